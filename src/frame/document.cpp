@@ -1,0 +1,208 @@
+// document.cpp: open, section start and close of a metafile document.
+//
+// A metafile is a document of one section. Open checks the EMF header and
+// measures the picture; section start announces the section, the graphics
+// header, a grey default palette and the default drawing attributes, and
+// leaves the input at the header record, which the record loop skips; close
+// gives back the document's host memory.
+#include "frame/document.h"
+
+#include <cstring>
+
+#include "frame/memory.h"
+#include "frame/routines.h"
+#include "graphics/emit.h"
+#include "input/readers.h"
+
+using namespace zora;
+
+namespace {
+
+constexpr uint32_t kEmfSignature = 0x464D4520;  // " EMF"
+constexpr uint32_t kDefaultObjectTable = 128;   // nHandles 0
+
+void FillFileInfo(void* fileInfo) {
+    if (fileInfo == nullptr) return;
+    auto* p = static_cast<unsigned char*>(fileInfo);
+    const uint32_t kind = 6, ver = 0x00030100;
+    std::memcpy(p + ZORA_FILEINFO_KIND_OFFSET, &kind, 4);
+    std::memcpy(p + ZORA_FILEINFO_VERSION_OFFSET, &ver, 4);
+    std::memcpy(p + ZORA_FILEINFO_NAME_OFFSET, "Enhanced Windows Metafile", 26);
+}
+
+// 32-bit wrapping arithmetic, as the frame conversion is defined, without
+// signed overflow.
+int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
+int32_t Mul32(int32_t a, int32_t b) {
+    return Wrap(static_cast<int64_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)));
+}
+int32_t Add32(int32_t a, int32_t b) {
+    return Wrap(static_cast<int64_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)));
+}
+// Quotient truncated toward zero; the divisor is never 0 here. Dividing in 64
+// bits keeps INT32_MIN / -1 defined (it wraps back to INT32_MIN).
+int32_t Div32(int32_t a, int32_t b) { return Wrap(static_cast<int64_t>(a) / b); }
+
+// Converts the frame from 0.01 mm to reference-device pixels, and derives the
+// resolution, when the header gives both device sizes.
+void MeasureFrame(EmfState& st) {
+    GraphicsHeader& h = st.header;
+    const int32_t px = st.devicePx[0], py = st.devicePx[1];
+    const int32_t mx = st.deviceMm[0], my = st.deviceMm[1];
+    const int32_t mx100 = Mul32(mx, 100), my100 = Mul32(my, 100);
+    // A millimetre size whose 32-bit product with 100 is 0 would divide by
+    // zero: it counts as a missing size.
+    if (px == 0 || py == 0 || mx100 == 0 || my100 == 0) {
+        h.resolutionX = h.resolutionY = 0;
+        return;
+    }
+    h.resolutionX = static_cast<uint32_t>((int64_t{px} * 254 + 5) / (int64_t{mx} * 10));
+    h.resolutionY = static_cast<uint32_t>((int64_t{py} * 254 + 5) / (int64_t{my} * 10));
+    const int32_t mx50 = Mul32(mx, 50), my50 = Mul32(my, 50);
+    h.frameLeft = Div32(Add32(Mul32(h.frameLeft, px), mx50), mx100);
+    h.frameRight = Div32(Add32(Mul32(h.frameRight, px), mx50), mx100);
+    h.frameTop = Div32(Add32(Mul32(h.frameTop, py), my50), my100);
+    h.frameBottom = Div32(Add32(Mul32(h.frameBottom, py), my50), my100);
+}
+
+constexpr XformBlock kIdentity = {1, 0, 0, 0, 0, 0x00010001, 0x00010001, 1, 1, 0};
+
+void SetStartingValues(EmfState& st) {
+    ResumeState& r = st.r;
+    r.dcLevel = 1;
+    r.mapMode = 1;  // MM_TEXT
+    r.windowExt = EmfFrameSize(st);
+    r.viewportExt = r.windowExt;
+    r.worldXform = kIdentity;
+    r.mapXform = kIdentity;
+    r.rop2 = 13;  // R2_COPYPEN
+}
+
+}  // namespace
+
+namespace zora {
+
+void EmfReleaseDocument(ProcBlock& pb) {
+    EmfState& st = pb.state;
+    if (st.objectTable != 0) {
+        SYSNativeUnlock(st.objectTable);
+        SYSNativeFree(st.objectTable);
+        st.objectTable = 0;
+    }
+    st.objects = nullptr;
+    st.objectCount = 0;
+    if (st.paletteList != 0) {
+        for (uint32_t i = 0; st.palettes != nullptr && i < st.paletteCount; ++i) {
+            PaletteEntry& e = st.palettes[i];
+            if (e.offsetMemory == 0) continue;
+            SYSNativeUnlock(e.offsetMemory);
+            SYSNativeFree(e.offsetMemory);
+            e.offsetMemory = 0;
+            e.offsets = nullptr;
+        }
+        SYSNativeUnlock(st.paletteList);
+        SYSNativeFree(st.paletteList);
+        st.paletteList = 0;
+    }
+    st.palettes = nullptr;
+    st.paletteCount = 0;
+    for (uintptr_t* h : {&st.polyDrawPoints, &st.polyDrawTypes}) {
+        if (*h == 0) continue;
+        SYSNativeUnlock(*h);
+        SYSNativeFree(*h);
+        *h = 0;
+    }
+    // The saved-state list is locked only while an entry is used.
+    if (st.savedDcList != 0) {
+        SYSNativeFree(st.savedDcList);
+        st.savedDcList = 0;
+    }
+    st.savedDcCount = 0;
+}
+
+}  // namespace zora
+
+extern "C" {
+
+ZORA_EXPORT int32_t VwStreamOpen(void* stream, intptr_t, intptr_t, void* fileInfo, void* block) {
+    ProcBlock& pb = Block(block);
+    EmfState& st = pb.state;
+    std::memset(&st, 0, sizeof st);
+    st.inStream = static_cast<InStream*>(stream);
+    FillFileInfo(fileInfo);
+    // A null stream means VwLocalUp found no process memory for it.
+    if (st.inStream == nullptr) return ZORA_NO_MEMORY;
+
+    if (EmfReadU32(pb) != 1) return ZORA_NOT_EMF;  // EMR_HEADER
+    EmfSkip(pb, 20);                               // to rclFrame at 24
+    st.header.frameLeft = EmfReadI32(pb);
+    st.header.frameTop = EmfReadI32(pb);
+    st.header.frameRight = EmfReadI32(pb);
+    st.header.frameBottom = EmfReadI32(pb);
+    if (EmfReadU32(pb) != kEmfSignature) return ZORA_NOT_EMF;
+    EmfSkip(pb, 12);  // to nHandles at 56
+    const uint32_t nHandles = static_cast<uint32_t>(EmfReadU16(pb)) & 0xFFFFu;
+    EmfSkip(pb, 14);  // to szlDevice at 72
+    st.devicePx[0] = EmfReadI32(pb);
+    st.devicePx[1] = EmfReadI32(pb);
+    st.deviceMm[0] = EmfReadI32(pb);
+    st.deviceMm[1] = EmfReadI32(pb);
+    MeasureFrame(st);
+    st.header.size = sizeof(GraphicsHeader);
+    st.header.one = 1;
+    st.header.white = 0x00FFFFFF;
+    EmfSeek(st.inStream, 0, kSeekSet);
+
+    st.objectCount = nHandles != 0 ? nHandles : kDefaultObjectTable;
+    st.objects = static_cast<ObjectEntry*>(
+        EmfAllocLocked(st.objectCount * static_cast<uint32_t>(sizeof(ObjectEntry)), &st.objectTable));
+    if (st.objects == nullptr) {
+        VwStreamClose(stream, 0, block);
+        return ZORA_NO_MEMORY;
+    }
+    SetStartingValues(st);
+    return ZORA_OK;
+}
+
+ZORA_EXPORT int32_t VwStreamSection(void* stream, void* block) {
+    ProcBlock& pb = Block(block);
+    EmfState& st = pb.state;
+    Routine<SoDeclareSectionFn>(pb, ZORA_ID_SoDeclareSection)(6, 0, 0, pb.user1, pb.user2);
+    st.inStream = static_cast<InStream*>(stream);
+    st.sectionReset = 0;
+    Routine<SoGraphicsHeaderFn>(pb, ZORA_ID_SoGraphicsHeader)(&st.header, pb.user1, pb.user2);
+
+    // A grey ramp. Each component travels as the 8-bit value sign-extended,
+    // so 128..255 arrive as -128..-1 when read as full-width integers.
+    Routine<SoPaletteBeginFn>(pb, ZORA_ID_SoPaletteBegin)(pb.user1, pb.user2);
+    const auto color = Routine<SoPaletteColorFn>(pb, ZORA_ID_SoPaletteColor);
+    for (int i = 0; i < 256; ++i) {
+        const auto c = static_cast<int32_t>(static_cast<int8_t>(i));
+        color(c, c, c, pb.user1, pb.user2);
+    }
+    Routine<SoPaletteEndFn>(pb, ZORA_ID_SoPaletteEnd)(pb.user1, pb.user2);
+
+    st.brush = BrushRecord{1, 0x00FFFFFF, 0};  // BS_NULL
+    st.pen = PenRecord{5, 1, 1, 0};            // PS_NULL
+    st.r.currentPos = ZoraPoint{0, 0};
+    st.r.bkColor = 0x00FFFFFF;
+    EmfAttr(pb, GA_BK_COLOR, 4, &st.r.bkColor);
+    EmfAttr(pb, GA_TEXT_COLOR, 4, &st.r.textColor);
+    EmfAttr(pb, GA_CURRENT_POSITION, 8, &st.r.currentPos);
+    EmfAttr(pb, GA_SECTION_RESET, 4, &st.sectionReset);
+    EmfSendBrush(pb);
+    EmfSendPen(pb);
+
+    for (uint32_t i = 0; st.objects != nullptr && i < st.objectCount; ++i) st.objects[i].handle = 0;
+    st.r.arcDirection = 1;
+    st.r.inPath = st.r.pathAborted = st.r.pathBroken = 0;
+    if (st.inStream != nullptr) {
+        EmfSeek(st.inStream, 0, kSeekSet);
+        st.r.resumeOffset = EmfTell(st.inStream);
+    }
+    return ZORA_OK;
+}
+
+ZORA_EXPORT void VwStreamClose(void*, intptr_t, void* block) { EmfReleaseDocument(Block(block)); }
+
+}  // extern "C"

@@ -1,0 +1,22 @@
+// resume.cpp: copying the resumable state out and back in.
+//
+// The host treats the 248 bytes as opaque and may restore any copy it kept;
+// the bytes are taken as they are. A resume offset that is not a record
+// boundary is read as a record header like any other.
+#include <cstring>
+
+#include "frame/state.h"
+
+using namespace zora;
+
+extern "C" {
+
+ZORA_EXPORT void VwGetData(void* buffer, void* block) {
+    std::memcpy(buffer, &Block(block).state.r, sizeof(ResumeState));
+}
+
+ZORA_EXPORT void VwSetData(const void* buffer, void* block) {
+    std::memcpy(&Block(block).state.r, buffer, sizeof(ResumeState));
+}
+
+}  // extern "C"

@@ -1,0 +1,85 @@
+// emit.h: building and sending the drawing command set.
+//
+// Everything the filter draws reaches the host through SoDraw (drawing
+// commands) and SoAttr (attributes), each with a code, a payload size and a
+// payload pointer valid only during the call. These helpers hold the fixed
+// sequences that several records share, so each sequence is written once:
+// point-list figures in runs of at most 128 points, path brackets, and the
+// clipping-rectangle sequence.
+#ifndef ZORA_GRAPHICS_EMIT_H
+#define ZORA_GRAPHICS_EMIT_H
+
+#include <cstdint>
+
+#include "frame/routines.h"
+#include "frame/state.h"
+
+namespace zora {
+
+inline void EmfDrawNone(const ProcBlock& pb, uint32_t code) { EmfDraw(pb, code, 0, nullptr); }
+
+inline void EmfDrawU32(const ProcBlock& pb, uint32_t code, uint32_t value) {
+    EmfDraw(pb, code, 4, &value);
+}
+
+inline void EmfAttrU32(const ProcBlock& pb, uint32_t code, uint32_t value) {
+    EmfAttr(pb, code, 4, &value);
+}
+
+inline void EmfSendPen(const ProcBlock& pb) { EmfAttr(pb, GA_PEN, sizeof(PenRecord), &pb.state.pen); }
+
+inline void EmfSendBrush(const ProcBlock& pb) {
+    EmfAttr(pb, GA_BRUSH, sizeof(BrushRecord), &pb.state.brush);
+}
+
+// ---- Point-list figures: GC_POLY_BEGIN, runs of GC_POLY_POINTS, GC_POLY_END.
+
+inline void EmfPolyBegin(const ProcBlock& pb, uint32_t kind, uint32_t count) {
+    const uint32_t payload[2] = {kind, count};
+    EmfDraw(pb, GC_POLY_BEGIN, sizeof payload, payload);
+}
+
+inline void EmfPolyEnd(const ProcBlock& pb) { EmfDrawNone(pb, GC_POLY_END); }
+
+// Collects points into a caller-owned buffer of ZORA_POINTS_PER_RUN points and
+// sends a full run each time it fills; Flush sends the 1 to 127 points left
+// over and nothing when none are.
+struct PointRun {
+    ZoraPoint* buffer;
+    uint32_t count;
+};
+
+inline void EmfRunSend(const ProcBlock& pb, PointRun& run) {
+    if (run.count == 0) return;
+    EmfDraw(pb, GC_POLY_POINTS, run.count * static_cast<uint32_t>(sizeof(ZoraPoint)), run.buffer);
+    run.count = 0;
+}
+
+// Adds a point; returns true when it completed a run that was sent.
+inline bool EmfRunAdd(const ProcBlock& pb, PointRun& run, ZoraPoint p) {
+    run.buffer[run.count++] = p;
+    if (run.count < ZORA_POINTS_PER_RUN) return false;
+    EmfRunSend(pb, run);
+    return true;
+}
+
+// ---- Paths and clipping -------------------------------------------------
+
+inline void EmfPathBegin(const ProcBlock& pb, const ZoraBox& bounds) {
+    const PathHeader header = {sizeof(PathHeader), bounds, 0};
+    EmfDraw(pb, GC_PATH_BEGIN, sizeof header, &header);
+}
+
+inline void EmfPathEnd(const ProcBlock& pb) { EmfDrawNone(pb, GC_PATH_END); }
+
+// Clipping to a rectangle: the rectangle as a path, then clip to that path.
+inline void EmfClipRect(const ProcBlock& pb, const ZoraBox& box) {
+    EmfPathBegin(pb, box);
+    EmfDraw(pb, GC_RECTANGLE, sizeof box, &box);
+    EmfPathEnd(pb);
+    EmfAttrU32(pb, GA_CLIP_MODE, ZORA_CLIP_PATH);
+}
+
+}  // namespace zora
+
+#endif  // ZORA_GRAPHICS_EMIT_H

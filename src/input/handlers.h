@@ -1,0 +1,43 @@
+// handlers.h: the contract between the record loop and the record handlers.
+//
+// The loop calls a handler after reading the 8-byte record header into
+// recordType and recordSize; the stream is then 8 bytes into the record. The
+// handler reads what it needs of the payload (the loop moves to the record's
+// end whatever was consumed), sends its output and says whether the record is
+// a point at which the host may take control back.
+#ifndef ZORA_INPUT_HANDLERS_H
+#define ZORA_INPUT_HANDLERS_H
+
+#include <cstdint>
+
+#include "frame/state.h"
+
+namespace zora {
+
+struct RecordResult {
+    uint8_t offerBreak;   // ask the host with SoSignalBreak(10) after the record
+    uint8_t outOfMemory;  // a working buffer could not be had: VwStreamRead returns 13
+    uint16_t stop;        // non-zero ends the loop when no break is offered (EMR_EOF)
+};
+
+inline constexpr RecordResult kNoBreak{0, 0, 0};
+inline constexpr RecordResult kOfferBreak{1, 0, 0};
+inline constexpr RecordResult kOutOfMemory{0, 1, 0};
+
+inline constexpr RecordResult BreakIf(bool offer) { return offer ? kOfferBreak : kNoBreak; }
+
+using RecordHandler = RecordResult (*)(ProcBlock&);
+
+// Every handler named in the record list.
+#define ZORA_RECORD(type, name, handler) RecordResult handler(ProcBlock& pb);
+#include "zorez_ora/records.def"
+#undef ZORA_RECORD
+
+// Until a record family is interpreted, its handler reads nothing and offers
+// the break the record offers in the document's starting state.
+#define ZORA_PENDING_HANDLER(name, offer) \
+    RecordResult name(ProcBlock&) { return BreakIf(offer); }
+
+}  // namespace zora
+
+#endif  // ZORA_INPUT_HANDLERS_H

@@ -1,0 +1,67 @@
+// readers.h: little-endian readers for record handlers.
+//
+// They read through the document's stream and report each byte the input
+// cannot supply with SoFail(9), reading it as 0xFF, so a truncated record is
+// still handled with well-defined values. The fast paths serve whole fields
+// straight from the buffer; the byte-by-byte slow paths handle a field that
+// straddles a refill or the end of the data.
+#ifndef ZORA_INPUT_READERS_H
+#define ZORA_INPUT_READERS_H
+
+#include <cstdint>
+#include <cstring>
+
+#include "frame/state.h"
+#include "input/stream.h"
+
+namespace zora {
+
+int32_t EmfReadU16Slow(const ProcBlock& pb);
+uint32_t EmfReadU32Slow(const ProcBlock& pb);
+
+// Two bytes, low byte first; the low 16 bits of the result hold the value.
+// Both bytes missing: -1; only the low one: b1 * 256 + 0xFF; only the high
+// one: b0 - 256.
+[[gnu::always_inline]] inline int32_t EmfReadU16(const ProcBlock& pb) {
+    InStream* s = pb.state.inStream;
+    if (s->left >= 2) {
+        const int32_t v = s->cursor[0] | (s->cursor[1] << 8);
+        s->cursor += 2;
+        s->left -= 2;
+        return v;
+    }
+    return EmfReadU16Slow(pb);
+}
+
+// Two EmfReadU16 reads, the first giving the low half. Signed record fields
+// are this value taken as i32.
+[[gnu::always_inline]] inline uint32_t EmfReadU32(const ProcBlock& pb) {
+    InStream* s = pb.state.inStream;
+    if (s->left >= 4) {
+        uint32_t v;
+        std::memcpy(&v, s->cursor, 4);  // little-endian machine, checked in stream.cpp
+        s->cursor += 4;
+        s->left -= 4;
+        return v;
+    }
+    return EmfReadU32Slow(pb);
+}
+
+[[gnu::always_inline]] inline int32_t EmfReadI32(const ProcBlock& pb) {
+    return static_cast<int32_t>(EmfReadU32(pb));
+}
+
+// EmfReadU32 taken as i32, returned as its magnitude (exact for INT32_MIN).
+inline int64_t EmfReadAbs32(const ProcBlock& pb) {
+    const int64_t v = EmfReadI32(pb);
+    return v < 0 ? -v : v;
+}
+
+// Steps over n bytes of the record being read.
+inline void EmfSkip(const ProcBlock& pb, int32_t n) { EmfSeek(pb.state.inStream, n, kSeekCur); }
+
+inline uint32_t EmfPosition(const ProcBlock& pb) { return EmfTell(pb.state.inStream); }
+
+}  // namespace zora
+
+#endif  // ZORA_INPUT_READERS_H

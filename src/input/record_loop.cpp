@@ -1,0 +1,122 @@
+// record_loop.cpp: VwStreamRead, the filter's engine.
+//
+// Each call seeks to the resume offset and then, record by record:
+//
+//   1. reads the 8-byte header (type, size) and reports an invalid one
+//      (type 0 or above 120, size 0) with SoFail(9) -- the record is still
+//      handled as its type dictates;
+//   2. calls the type's handler from the dispatch table (types above 118 and
+//      the skipped types step over the record without output);
+//   3. moves to the record's end, start + size, whatever the handler read,
+//      reporting a record that stayed at its start, ends before 0 or was
+//      overrun by its handler;
+//   4. decides: after a record that offers a break the host is asked with
+//      SoSignalBreak(10) and a non-zero answer hands control back; EMR_EOF
+//      asks with code 2 and its answer is the stop value.
+//
+// On leaving, the resume offset is stored so the host can continue, or copy
+// the ResumeState and come back to this point later.
+//
+// The loop always ends, whatever the bytes and whatever the host answers:
+//   - when the input cannot supply a whole record header (the data ended,
+//     with or without EMR_EOF, or the host's IO failed) the loop is left at
+//     once with the resume offset where the data ended;
+//   - when a record leaves the position at or before its own start (a
+//     skipped record of size 0, a header of all 0xFF bytes whose size points
+//     backwards) the loop is left with the resume offset at that record, so
+//     a host calling again meets the same record and sees no progress.
+// Every other record moves the position strictly forward, and a header must
+// be read in full from the data, so each call visits at most as many records
+// as the input has bytes.
+#include <array>
+
+#include "frame/routines.h"
+#include "frame/state.h"
+#include "input/handlers.h"
+#include "input/readers.h"
+
+using namespace zora;
+
+namespace {
+
+constexpr uint32_t kLastHandledType = 118;  // types above are skipped
+constexpr uint32_t kLastValidType = 120;    // types above are reported
+
+constexpr std::array<RecordHandler, kLastHandledType + 1> kDispatch = [] {
+    std::array<RecordHandler, kLastHandledType + 1> table{};
+    for (auto& h : table) h = &EmfSkipRecord;
+#define ZORA_RECORD(type, name, handler) \
+    if ((type) <= kLastHandledType) table[type] = &handler;
+#include "zorez_ora/records.def"
+#undef ZORA_RECORD
+    return table;
+}();
+
+// Moves to start + size after the handler. Overruns are reported and left
+// where the handler stopped: the next record is read from there.
+void MoveToRecordEnd(const ProcBlock& pb, uint32_t start, uint32_t size) {
+    InStream* in = pb.state.inStream;
+    const uint32_t pos = EmfTell(in);
+    if (pos == start) {
+        EmfFail(pb, ZORA_FAIL_INPUT);
+        return;
+    }
+    const int64_t end = static_cast<int32_t>(start + size);
+    if (end < 0 || end < int64_t{pos}) {
+        EmfFail(pb, ZORA_FAIL_INPUT);
+    } else if (end > int64_t{pos}) {
+        EmfSeek(in, static_cast<int32_t>(end - int64_t{pos}), kSeekCur);
+    }
+}
+
+}  // namespace
+
+namespace zora {
+
+RecordResult EmfSkipRecord(ProcBlock& pb) {
+    if (EmfSeek(pb.state.inStream, static_cast<int32_t>(pb.state.recordSize - 8u), kSeekCur) != 0)
+        EmfFail(pb, ZORA_FAIL_INPUT);
+    return kNoBreak;
+}
+
+RecordResult EmfEndOfFile(ProcBlock& pb) {
+    return RecordResult{0, 0, EmfSignalBreak(pb, ZORA_BREAK_EOF)};
+}
+
+}  // namespace zora
+
+extern "C" ZORA_EXPORT int32_t VwStreamRead(void* stream, void* block) {
+    ProcBlock& pb = Block(block);
+    EmfState& st = pb.state;
+    auto* given = static_cast<InStream*>(stream);
+    if (given == nullptr || st.inStream == nullptr) return ZORA_NO_MEMORY;
+    EmfSeek(given, static_cast<int32_t>(st.r.resumeOffset), kSeekSet);
+
+    for (;;) {
+        InStream* in = st.inStream;
+        const uint32_t start = EmfTell(in);
+        st.recordType = EmfReadU32(pb);
+        st.recordSize = EmfReadU32(pb);
+        if (EmfTell(in) - start < 8) break;  // no whole header: the data ended
+
+        if (st.recordType == 0 || st.recordType > kLastValidType || st.recordSize == 0)
+            EmfFail(pb, ZORA_FAIL_INPUT);
+        const RecordHandler handler =
+            st.recordType <= kLastHandledType ? kDispatch[st.recordType] : &EmfSkipRecord;
+        const RecordResult result = handler(pb);
+        if (result.outOfMemory) return ZORA_NO_MEMORY;
+        MoveToRecordEnd(pb, start, st.recordSize);
+
+        if (EmfTell(in) <= start) {  // no progress: stop at this record
+            st.r.resumeOffset = start;
+            return ZORA_OK;
+        }
+        if (result.offerBreak) {
+            if (EmfSignalBreak(pb, ZORA_BREAK_RECORD) != 0) break;
+        } else if (result.stop != 0) {
+            break;
+        }
+    }
+    st.r.resumeOffset = EmfTell(given);
+    return ZORA_OK;
+}

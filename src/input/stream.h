@@ -1,0 +1,59 @@
+// stream.h: the buffered input stream over the host's IO object.
+//
+// Every byte of every record passes through EmfReadByte. Its fast path is a
+// decrement, a sign test and a load through the cursor, expanded in place at
+// each use; EmfRefill, the only call, asks the host for the next buffer.
+//
+// Invariant between reads: 0 <= left <= filled, and cursor = buffer +
+// (filled - left) whenever filled is not 0. The position is base + filled -
+// left, kept in 32 bits: inputs are limited to 2147483647 bytes. Running out
+// of data is not sticky: after a -1 the next read tries the host again.
+#ifndef ZORA_INPUT_STREAM_H
+#define ZORA_INPUT_STREAM_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "zorez_ora.h"
+
+namespace zora {
+
+struct InStream {
+    int32_t left;       // unread bytes left in the buffer; < 0 once exhausted
+    uint32_t filled;    // valid bytes in the buffer
+    int64_t base;       // file position of buffer[0]
+    uint8_t* cursor;    // next unread byte
+    HostIo* io;         // the host's IO object
+    uint8_t* buffer;    // capacity bytes from the process heap
+    uint32_t capacity;  // buffer size in bytes
+};
+static_assert(offsetof(InStream, left) == 0 && offsetof(InStream, filled) == 4 &&
+                  offsetof(InStream, base) == 8 && offsetof(InStream, cursor) == 16,
+              "stream fields keep their order");
+
+// Loads the next buffer and returns its first byte, or -1 at the end of the
+// data or when the host's IO fails.
+int EmfRefill(InStream* s);
+
+// The next byte as 0..255, or -1 when none can be had. Reports nothing.
+[[gnu::always_inline]] inline int EmfReadByte(InStream* s) {
+    if (--s->left >= 0) return *s->cursor++;
+    return EmfRefill(s);
+}
+
+[[gnu::always_inline]] inline uint32_t EmfTell(const InStream* s) {
+    return static_cast<uint32_t>(static_cast<uint64_t>(s->base) + s->filled -
+                                 static_cast<uint32_t>(s->left));
+}
+
+enum : uint16_t { kSeekSet = 0, kSeekCur = 1, kSeekEnd = 2 };
+
+// Moves to offset (whence 1: from the current position, 2: from the end of
+// the data, anything else: from the start). Served from the buffer without a
+// host call when the target lies inside it. 0 on success, -1 on failure; a
+// failed host seek still leaves the stream at the target as far as it knows.
+int EmfSeek(InStream* s, int32_t offset, uint16_t whence);
+
+}  // namespace zora
+
+#endif  // ZORA_INPUT_STREAM_H
