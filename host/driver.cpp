@@ -1,0 +1,179 @@
+// driver.cpp: one document through the module, in the order a host must
+// keep: entry table, block, stream, routines, open, section, reads, close,
+// stream down, block free. The host's own steps are recorded as "=" lines
+// among the routine calls, so a trace shows where each call came from.
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host.h"
+
+namespace host {
+namespace {
+
+void Step(Recorder& rec, std::string line, std::vector<int32_t> ints) {
+    Call c;
+    c.line = std::move(line);
+    c.ints = std::move(ints);
+    rec.Record(std::move(c));
+}
+
+uint32_t ResumeOffset(const Module& m, void* block) {
+    uint8_t state[ZORA_RESUME_STATE_SIZE] = {};
+    m.VwGetData(state, block);
+    uint32_t offset = 0;
+    std::memcpy(&offset, state, sizeof offset);
+    return offset;
+}
+
+// Opens the image announced by SoSpecialRef(256, base, locator), reads it to
+// its end through the returned object's own read entry and closes it, then
+// records "= image BASE LOCATOR R LENGTH CRC".
+void ReadImage(const Module& m, void* stream, void* block, uint32_t base, uint32_t locator,
+               Recorder& rec) {
+    enum : uint32_t { kChunk = 4096 };
+    void* obj = nullptr;
+    const int32_t r = m.VwDoSpecial(stream, base, &obj, locator, 0, 0, block);
+    uint64_t length = 0;
+    uint32_t crc = 0;
+    if (r == 0 && obj != nullptr) {
+        auto* io = static_cast<HostIo*>(obj);
+        std::vector<uint8_t> buf(kChunk);
+        for (;;) {
+            uint32_t got = 0;
+            if (io->read(io, buf.data(), kChunk, &got) != 0 || got == 0) break;
+            if (got > kChunk) got = kChunk;  // a wrong count must not run past buf
+            crc = Crc32(buf.data(), got, crc);
+            length += got;
+        }
+        io->close(io);
+    }
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08x", crc);
+    Step(rec,
+         "= image " + std::to_string(base) + " " + std::to_string(locator) + " " +
+             std::to_string(r) + " " + std::to_string(length) + " " + hex,
+         {static_cast<int32_t>(base), static_cast<int32_t>(locator), r});
+}
+
+// Calls VwStreamRead until the document ended, a read made no progress, or a
+// read failed.
+void ReadLoop(const Module& m, void* stream, void* block, Recorder& rec, const DriveOptions& opt,
+              DriveResult& res) {
+    std::optional<uint32_t> previous;
+    for (uint32_t i = 0; i < opt.maxReads; ++i) {
+        const int32_t r = m.VwStreamRead(stream, block);
+        const uint32_t resume = ResumeOffset(m, block);
+        res.readResults.push_back(r);
+        res.resumeOffsets.push_back(resume);
+        Step(rec, "= VwStreamRead " + std::to_string(r) + " " + std::to_string(resume),
+             {r, static_cast<int32_t>(resume)});
+        if (r != 0 || rec.ended || (previous && *previous == resume)) return;
+        previous = resume;
+    }
+}
+
+// Restores the caller's onCall hook when the driver is done with the recorder.
+struct HookGuard {
+    Recorder& rec;
+    std::function<void(const Call&)> saved;
+    explicit HookGuard(Recorder& r) : rec(r), saved(r.onCall) {}
+    ~HookGuard() { rec.onCall = saved; }
+};
+
+void Finish(DriveResult& res, uint32_t liveBefore, size_t misuseBefore) {
+    const uint32_t live = MemLiveHandles();
+    res.liveHandlesAfterClose = live > liveBefore ? live - liveBefore : 0;
+    const auto& log = MemMisuse();
+    if (misuseBefore < log.size())
+        res.misuse.assign(log.begin() + static_cast<long>(misuseBefore), log.end());
+}
+
+}  // namespace
+
+DriveResult DriveDocument(const Module& m, IoObject* io, Recorder& rec, const DriveOptions& opt) {
+    DriveResult res;
+    const uint32_t liveBefore = MemLiveHandles();
+    const size_t misuseBefore = MemMisuse().size();
+    OptSetBufferKb(opt.bufferKb);
+    if (!opt.offer64) {
+        io->io.seek64 = nullptr;
+        io->io.tell64 = nullptr;
+    }
+    rec.breakAnswer = opt.breakAnswer;
+    rec.eofAnswer = opt.eofAnswer;
+    rec.nextPatternId = 1;
+    rec.nextGradientId = 1;
+    rec.ended = false;
+
+    void* table[ZORA_RTN_TABLE_SLOTS] = {};
+    m.VwGetRtns(table, ZORA_RTN_TABLE_SLOTS);
+    void* block = m.VwAllocProc();
+    if (block == nullptr) {
+        res.openResult = ZORA_NO_MEMORY;
+        Finish(res, liveBefore, misuseBefore);
+        return res;
+    }
+    void* stream = nullptr;
+    m.VwLocalUp(&io->io, &stream, block);
+    if (stream == nullptr) {
+        m.VwFreeProc(block);
+        res.openResult = ZORA_NO_MEMORY;
+        Finish(res, liveBefore, misuseBefore);
+        return res;
+    }
+    res.loaded = true;
+    rec.Install(m, block);
+
+    HookGuard guard(rec);
+    if (opt.images) {
+        uint32_t base = 0, locator = 0;
+        auto user = guard.saved;
+        rec.onCall = [&m, &rec, stream, block, user, base, locator](const Call& c) mutable {
+            if (user) user(c);
+            if (c.routine == ZORA_ID_SoSpecialRef && c.ints.size() == 3) {
+                base = static_cast<uint32_t>(c.ints[1]);
+                locator = static_cast<uint32_t>(c.ints[2]);
+            } else if (c.routine == ZORA_ID_SoSpecialRefEnd) {
+                ReadImage(m, stream, block, base, locator, rec);  // c may be gone after this
+            }
+        };
+    }
+
+    uint8_t fileInfo[256] = {};
+    res.openResult = m.VwStreamOpen(stream, 0, 0, fileInfo, block);
+    Step(rec, "= VwStreamOpen " + std::to_string(res.openResult), {res.openResult});
+    if (res.openResult == 0) {
+        res.sectionResult = m.VwStreamSection(stream, block);
+        Step(rec, "= VwStreamSection " + std::to_string(res.sectionResult), {res.sectionResult});
+        if (res.sectionResult == 0) ReadLoop(m, stream, block, rec, opt, res);
+    }
+    // Also after a failed open: the module has released what it had, and a
+    // second release must find nothing to free.
+    m.VwStreamClose(stream, 0, block);
+    Step(rec, "= VwStreamClose", {});
+    HostIo* back = nullptr;
+    m.VwLocalDown(stream, &back);
+    m.VwFreeProc(block);
+    Finish(res, liveBefore, misuseBefore);
+    return res;
+}
+
+uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc) {
+    static const auto table = [] {
+        std::vector<uint32_t> t(256);
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    crc = ~crc;
+    for (size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+}  // namespace host

@@ -1,0 +1,172 @@
+// io.cpp: the host IO objects the module reads a metafile through.
+//
+// The module calls the entries of the HostIo table directly, with the object
+// as first argument. Positions are 64-bit on the host side; the 32-bit
+// entries see their low 32 bits. Seeking past the end is allowed (reads there
+// deliver nothing), seeking before the start fails. Each object counts the
+// calls the module makes and can be told to fail the n-th read or seek.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host.h"
+
+namespace host {
+namespace {
+
+struct IoImpl {
+    std::vector<uint8_t> bytes;  // the data of a memory object
+    int fd = -1;                 // the file of a file object, or -1
+    uint64_t size = 0;           // length of the data
+    uint64_t pos = 0;            // the host-side position
+};
+
+IoObject* Self(HostIo* io) { return reinterpret_cast<IoObject*>(io); }
+IoImpl* Impl(const IoObject* o) { return static_cast<IoImpl*>(o->impl); }
+
+// One seek call (32- or 64-bit entry) has been made; true when it must fail.
+bool SeekFails(IoObject* o) { return o->failSeekAt != 0 && o->seeks + o->seek64s == o->failSeekAt; }
+
+int32_t MoveTo(IoObject* o, uint32_t whence, int64_t offset) {
+    IoImpl* d = Impl(o);
+    int64_t from = 0;
+    if (whence == 1)
+        from = static_cast<int64_t>(d->pos);
+    else if (whence == 2)
+        from = static_cast<int64_t>(d->size);
+    else if (whence != 0)
+        return -1;
+    const int64_t target = from + offset;
+    if (target < 0) return -1;
+    d->pos = static_cast<uint64_t>(target);
+    return 0;
+}
+
+int32_t IoClose(HostIo*) { return 0; }  // the object lives until IoDestroy
+
+int32_t IoRead(HostIo* io, void* buf, uint32_t size, uint32_t* count) {
+    IoObject* o = Self(io);
+    ++o->reads;
+    if (count == nullptr) return -1;
+    *count = 0;
+    if (o->failReadAt != 0 && o->reads == o->failReadAt) return -1;
+    IoImpl* d = Impl(o);
+    if (d->pos >= d->size || size == 0 || buf == nullptr) return 0;
+    uint64_t n = d->size - d->pos;
+    if (n > size) n = size;
+    if (d->fd >= 0) {
+        const ssize_t got = pread(d->fd, buf, n, static_cast<off_t>(d->pos));
+        if (got < 0) return -1;
+        n = static_cast<uint64_t>(got);
+    } else {
+        std::memcpy(buf, d->bytes.data() + d->pos, n);
+    }
+    d->pos += n;
+    *count = static_cast<uint32_t>(n);
+    return 0;
+}
+
+int32_t IoSeek(HostIo* io, uint32_t whence, int32_t offset) {
+    IoObject* o = Self(io);
+    ++o->seeks;
+    if (SeekFails(o)) return -1;
+    return MoveTo(o, whence, offset);
+}
+
+int32_t IoTell(HostIo* io, uint32_t* position) {
+    IoObject* o = Self(io);
+    ++o->tells;
+    if (position == nullptr) return -1;
+    *position = static_cast<uint32_t>(Impl(o)->pos);
+    return 0;
+}
+
+int32_t IoGetInfo(HostIo* io, uint32_t code, uintptr_t) {
+    IoObject* o = Self(io);
+    ++o->getInfos;
+    const bool large = o->io.seek64 != nullptr && o->io.tell64 != nullptr;
+    return code == ZORA_IO_INFO_LARGE_OFFSETS && large ? 0 : -1;
+}
+
+int32_t IoSeek64(HostIo* io, uint32_t whence, int64_t position) {
+    IoObject* o = Self(io);
+    ++o->seek64s;
+    if (SeekFails(o)) return -1;
+    return MoveTo(o, whence, position);
+}
+
+int32_t IoTell64(HostIo* io, int64_t* position) {
+    IoObject* o = Self(io);
+    ++o->tell64s;
+    if (position == nullptr) return -1;
+    *position = static_cast<int64_t>(Impl(o)->pos);
+    return 0;
+}
+
+IoObject* Make(IoImpl* impl, bool offer64) {
+    auto* o = new IoObject{};
+    o->io.close = IoClose;
+    o->io.read = IoRead;
+    o->io.seek = IoSeek;
+    o->io.tell = IoTell;
+    o->io.getInfo = IoGetInfo;
+    if (offer64) {
+        o->io.seek64 = IoSeek64;
+        o->io.tell64 = IoTell64;
+    }
+    o->impl = impl;
+    return o;
+}
+
+}  // namespace
+
+IoObject* IoFromMemory(const std::vector<uint8_t>& bytes, bool offer64) {
+    auto* d = new IoImpl{};
+    d->bytes = bytes;
+    d->size = bytes.size();
+    return Make(d, offer64);
+}
+
+IoObject* IoFromFile(const std::string& path, bool offer64, std::string* error) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    int err = 0;
+    if (fd < 0)
+        err = errno;
+    else if (fstat(fd, &st) != 0)
+        err = errno;
+    else if (S_ISDIR(st.st_mode))
+        err = EISDIR;
+    if (err != 0) {
+        if (fd >= 0) close(fd);
+        if (error) *error = std::strerror(err);
+        return nullptr;
+    }
+    auto* d = new IoImpl{};
+    d->fd = fd;
+    d->size = static_cast<uint64_t>(st.st_size);
+    return Make(d, offer64);
+}
+
+void IoDestroy(IoObject* io) {
+    if (io == nullptr) return;
+    IoImpl* d = Impl(io);
+    if (d->fd >= 0) close(d->fd);
+    delete d;
+    delete io;
+}
+
+void IoFailRead(IoObject* io, uint32_t n) { io->failReadAt = n == 0 ? 0 : io->reads + n; }
+
+void IoFailSeek(IoObject* io, uint32_t n) {
+    io->failSeekAt = n == 0 ? 0 : io->seeks + io->seek64s + n;
+}
+
+uint64_t IoPosition(const IoObject* io) { return Impl(io)->pos; }
+
+}  // namespace host

@@ -1,0 +1,507 @@
+// Tests of the host's building blocks: memory handles, the option store, IO
+// objects, the canonical trace line of every routine shape, CRC-32.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host.h"
+
+namespace {
+
+class Memory : public ::testing::Test {
+protected:
+    void SetUp() override { host::MemReset(); }
+    void TearDown() override { host::MemReset(); }
+};
+
+// Each misuse is logged once, does not abort, and leaves the table usable.
+TEST_F(Memory, MisuseIsLoggedNeverFatal) {
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        const char* expectedPrefix;
+    };
+    const std::vector<Case> cases = {
+        {"double free",
+         [] {
+             uintptr_t h = SYSNativeAlloc(8);
+             SYSNativeFree(h);
+             SYSNativeFree(h);
+         },
+         "free of freed handle"},
+        {"lock after free",
+         [] {
+             uintptr_t h = SYSNativeAlloc(8);
+             SYSNativeFree(h);
+             EXPECT_EQ(SYSNativeLock(h), nullptr);
+         },
+         "lock of freed handle"},
+        {"lock of a handle never issued", [] { EXPECT_EQ(SYSNativeLock(0x7fffffff), nullptr); },
+         "lock of unknown handle"},
+        {"unlock without lock", [] { SYSNativeUnlock(SYSNativeAlloc(8)); },
+         "unlock of unlocked handle"},
+        {"unlock of handle 0", [] { SYSNativeUnlock(0); }, "unlock of unknown handle 0"},
+        {"free while locked",
+         [] {
+             uintptr_t h = SYSNativeAlloc(8);
+             SYSNativeLock(h);
+             SYSNativeFree(h);
+         },
+         "free of locked handle"},
+        {"realloc while locked",
+         [] {
+             uintptr_t h = SYSNativeAlloc(8);
+             SYSNativeLock(h);
+             SYSNativeReAlloc(h, 16);
+         },
+         "realloc of locked handle"},
+        {"realloc of a freed handle",
+         [] {
+             uintptr_t h = SYSNativeAlloc(8);
+             SYSNativeFree(h);
+             EXPECT_EQ(SYSNativeReAlloc(h, 16), 0u);
+         },
+         "realloc of freed handle"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host::MemReset();
+        c.act();
+        ASSERT_EQ(host::MemMisuse().size(), 1u);
+        EXPECT_EQ(host::MemMisuse()[0].rfind(c.expectedPrefix, 0), 0u) << host::MemMisuse()[0];
+    }
+}
+
+TEST_F(Memory, CorrectUseLogsNothingAndLeavesNothing) {
+    uintptr_t a = SYSNativeAlloc(0);
+    uintptr_t b = SYSNativeAlloc(100);
+    ASSERT_NE(a, 0u);
+    ASSERT_NE(b, a);
+    void* pa = SYSNativeLock(a);
+    EXPECT_NE(pa, nullptr);  // also for a zero-size block
+    void* pb = SYSNativeLock(b);
+    EXPECT_EQ(SYSNativeLock(b), pb);  // stable while locked, locks nest
+    EXPECT_EQ(host::MemLockedHandles(), 2u);
+    SYSNativeUnlock(b);
+    SYSNativeUnlock(b);
+    SYSNativeUnlock(a);
+    EXPECT_EQ(host::MemLiveHandles(), 2u);
+    EXPECT_EQ(host::MemLockedHandles(), 0u);
+    SYSNativeFree(a);
+    SYSNativeFree(b);
+    EXPECT_EQ(host::MemLiveHandles(), 0u);
+    EXPECT_TRUE(host::MemMisuse().empty());
+    EXPECT_EQ(host::MemAllocCalls(), 2u);
+    EXPECT_EQ(host::MemLockCalls(), 3u);
+}
+
+TEST_F(Memory, ReallocKeepsContentsAndRetiresTheOldHandle) {
+    uintptr_t h = SYSNativeAlloc(16);
+    auto* p = static_cast<uint8_t*>(SYSNativeLock(h));
+    for (int i = 0; i < 16; ++i) p[i] = static_cast<uint8_t>(i + 1);
+    SYSNativeUnlock(h);
+
+    uintptr_t grown = SYSNativeReAlloc(h, 4096);
+    ASSERT_NE(grown, 0u);
+    EXPECT_EQ(host::MemSizeOf(grown), 4096u);
+    EXPECT_EQ(host::MemSizeOf(h), 0u);  // the old handle no longer names a block
+    auto* q = static_cast<uint8_t*>(SYSNativeLock(grown));
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(q[i], i + 1);
+    SYSNativeUnlock(grown);
+
+    uintptr_t shrunk = SYSNativeReAlloc(grown, 4);
+    auto* r = static_cast<uint8_t*>(SYSNativeLock(shrunk));
+    EXPECT_EQ(std::vector<uint8_t>(r, r + 4), (std::vector<uint8_t>{1, 2, 3, 4}));
+    SYSNativeUnlock(shrunk);
+    EXPECT_EQ(host::MemLiveHandles(), 1u);
+    EXPECT_TRUE(host::MemMisuse().empty());
+
+    SYSNativeLock(h);  // using the handle from before the resize is caught
+    EXPECT_EQ(host::MemMisuse().size(), 1u);
+}
+
+// A plan fails exactly the n-th call from now, once, and the failed call
+// changes nothing.
+TEST_F(Memory, FailPlansHitTheNthCallOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(uint32_t)> plan;
+        std::function<bool(uintptr_t)> call;  // true when the call succeeded
+    };
+    const std::vector<Case> cases = {
+        {"alloc", host::MemFailAlloc, [](uintptr_t) { return SYSNativeAlloc(4) != 0; }},
+        {"lock", host::MemFailLock,
+         [](uintptr_t h) {
+             void* p = SYSNativeLock(h);
+             if (p) SYSNativeUnlock(h);
+             return p != nullptr;
+         }},
+        {"realloc", host::MemFailRealloc,
+         [](uintptr_t h) {
+             if (SYSNativeReAlloc(h, 8) != 0) return true;
+             EXPECT_EQ(host::MemSizeOf(h), 4u);  // a failed resize keeps the block
+             return false;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host::MemReset();
+        std::vector<uintptr_t> handles;
+        for (int i = 0; i < 6; ++i) handles.push_back(SYSNativeAlloc(4));
+        c.call(handles[0]);  // plans count from the planning call on, not from reset
+        c.plan(3);
+        std::vector<bool> ok;
+        for (int i = 1; i < 6; ++i) ok.push_back(c.call(handles[i]));
+        EXPECT_EQ(ok, (std::vector<bool>{true, true, false, true, true}));
+        EXPECT_TRUE(host::MemMisuse().empty());
+    }
+}
+
+TEST_F(Memory, ResetReleasesEverythingAndCancelsPlans) {
+    SYSNativeLock(SYSNativeAlloc(10));
+    uintptr_t old = SYSNativeAlloc(10);
+    host::MemFailAlloc(1);
+    host::MemReset();
+    EXPECT_EQ(host::MemLiveHandles(), 0u);
+    EXPECT_NE(SYSNativeAlloc(1), 0u);
+    EXPECT_EQ(host::MemAllocCalls(), 1u);
+    SYSNativeFree(old);  // a handle of the earlier epoch is not reissued
+    EXPECT_EQ(host::MemMisuse().size(), 1u);
+}
+
+TEST(Options, BufferSizeIsAnsweredOnlyWhenSet) {
+    uint8_t answer[16];
+    uint32_t size = 16;
+    host::OptSetBufferKb(std::nullopt);
+    EXPECT_NE(UTGetGlobalOption(ZORA_OPTION_BUFFER_KB, answer, &size), 0);
+
+    host::OptSetBufferKb(64);
+    size = 16;
+    ASSERT_EQ(UTGetGlobalOption(ZORA_OPTION_BUFFER_KB, answer, &size), 0);
+    uint32_t kb = 0;
+    std::memcpy(&kb, answer, 4);
+    EXPECT_EQ(kb, 64u);
+    EXPECT_EQ(size, 4u);
+
+    size = 16;
+    EXPECT_NE(UTGetGlobalOption(111, answer, &size), 0);
+    EXPECT_EQ(host::OptQueries(), 2u);
+    host::OptSetBufferKb(std::nullopt);
+}
+
+// ---- IO objects ------------------------------------------------------------
+
+std::vector<uint8_t> Bytes(size_t n) {
+    std::vector<uint8_t> v(n);
+    for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(i * 7 + 1);
+    return v;
+}
+
+// Runs the same checks on an object over memory and over a file.
+class Io : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        data_ = Bytes(10);
+        if (GetParam()) {
+            char name[] = "/tmp/host_io_XXXXXX";
+            const int fd = mkstemp(name);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(write(fd, data_.data(), data_.size()), 10);
+            close(fd);
+            path_ = name;
+            std::string error;
+            io_ = host::IoFromFile(path_, true, &error);
+            ASSERT_NE(io_, nullptr) << error;
+        } else {
+            io_ = host::IoFromMemory(data_);
+        }
+    }
+    void TearDown() override {
+        host::IoDestroy(io_);
+        if (!path_.empty()) unlink(path_.c_str());
+    }
+    HostIo* H() { return &io_->io; }
+    std::vector<uint8_t> data_;
+    std::string path_;
+    host::IoObject* io_ = nullptr;
+};
+
+TEST_P(Io, ReadsInPiecesThenDeliversNothing) {
+    std::vector<uint8_t> got;
+    uint8_t buf[4];
+    std::vector<uint32_t> counts;
+    for (int i = 0; i < 4; ++i) {
+        uint32_t n = 99;
+        ASSERT_EQ(H()->read(H(), buf, 4, &n), 0);
+        counts.push_back(n);
+        got.insert(got.end(), buf, buf + n);
+    }
+    EXPECT_EQ(counts, (std::vector<uint32_t>{4, 4, 2, 0}));
+    EXPECT_EQ(got, data_);
+    EXPECT_EQ(io_->reads, 4u);
+    EXPECT_EQ(host::IoPosition(io_), 10u);
+}
+
+TEST_P(Io, SeekAndTell) {
+    struct Case {
+        uint32_t whence;
+        int32_t offset;
+        int32_t result;
+        uint32_t position;  // after the seek, starting from position 4
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0},   {0, 7, 0, 7},  {1, 3, 0, 7},       {1, -4, 0, 0},
+        {1, -5, -1, 4}, {2, 0, 0, 10}, {2, -3, 0, 7},      {2, 5, 0, 15},
+        {0, -1, -1, 4}, {3, 0, -1, 4}, {0, 1000, 0, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "whence " << c.whence << " offset " << c.offset);
+        ASSERT_EQ(H()->seek(H(), 0, 4), 0);
+        EXPECT_EQ(H()->seek(H(), c.whence, c.offset), c.result);
+        uint32_t pos = 0;
+        EXPECT_EQ(H()->tell(H(), &pos), 0);
+        EXPECT_EQ(pos, c.position);
+        int64_t pos64 = 0;
+        EXPECT_EQ(H()->tell64(H(), &pos64), 0);
+        EXPECT_EQ(pos64, c.position);
+    }
+    // Beyond the end a read succeeds with nothing.
+    ASSERT_EQ(H()->seek64(H(), 0, 12), 0);
+    uint8_t b;
+    uint32_t n = 7;
+    EXPECT_EQ(H()->read(H(), &b, 1, &n), 0);
+    EXPECT_EQ(n, 0u);
+    // A 64-bit seek lands where a 32-bit read continues.
+    ASSERT_EQ(H()->seek64(H(), 0, 9), 0);
+    EXPECT_EQ(H()->read(H(), &b, 1, &n), 0);
+    EXPECT_EQ(n, 1u);
+    EXPECT_EQ(b, data_[9]);
+}
+
+TEST_P(Io, FailPlansCountReadsAndBothSeekEntries) {
+    uint8_t buf[2];
+    uint32_t n = 0;
+    host::IoFailRead(io_, 2);
+    EXPECT_EQ(H()->read(H(), buf, 2, &n), 0);
+    EXPECT_NE(H()->read(H(), buf, 2, &n), 0);
+    EXPECT_EQ(n, 0u);
+    EXPECT_EQ(host::IoPosition(io_), 2u);  // the failed read moved nothing
+    EXPECT_EQ(H()->read(H(), buf, 2, &n), 0);
+    EXPECT_EQ(buf[0], data_[2]);
+
+    host::IoFailSeek(io_, 2);
+    EXPECT_EQ(H()->seek(H(), 0, 1), 0);
+    EXPECT_NE(H()->seek64(H(), 0, 5), 0);  // the second seek, through the 64-bit entry
+    EXPECT_EQ(host::IoPosition(io_), 1u);
+    EXPECT_EQ(H()->seek(H(), 0, 5), 0);
+    EXPECT_EQ(io_->seeks, 2u);
+    EXPECT_EQ(io_->seek64s, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(MemoryAndFile, Io, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return p.param ? "File" : "Memory";
+                         });
+
+TEST(IoObjects, LargeOffsetEntriesCanBeWithheld) {
+    const std::vector<uint8_t> data = Bytes(4);
+    for (bool offer : {true, false}) {
+        SCOPED_TRACE(offer);
+        host::IoObject* o = host::IoFromMemory(data, offer);
+        EXPECT_EQ(o->io.seek64 != nullptr, offer);
+        EXPECT_EQ(o->io.tell64 != nullptr, offer);
+        EXPECT_EQ(o->io.getInfo(&o->io, ZORA_IO_INFO_LARGE_OFFSETS, 0), offer ? 0 : -1);
+        EXPECT_NE(o->io.getInfo(&o->io, 23, 0), 0);
+        EXPECT_EQ(o->io.slot2, nullptr);
+        EXPECT_EQ(o->io.slot6, nullptr);
+        EXPECT_EQ(o->io.close(&o->io), 0);
+        EXPECT_EQ(o->getInfos, 2u);
+        host::IoDestroy(o);
+    }
+}
+
+TEST(IoObjects, MissingFileGivesTheReason) {
+    std::string error;
+    EXPECT_EQ(host::IoFromFile("/nonexistent/dir/x.emf", true, &error), nullptr);
+    EXPECT_EQ(error, "No such file or directory");
+    EXPECT_EQ(host::IoFromFile("/tmp", true, &error), nullptr);
+    EXPECT_EQ(error, "Is a directory");
+}
+
+// ---- Trace lines -------------------------------------------------------------
+
+// A module stand-in that only keeps what VwSetSoRtn and VwSetUser receive.
+struct Slots {
+    void* routine[ZORA_ROUTINE_ID_MAX + 1] = {};
+    void* u1 = nullptr;
+    void* u2 = nullptr;
+};
+
+host::Module CaptureModule() {
+    host::Module m;
+    m.VwSetSoRtn = [](uint16_t id, void* r, void* block) {
+        auto* s = static_cast<Slots*>(block);
+        if (id <= ZORA_ROUTINE_ID_MAX) s->routine[id] = r;
+    };
+    m.VwSetUser = [](void* u1, void* u2, void* block) {
+        static_cast<Slots*>(block)->u1 = u1;
+        static_cast<Slots*>(block)->u2 = u2;
+    };
+    return m;
+}
+
+class Trace : public ::testing::Test {
+protected:
+    void SetUp() override { rec_.Install(CaptureModule(), &slots_); }
+    template <typename Fn>
+    Fn R(uint16_t id) {
+        return reinterpret_cast<Fn>(slots_.routine[id]);
+    }
+    void* U1() { return slots_.u1; }
+    Slots slots_;
+    host::Recorder rec_;
+};
+
+TEST_F(Trace, InstallsEveryRoutineWithTheRecorderAsUserWord) {
+    std::vector<uint16_t> installed;
+    for (uint16_t id = 0; id <= ZORA_ROUTINE_ID_MAX; ++id)
+        if (slots_.routine[id]) installed.push_back(id);
+    std::vector<uint16_t> listed;
+#define ZORA_ROUTINE(id, name) listed.push_back(id);
+#include "zorez_ora/routines.def"
+#undef ZORA_ROUTINE
+    EXPECT_EQ(installed, listed);
+    EXPECT_EQ(listed.size(), 25u);
+    EXPECT_EQ(slots_.u1, &rec_);
+    EXPECT_EQ(slots_.u2, nullptr);
+}
+
+TEST_F(Trace, LineOfEachArgumentShape) {
+    const int32_t two[2] = {2, -3};
+    uint8_t big[1208];
+    for (size_t i = 0; i < sizeof big; ++i) big[i] = static_cast<uint8_t>(i);
+    uint32_t id = 0;
+    void* u = U1();
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"one int", [&] { R<SoEmitCharFn>(1)(0x41, u, nullptr); }, "SoEmitChar 65"},
+        {"ints read as signed 32-bit",
+         [&] { R<SoObjectBeginFn>(49)(0xA0090000u, 3, 0, u, nullptr); },
+         "SoObjectBegin -1610022912 3 0"},
+        {"sign-extended palette component",
+         [&] { R<SoPaletteColorFn>(28)(-56, 0, 127, u, nullptr); }, "SoPaletteColor -56 0 127"},
+        {"four ints", [&] { R<SoPropertyFn>(99)(62, 4, 0xFFFFFFF6u, 0, u, nullptr); },
+         "SoProperty 62 4 -10 0"},
+        {"name alone", [&] { R<SoSpecialRefEndFn>(148)(u, nullptr); }, "SoSpecialRefEnd"},
+        {"name alone", [&] { R<SoPaletteBeginFn>(27)(u, nullptr); }, "SoPaletteBegin"},
+        {"draw with payload", [&] { R<SoDrawFn>(38)(775, 8, two, u, nullptr); },
+         "SoDraw 775 8 02000000fdffffff"},
+        {"draw without payload", [&] { R<SoDrawFn>(38)(776, 0, nullptr, u, nullptr); },
+         "SoDraw 776 0 -"},
+        {"attr", [&] { R<SoAttrFn>(39)(263, 4, two, u, nullptr); }, "SoAttr 263 4 02000000"},
+        {"font face", [&] { R<SoFontFaceFn>(32)(3, "Arial", u, nullptr); },
+         "SoFontFace 3 417269616c"},
+        {"empty font face", [&] { R<SoFontFaceFn>(32)(1, "", u, nullptr); }, "SoFontFace 1 -"},
+        {"break", [&] { R<SoSignalBreakFn>(5)(10, 0, u, nullptr); }, "SoSignalBreak 10 0"},
+        {"ints then record", [&] { R<SoMonoPatternFn>(91)(1, 40, 1, big, &id, u, nullptr); },
+         "SoMonoPattern 1 40 1 000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e"
+         "1f2021222324252627"},
+        {"code then record", [&] { R<SoGradientBeginFn>(92)(178, big, &id, u, nullptr); },
+         "SoGradientBegin 178 000102030405060708090a0b0c0d0e0f10111213"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rec_.Clear();
+        c.call();
+        ASSERT_EQ(rec_.calls.size(), 1u);
+        EXPECT_EQ(rec_.calls[0].line, c.line);
+    }
+}
+
+// Records passed by pointer print exactly their fixed size.
+TEST_F(Trace, FixedRecordsPrintTheirSize) {
+    uint8_t big[1208];
+    for (size_t i = 0; i < sizeof big; ++i) big[i] = static_cast<uint8_t>(i);
+    void* u = U1();
+    struct Case {
+        std::function<void()> call;
+        std::string head;  // the line up to the hex
+        size_t size;
+    };
+    const std::vector<Case> cases = {
+        {[&] { R<SoGraphicsHeaderFn>(37)(big, u, nullptr); }, "SoGraphicsHeader ", 48},
+        {[&] { R<SoImageInfoFn>(44)(big, u, nullptr); }, "SoImageInfo ", 1208},
+        {[&] { R<SoImageHeaderFn>(45)(big, u, nullptr); }, "SoImageHeader ", 196},
+        {[&] { R<SoImagePrepareFn>(96)(big, u, nullptr); }, "SoImagePrepare ", 36},
+        {[&] { R<SoPlaceObjectFn>(75)(0, 7, big, u, nullptr); }, "SoPlaceObject 0 7 ", 188},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.head);
+        rec_.Clear();
+        c.call();
+        ASSERT_EQ(rec_.calls.size(), 1u);
+        const host::Call& call = rec_.calls[0];
+        EXPECT_EQ(call.line.size(), c.head.size() + 2 * c.size);
+        EXPECT_EQ(call.line.rfind(c.head + "00010203", 0), 0u);
+        EXPECT_EQ(call.bytes, std::vector<uint8_t>(big, big + c.size));
+    }
+}
+
+TEST_F(Trace, AnswersOfTheHost) {
+    void* u = U1();
+    auto brk = R<SoSignalBreakFn>(5);
+    rec_.breakAnswer = 7;
+    rec_.eofAnswer = 0;
+    EXPECT_EQ(brk(10, 0, u, nullptr), 7);
+    EXPECT_EQ(brk(2, 0, u, nullptr), 0);
+    EXPECT_FALSE(rec_.ended);
+    rec_.eofAnswer = 1;
+    EXPECT_EQ(brk(2, 0, u, nullptr), 1);
+    EXPECT_TRUE(rec_.ended);
+    rec_.answerBreak = [](int32_t code) { return code * 100; };
+    EXPECT_EQ(brk(10, 0, u, nullptr), 1000);
+
+    // Pattern and gradient ids count separately from 1.
+    uint8_t block[40] = {};
+    std::vector<uint32_t> ids;
+    uint32_t id = 0;
+    R<SoMonoPatternFn>(91)(1, 40, 1, block, &id, u, nullptr);
+    ids.push_back(id);
+    R<SoGradientBeginFn>(92)(178, block, &id, u, nullptr);
+    ids.push_back(id);
+    R<SoMonoPatternFn>(91)(1, 40, 1, block, &id, u, nullptr);
+    ids.push_back(id);
+    EXPECT_EQ(ids, (std::vector<uint32_t>{1, 1, 2}));
+    rec_.Clear();
+    R<SoGradientBeginFn>(92)(178, block, &id, u, nullptr);
+    EXPECT_EQ(id, 1u);
+}
+
+TEST_F(Trace, StreamingWithoutKeepingCalls) {
+    std::string seen;
+    rec_.keepCalls = false;
+    rec_.onCall = [&](const host::Call& c) { seen += c.line + "\n"; };
+    R<SoFailFn>(20)(9, U1(), nullptr);
+    R<SoCharSetFn>(90)(0x14B00000, U1(), nullptr);
+    EXPECT_TRUE(rec_.calls.empty());
+    EXPECT_EQ(seen, "SoFail 9\nSoCharSet 347078656\n");
+}
+
+TEST(Crc32, ZlibCheckValueAndChaining) {
+    const std::string s = "123456789";
+    const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+    EXPECT_EQ(host::Crc32(p, s.size()), 0xcbf43926u);
+    EXPECT_EQ(host::Crc32(p + 4, 5, host::Crc32(p, 4)), 0xcbf43926u);
+    EXPECT_EQ(host::Crc32(p, 0), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+// corpus_test.cpp: every metafile of the shared corpus read through the
+// record loop with a host that takes every break, and with one that takes
+// none. Real files must reach EMR_EOF cleanly; broken ones must end without
+// a crash; every host handle must be given back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> Files(const std::string& sub) {
+    std::vector<fs::path> out;
+    const std::string dir = zt::CorpusDir();
+    if (dir.empty() || !fs::is_directory(dir + "/" + sub)) return out;
+    for (const auto& e : fs::directory_iterator(dir + "/" + sub))
+        if (e.is_regular_file() && e.path().extension() == ".emf") out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<uint8_t> Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void ReadEveryFile(const std::string& sub, bool wellFormed) {
+    const auto files = Files(sub);
+    if (files.empty()) GTEST_SKIP() << "no corpus folder " << sub << " beside the project";
+    for (const auto& path : files) {
+        const auto bytes = Slurp(path);
+        for (const int32_t breakAnswer : {0, 1}) {
+            host::MemReset();
+            {
+                zt::Doc d(bytes);
+                d.rec.breakAnswer = breakAnswer;
+                d.rec.keepCalls = true;
+                const int32_t open = d.Open();
+                if (open != 0) {
+                    EXPECT_FALSE(wellFormed) << path << " open " << open;
+                    continue;
+                }
+                ASSERT_EQ(d.Section(), 0);
+                const int reads = d.ReadAll(1000000);
+                EXPECT_LT(reads, 1000000) << path;
+                if (wellFormed) {
+                    EXPECT_TRUE(d.ended) << path << " reaches EMR_EOF";
+                    EXPECT_EQ(d.lastRead, 0) << path;
+                }
+                d.rec.Clear();
+            }
+            EXPECT_EQ(host::MemLiveHandles(), 0u) << path;
+            EXPECT_TRUE(host::MemMisuse().empty()) << path;
+        }
+    }
+}
+
+TEST(Corpus, RealFilesReadToTheEnd) { ReadEveryFile("real", true); }
+TEST(Corpus, MappingModeFilesReadToTheEnd) { ReadEveryFile("mapmodes", true); }
+TEST(Corpus, CorruptedFilesEndCleanly) { ReadEveryFile("corrupted", false); }
+
+}  // namespace

@@ -1,0 +1,133 @@
+// harness.cpp: running documents through the module in tests.
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "emf_writer.h"
+
+namespace zt {
+
+std::vector<std::string> Lines(const std::vector<host::Call>& calls) {
+    std::vector<std::string> out;
+    out.reserve(calls.size());
+    for (const auto& c : calls) out.push_back(c.line);
+    return out;
+}
+
+std::vector<std::string> LinesOf(const std::vector<host::Call>& calls, const std::string& name) {
+    std::vector<std::string> out;
+    for (const auto& c : calls) {
+        if (c.line == name || c.line.rfind(name + " ", 0) == 0) out.push_back(c.line);
+    }
+    return out;
+}
+
+Doc::Doc(const std::vector<uint8_t>& bytes, bool offer64) {
+    const host::Module& m = TheModule();
+    io = host::IoFromMemory(bytes, offer64);
+    block = m.VwAllocProc();
+    if (block == nullptr) return;
+    m.VwLocalUp(&io->io, &stream, block);
+    rec.Install(m, block);
+}
+
+Doc::~Doc() {
+    const host::Module& m = TheModule();
+    if (block != nullptr) {
+        if (!closed_) Close();
+        if (stream != nullptr) {
+            HostIo* back = nullptr;
+            m.VwLocalDown(stream, &back);
+            EXPECT_EQ(back, &io->io) << "VwLocalDown hands back the IO object";
+        }
+        m.VwFreeProc(block);
+    }
+    host::IoDestroy(io);
+}
+
+int32_t Doc::Open() {
+    return TheModule().VwStreamOpen(stream, 0, 0, fileInfo.data(), block);
+}
+
+int32_t Doc::Section() { return TheModule().VwStreamSection(stream, block); }
+
+int32_t Doc::Read() {
+    const auto eofAnswered = [this] {
+        for (const auto& c : rec.calls) {
+            if (c.routine == ZORA_ID_SoSignalBreak && !c.ints.empty() && c.ints[0] == 2) return true;
+        }
+        return false;
+    };
+    lastRead = TheModule().VwStreamRead(stream, block);
+    if (rec.eofAnswer != 0 && eofAnswered()) ended = true;
+    return lastRead;
+}
+
+void Doc::Close() {
+    TheModule().VwStreamClose(stream, 0, block);
+    closed_ = true;
+}
+
+void Doc::Start() {
+    ASSERT_EQ(Open(), 0);
+    ASSERT_EQ(Section(), 0);
+    rec.Clear();
+}
+
+int Doc::ReadAll(int maxReads) {
+    int reads = 0;
+    uint32_t previous = ResumeOffset();
+    while (reads < maxReads) {
+        ++reads;
+        if (Read() != 0 || ended) break;
+        const uint32_t now = ResumeOffset();
+        if (now == previous) break;
+        previous = now;
+    }
+    return reads;
+}
+
+uint32_t Doc::ResumeOffset() {
+    const auto s = GetData();
+    uint32_t v;
+    std::memcpy(&v, s.data(), 4);
+    return v;
+}
+
+std::vector<uint8_t> Doc::GetData() {
+    std::vector<uint8_t> s(ZORA_RESUME_STATE_SIZE + 8, 0xCD);
+    TheModule().VwGetData(s.data(), block);
+    for (size_t i = ZORA_RESUME_STATE_SIZE; i < s.size(); ++i)
+        EXPECT_EQ(s[i], 0xCD) << "VwGetData writes exactly 248 bytes";
+    s.resize(ZORA_RESUME_STATE_SIZE);
+    return s;
+}
+
+void Doc::SetData(const std::vector<uint8_t>& state) { TheModule().VwSetData(state.data(), block); }
+
+int Doc::InputFailures() const {
+    int n = 0;
+    for (const auto& c : rec.calls) n += c.routine == ZORA_ID_SoFail && c.ints.at(0) == 9;
+    return n;
+}
+
+std::vector<uint8_t> HeaderThen(const std::vector<std::vector<uint8_t>>& records, bool eof) {
+    emfw::Writer w;
+    w.Header();
+    for (const auto& r : records) w.Raw(r);
+    if (eof) w.Eof();
+    return w.Bytes();
+}
+
+std::string CorpusDir() {
+    for (const char* candidate : {ZORA_SOURCE_DIR "/../shared/corpus", ZORA_SOURCE_DIR "/../../shared/corpus"}) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(candidate, ec)) return candidate;
+    }
+    return "";
+}
+
+}  // namespace zt

@@ -1,0 +1,77 @@
+// harness.h: running documents through the module in tests.
+//
+// Doc walks one document through the entry points step by step, so a test
+// can look at the calls of each step, copy the resumable state out and in,
+// or fail a host allocation at a chosen point. Lines() gives the recorded
+// calls in the canonical trace format, which keeps expectations readable.
+#ifndef ZORA_TESTS_HARNESS_H
+#define ZORA_TESTS_HARNESS_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host.h"
+
+namespace zt {
+
+// The module under test: loaded with dlopen by the boundary tests, or made of
+// the statically linked functions by the unit tests.
+const host::Module& TheModule();
+
+// The routine names of the trace, for expectations.
+std::vector<std::string> Lines(const std::vector<host::Call>& calls);
+// Only the lines that begin with the given routine name.
+std::vector<std::string> LinesOf(const std::vector<host::Call>& calls, const std::string& name);
+
+class Doc {
+public:
+    // Prepares a document over the bytes: block, stream, routines installed.
+    explicit Doc(const std::vector<uint8_t>& bytes, bool offer64 = true);
+    ~Doc();
+    Doc(const Doc&) = delete;
+    Doc& operator=(const Doc&) = delete;
+
+    int32_t Open();     // VwStreamOpen with a FileInfo buffer (fileInfo())
+    int32_t Section();  // VwStreamSection
+    int32_t Read();     // one VwStreamRead
+    void Close();       // VwStreamClose
+    // Open and Section, then clear the recorded calls.
+    void Start();
+    // Reads until the document ends (EOF answered non-zero), a read makes no
+    // progress or fails, or maxReads calls were made; returns the read count.
+    int ReadAll(int maxReads = 100000);
+
+    uint32_t ResumeOffset();                  // first u32 of VwGetData
+    std::vector<uint8_t> GetData();           // the 248 bytes
+    void SetData(const std::vector<uint8_t>& state);
+
+    std::vector<std::string> Lines() const { return zt::Lines(rec.calls); }
+    std::vector<std::string> LinesOf(const std::string& name) const {
+        return zt::LinesOf(rec.calls, name);
+    }
+    // Recorded SoFail calls with code 9.
+    int InputFailures() const;
+
+    void* block = nullptr;
+    void* stream = nullptr;
+    host::IoObject* io = nullptr;
+    host::Recorder rec;
+    std::vector<uint8_t> fileInfo = std::vector<uint8_t>(256, 0xAB);
+    int32_t lastRead = 0;
+    bool ended = false;  // EOF was answered non-zero
+
+private:
+    bool closed_ = false;
+};
+
+// The standard small document: the writer's default header, then whatever the
+// caller adds, then EOF when eof is true.
+std::vector<uint8_t> HeaderThen(const std::vector<std::vector<uint8_t>>& records, bool eof = true);
+
+// The corpus of real metafiles beside the project, or "" when absent.
+std::string CorpusDir();
+
+}  // namespace zt
+
+#endif  // ZORA_TESTS_HARNESS_H
