@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Builds the module, the host tool and the tests, and runs one of them.
+#
+#   bash scripts/run.sh demo   build, then emfhost dump on the bundled sample
+#   bash scripts/run.sh test   build, then the whole test suite
+#
+# Missing build tools are installed with apt-get when run as root; otherwise
+# the script stops and names the Debian package to install.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${ZORA_BUILD_DIR:-$here/build}
+what=${1:-}
+
+case "$what" in
+  demo|test) ;;
+  *) echo "usage: bash scripts/run.sh demo|test" >&2; exit 2 ;;
+esac
+
+# command-or-file : Debian package
+needs=(
+  "cmd:cmake:cmake"
+  "cmd:ninja:ninja-build"
+  "cmd:g++:g++"
+  "cmd:nm:binutils"
+  "file:/usr/include/gtest/gtest.h:libgtest-dev"
+  "file:/usr/include/gmock/gmock.h:libgmock-dev"
+  "file:/usr/include/benchmark/benchmark.h:libbenchmark-dev"
+)
+missing=()
+for n in "${needs[@]}"; do
+  IFS=: read -r kind thing pkg <<<"$n"
+  if [ "$kind" = cmd ]; then command -v "$thing" >/dev/null 2>&1 || missing+=("$pkg")
+  else [ -e "$thing" ] || missing+=("$pkg"); fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
+    echo "installing: ${missing[*]}"
+    DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+  else
+    echo "missing packages: ${missing[*]} (install them with: apt-get install ${missing[*]})" >&2
+    exit 1
+  fi
+fi
+
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build"
+
+case "$what" in
+  demo) "$build/bin/emfhost" dump ;;
+  test) ctest --test-dir "$build" --output-on-failure -j "$(nproc)" ;;
+esac
