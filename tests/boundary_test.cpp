@@ -234,3 +234,30 @@ TEST(Boundary, WithoutBreakRoutineTheDocumentEndsAtEof) {
 }
 
 }  // namespace
+
+namespace {
+
+// The module decodes the file's singles in integer arithmetic; no
+// floating-point or vector instruction may appear in its code.
+TEST(Boundary, NoFloatingPointInstructions) {
+    const std::string cmd = std::string("objdump -d --no-show-raw-insn '") + ZORA_MODULE_PATH + "'";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char line[512];
+    int lines = 0;
+    std::vector<std::string> offending;
+    while (std::fgets(line, sizeof line, p) != nullptr) {
+        ++lines;
+        const std::string s(line);
+        const bool vector = s.find("%xmm") != std::string::npos || s.find("%ymm") != std::string::npos ||
+                            s.find("%zmm") != std::string::npos;
+        const bool x87 = s.find("%st") != std::string::npos || s.find("\tfld") != std::string::npos ||
+                         s.find("\tfst") != std::string::npos;
+        if ((vector || x87) && offending.size() < 5) offending.push_back(s);
+    }
+    pclose(p);
+    EXPECT_GT(lines, 100) << "objdump produced a disassembly";
+    EXPECT_TRUE(offending.empty()) << offending.front();
+}
+
+}  // namespace

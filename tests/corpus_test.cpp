@@ -66,3 +66,37 @@ TEST(Corpus, MappingModeFilesReadToTheEnd) { ReadEveryFile("mapmodes", true); }
 TEST(Corpus, CorruptedFilesEndCleanly) { ReadEveryFile("corrupted", false); }
 
 }  // namespace
+
+namespace {
+
+// Each file of the mapping-mode folder sets one mode; the last transform's
+// scale pairs are the ones that mode gives (fixed units per inch, or the
+// extent ratio for the two scalable modes).
+TEST(Corpus, MappingModesSendTheirScale) {
+    const auto files = Files("mapmodes");
+    if (files.empty()) GTEST_SKIP() << "no corpus folder mapmodes beside the project";
+    const std::pair<const char*, const char*> expected[] = {
+        {"twips", "a0050100a0050100"},    {"himetric", "ec090100ec090100"},
+        {"lometric", "fe000100fe000100"}, {"hienglish", "e8030100e8030100"},
+        {"loenglish", "6400010064000100"}, {"text", "0100010001000100"},
+    };
+    for (const auto& path : files) {
+        zt::Doc d(Slurp(path));
+        ASSERT_EQ(d.Open(), 0) << path;
+        ASSERT_EQ(d.Section(), 0);
+        d.ReadAll();
+        const auto transforms = d.LinesOf("SoDraw 265");
+        ASSERT_FALSE(transforms.empty()) << path;
+        const std::string name = path.filename().string();
+        for (const auto& [mode, pairs] : expected) {
+            if (name.find(std::string("_") + mode + "_") == std::string::npos) continue;
+            // The mapping block is the last 40 bytes; its scale pairs are at
+            // bytes 20 to 27 of the block.
+            const std::string& last = transforms.back();
+            const std::string block = last.substr(last.size() - 80);
+            EXPECT_EQ(block.substr(40, 16), pairs) << path;
+        }
+    }
+}
+
+}  // namespace

@@ -20,6 +20,12 @@ std::vector<uint8_t> Sample() {
     w.CreatePen(1, kPsSolid, 2, 0x000000FF).SelectObject(1);
     w.CreateBrush(2, kBsSolid, 0x0000FF00).SelectObject(2);
     w.Polyline16({{10, 10}, {90, 10}, {90, 40}, {10, 40}});
+    // A saved state around an origin shift and a world transform, restored
+    // before the rectangle.
+    w.SaveDc().SetWindowOrg(-10, -10);
+    w.Record(emfw::EMR_SETWORLDTRANSFORM, emfw::Payload().F32(1).F32(0).F32(0).F32(1).F32(5).F32(5));
+    w.Polyline16({{0, 0}, {20, 20}});
+    w.RestoreDc(-1);
     w.Rectangle({20, 50, 80, 90});
     emfw::TextOut hi;
     hi.reference = {30, 60};

@@ -1,17 +1,189 @@
 // dc_state.cpp: saved device-context states and the mode and colour records.
+//
+// Saved states live in a list in host memory, one entry per EMR_SAVEDC in the
+// order of saving, keyed by save level and by the file offset of the saving
+// record. The offsets make re-reading consistent after the host resumes at
+// an earlier record: a save already in the list is not stored again, and a
+// restore ignores entries saved at or after its own position. The list is
+// locked only while an entry is written or searched.
+#include <cstdint>
+
+#include "coords/xform.h"
+#include "frame/document.h"
+#include "frame/memory.h"
+#include "graphics/color.h"
+#include "graphics/emit.h"
 #include "input/handlers.h"
+#include "input/readers.h"
 
 namespace zora {
 
-ZORA_PENDING_HANDLER(EmfSetBrushOrg, false)
-ZORA_PENDING_HANDLER(EmfSetBkMode, true)
-ZORA_PENDING_HANDLER(EmfSetPolyFillMode, false)
-ZORA_PENDING_HANDLER(EmfSetRop2, false)
-ZORA_PENDING_HANDLER(EmfSetTextAlign, false)
-ZORA_PENDING_HANDLER(EmfSetTextColor, false)
-ZORA_PENDING_HANDLER(EmfSetBkColor, false)
-ZORA_PENDING_HANDLER(EmfSaveDc, false)
-ZORA_PENDING_HANDLER(EmfRestoreDc, false)
-ZORA_PENDING_HANDLER(EmfSetArcDirection, false)
+namespace {
+
+struct SavedDc {
+    uint16_t level;
+    uint32_t recordOffset;
+    ZoraPoint windowOrg, windowExt, viewportOrg, viewportExt;
+    XformBlock worldXform;
+    uint8_t mapMode;
+    uint32_t textColor;
+};
+
+uint32_t RecordOffset(const ProcBlock& pb) { return EmfPosition(pb) - 8u; }
+
+// Host memory ran out while the list was needed: the document's memory goes
+// back as close gives it back, and later records run without the tables.
+void SavedDcFailed(ProcBlock& pb) {
+    EmfReleaseDocument(pb);
+    EmfFail(pb, ZORA_FAIL_MEMORY);
+}
+
+SavedDc* LockList(const EmfState& st) { return static_cast<SavedDc*>(SYSNativeLock(st.savedDcList)); }
+
+}  // namespace
+
+RecordResult EmfSaveDc(ProcBlock& pb) {
+    EmfState& st = pb.state;
+    ResumeState& r = st.r;
+    const uint32_t offset = RecordOffset(pb);
+    if (st.savedDcCount > 0) {
+        const SavedDc* list = LockList(st);
+        if (list == nullptr) {
+            SavedDcFailed(pb);
+            return kNoBreak;
+        }
+        const bool seen = offset <= list[st.savedDcCount - 1].recordOffset;
+        SYSNativeUnlock(st.savedDcList);
+        if (seen) {  // read again after a resume: saved before
+            ++r.dcLevel;
+            return kNoBreak;
+        }
+    }
+    const uint32_t count = st.savedDcCount + 1u;
+    const uint32_t bytes = count * static_cast<uint32_t>(sizeof(SavedDc));
+    const uintptr_t list = st.savedDcList == 0 ? SYSNativeAlloc(bytes) : SYSNativeReAlloc(st.savedDcList, bytes);
+    if (list == 0) {  // a failed resize leaves the old list for the release
+        SavedDcFailed(pb);
+        return kNoBreak;
+    }
+    st.savedDcList = list;
+    st.savedDcCount = static_cast<uint16_t>(count);
+    SavedDc* entries = LockList(st);
+    if (entries == nullptr) {
+        SavedDcFailed(pb);
+        return kNoBreak;
+    }
+    entries[count - 1] = SavedDc{r.dcLevel, offset, r.windowOrg, r.windowExt, r.viewportOrg,
+                                 r.viewportExt, r.worldXform, r.mapMode, r.textColor};
+    SYSNativeUnlock(list);
+    ++r.dcLevel;
+    return kNoBreak;
+}
+
+// Every restore switches clipping off first. The count of live entries drops
+// by one for each restore that gets past the empty checks, however many
+// levels it restores, and the level becomes the target whether or not an
+// entry matched.
+RecordResult EmfRestoreDc(ProcBlock& pb) {
+    EmfState& st = pb.state;
+    ResumeState& r = st.r;
+    EmfAttrU32(pb, GA_CLIP_MODE, ZORA_CLIP_OFF);
+    const uint32_t offset = RecordOffset(pb);
+    const int32_t relative = EmfReadI32(pb);
+    if (relative == 0) return kNoBreak;
+    int32_t target = relative < 0 ? relative + r.dcLevel : relative;
+    if (st.savedDcCount == 0) return kNoBreak;
+    if (target < 0) target = 0;
+    const uint32_t searched = st.savedDcCount;
+    --st.savedDcCount;
+    const SavedDc* list = LockList(st);
+    if (list == nullptr) {
+        SavedDcFailed(pb);
+        return kOfferBreak;
+    }
+    const auto level = static_cast<uint16_t>(target);
+    for (uint32_t i = searched; i-- > 0;) {
+        const SavedDc& e = list[i];
+        if (e.recordOffset >= offset || e.level != level) continue;
+        r.windowOrg = e.windowOrg;
+        r.windowExt = e.windowExt;
+        r.viewportOrg = e.viewportOrg;
+        r.viewportExt = e.viewportExt;
+        r.worldXform = e.worldXform;
+        r.mapMode = e.mapMode;
+        r.textColor = e.textColor;
+        EmfAttr(pb, GA_TEXT_COLOR, 4, &r.textColor);
+        EmfUpdateMapping(pb);
+        break;
+    }
+    SYSNativeUnlock(st.savedDcList);
+    r.dcLevel = level;
+    return kOfferBreak;
+}
+
+RecordResult EmfSetBrushOrg(ProcBlock& pb) {
+    const int32_t x = EmfReadI32(pb), y = EmfReadI32(pb);
+    const ZoraPoint frame = EmfFrameSize(pb.state);
+    const int32_t payload[5] = {12, frame.x, frame.y, x, y};
+    EmfAttr(pb, GA_BRUSH_ORIGIN, sizeof payload, payload);
+    return kNoBreak;
+}
+
+// The background mode is not stored: it only goes to the host.
+RecordResult EmfSetBkMode(ProcBlock& pb) {
+    EmfAttrU32(pb, GA_BK_MODE, EmfReadU32(pb));
+    return kOfferBreak;
+}
+
+RecordResult EmfSetPolyFillMode(ProcBlock& pb) {
+    const uint32_t mode = EmfReadU32(pb);
+    pb.state.r.polyFillMode = static_cast<uint8_t>(mode);
+    EmfAttrU32(pb, GA_POLY_FILL_MODE, mode);
+    return kNoBreak;
+}
+
+RecordResult EmfSetRop2(ProcBlock& pb) {
+    const uint32_t rop = EmfReadU32(pb);
+    pb.state.r.rop2 = static_cast<uint8_t>(rop);
+    EmfAttrU32(pb, GA_ROP2, rop);
+    return kNoBreak;
+}
+
+// A group of bits that is zero in the value leaves that group as it was,
+// except that exactly 0 clears the horizontal group and the update flag; a
+// set update flag turns the update on, a clear one turns it off only when the
+// horizontal group is replaced.
+RecordResult EmfSetTextAlign(ProcBlock& pb) {
+    const auto v = static_cast<uint8_t>(EmfReadU32(pb));
+    uint8_t& a = pb.state.r.textAlign;
+    if ((v & 0x06) != 0 || v == 0) a = static_cast<uint8_t>((a & 0xF8) | v);
+    if ((v & 0x18) != 0) a = static_cast<uint8_t>((a & 0x07) | v);
+    if ((v & 0x01) != 0) a = static_cast<uint8_t>(a | v);
+    return kNoBreak;
+}
+
+// A monochrome pattern brush draws its 0 bits in the text colour, so the
+// brush goes to the host again with the new colour.
+RecordResult EmfSetTextColor(ProcBlock& pb) {
+    EmfState& st = pb.state;
+    st.r.textColor = EmfReadColor(pb, 0);
+    EmfAttr(pb, GA_TEXT_COLOR, 4, &st.r.textColor);
+    if (st.brush.style == 3) {
+        st.brush.color = st.r.textColor;
+        EmfSendBrush(pb);
+    }
+    return kNoBreak;
+}
+
+RecordResult EmfSetBkColor(ProcBlock& pb) {
+    pb.state.r.bkColor = EmfReadColor(pb, 0);
+    EmfAttr(pb, GA_BK_COLOR, 4, &pb.state.r.bkColor);
+    return kNoBreak;
+}
+
+RecordResult EmfSetArcDirection(ProcBlock& pb) {
+    pb.state.r.arcDirection = static_cast<uint8_t>(EmfReadU32(pb));
+    return kNoBreak;
+}
 
 }  // namespace zora

@@ -1,8 +1,206 @@
-// world.cpp: world transform records.
+// world.cpp: the world transform records and the decoders of IEEE singles.
+//
+// EMF carries the world transform as an XFORM of six singles; the filter
+// keeps it as a transform block of FracPairs and 32-bit translations, all in
+// integer arithmetic. A block is also a 3x3 matrix in row-vector layout (a
+// point is the row (x, y, 1) on the left):
+//
+//     | scale x         first cross     0 |
+//     | second cross    scale y         0 |
+//     | translation x   translation y   1 |
+//
+// where an entry whose flag bit is clear takes the identity value. Left and
+// right multiplication compose two such matrices exactly in 64-bit
+// fractions and reduce the result to 16-bit terms.
+#include <cstdint>
+
+#include "coords/xform.h"
 #include "input/handlers.h"
+#include "input/readers.h"
 
 namespace zora {
 
-ZORA_PENDING_HANDLER(EmfWorldXform, false)
+namespace {
+
+uint32_t ReadSingleBits(const ProcBlock& pb) {
+    InStream* in = pb.state.inStream;
+    uint32_t bits = 0;
+    for (int i = 0; i < 4; ++i) bits |= (static_cast<uint32_t>(EmfReadByte(in)) & 0xFFu) << (8 * i);
+    return bits;
+}
+
+// The integer part of the magnitude of a single with unbiased exponent e
+// (e >= 0) and 24-bit significand m, modulo 2^64.
+uint64_t IntegerPart(uint32_t m, int e) {
+    if (e <= 23) return m >> (23 - e);
+    if (e - 23 >= 64) return 0;
+    return uint64_t{m} << (e - 23);
+}
+
+struct Fraction {
+    int64_t n, d;
+};
+
+// The matrix entry (row, col) of a block; a zero denominator, which only a
+// state restored from arbitrary bytes can hold, is read as 1.
+Fraction Entry(const XformBlock& b, int row, int col) {
+    const auto pair = [&](uint32_t flag, uint32_t value, int64_t identity) -> Fraction {
+        if ((b.flags & flag) == 0) return {identity, 1};
+        const int64_t d = FracDen(value);
+        return {FracNum(value), d == 0 ? 1 : d};
+    };
+    if (row == 0) return col == 0 ? pair(0x10, b.scaleX, 1) : pair(0x40, b.cross1, 0);
+    if (row == 1) return col == 0 ? pair(0x80, b.cross2, 0) : pair(0x20, b.scaleY, 1);
+    if (col == 0) return {(b.flags & 0x04) != 0 ? int64_t{b.translateX} : 0, 1};
+    return {(b.flags & 0x08) != 0 ? int64_t{b.translateY} : 0, 1};
+}
+
+// Column 2 of a block is (0, 0, 1) whatever its flags.
+Fraction Entry3(const XformBlock& b, int row, int col) {
+    if (col < 2) return Entry(b, row, col);
+    return {row == 2 ? 1 : 0, 1};
+}
+
+Fraction Product(const XformBlock& a, const XformBlock& b, int row, int col) {
+    Fraction acc{0, 1};
+    for (int k = 0; k < 3; ++k) {
+        const Fraction x = Entry3(a, row, k), y = Entry(b, k, col);
+        const int64_t p = x.n * y.n, q = x.d * y.d;
+        const Fraction term = p % q == 0 ? Fraction{p / q, 1} : Fraction{p, q};
+        acc = {acc.n * term.d + term.n * acc.d, acc.d * term.d};
+        if (acc.n % acc.d == 0) acc = {acc.n / acc.d, 1};
+        // Rows 0 and 1 become FracPairs: halve until both terms fit. The
+        // filter's own denominators are positive; testing the magnitude keeps
+        // a negative one from a restored state bounded too.
+        if (row < 2) {
+            while (acc.n > 32767 || acc.n < -32767 || acc.d > 32767 || acc.d < -32767) {
+                acc.n /= 2;
+                acc.d /= 2;
+                if (acc.d == 0) acc.d = 1;
+            }
+        }
+    }
+    return acc;
+}
+
+}  // namespace
+
+int32_t EmfFloatToInt(uint32_t bits) {
+    const int e = static_cast<int>((bits >> 23) & 0xFF) - 127;
+    if (e < 0) return 0;
+    const uint32_t m = (bits & 0x7FFFFFu) | 0x800000u;
+    auto v = static_cast<uint32_t>(IntegerPart(m, e));
+    if (bits & 0x80000000u) v = 0u - v;
+    return static_cast<int32_t>(v);
+}
+
+uint32_t EmfFloatToFrac(uint32_t bits) {
+    const int e = static_cast<int>((bits >> 23) & 0xFF) - 127;
+    const uint32_t m = (bits & 0x7FFFFFu) | 0x800000u;
+    int64_t n = 0, d = 1;
+    if (e >= 14) {
+        // Whole numbers: the low 15 bits of the integer part; infinities and
+        // NaNs (exponent 128) shift everything out and give 0.
+        n = static_cast<int64_t>(IntegerPart(m, e) & 0x7FFF);
+    } else if (e >= 0) {
+        // The first 15 significant bits over 2^(14 - e), in lowest terms.
+        n = m >> 9;
+        d = int64_t{1} << (14 - e);
+        while (d > 1 && (n & 1) == 0) {
+            n >>= 1;
+            d >>= 1;
+        }
+    } else if (e >= -14) {
+        // Truncated to a multiple of 2^-14: k / 2^14, k >= 1. With the lowest
+        // set bit of k at z, the denominator is 2^(15 - z) and the numerator
+        // the even (k >> z) x 2; for z = 0 both halve to k / 16384.
+        const uint32_t k = m >> (9 - e);
+        int z = 0;
+        while (((k >> z) & 1) == 0) ++z;
+        if (z == 0) {
+            n = k;
+            d = 16384;
+        } else {
+            n = int64_t{k >> z} * 2;
+            d = int64_t{1} << (15 - z);
+        }
+    } else if (e == -15) {
+        n = 0;
+        d = 16384;
+    }
+    if (bits & 0x80000000u) n = -n;
+    return FracPair(static_cast<int32_t>(n), static_cast<int32_t>(d));
+}
+
+int32_t EmfReadFloatInt(const ProcBlock& pb) { return EmfFloatToInt(ReadSingleBits(pb)); }
+
+uint32_t EmfReadFloatFrac(const ProcBlock& pb) { return EmfFloatToFrac(ReadSingleBits(pb)); }
+
+void EmfComposeXform(EmfState& st, const XformBlock& a, const XformBlock& b) {
+    XformBlock& w = st.r.worldXform;
+    const auto pack = [&](int row, int col) {
+        const Fraction f = Product(a, b, row, col);
+        return FracPair(static_cast<int32_t>(f.n), static_cast<int32_t>(f.d));
+    };
+    const auto whole = [&](int col) {
+        const Fraction f = Product(a, b, 2, col);
+        return static_cast<int32_t>(static_cast<uint32_t>(f.n / f.d));
+    };
+    const uint32_t scaleX = pack(0, 0), cross1 = pack(0, 1), cross2 = pack(1, 0), scaleY = pack(1, 1);
+    const int32_t tx = whole(0), ty = whole(1);
+    w.scaleX = scaleX;
+    w.cross1 = cross1;
+    w.cross2 = cross2;
+    w.scaleY = scaleY;
+    w.translateX = tx;
+    w.translateY = ty;
+    w.originX = st.r.windowOrg.x;
+    w.originY = st.r.windowOrg.y;
+    w.reserved = 0;
+}
+
+// EMR_SETWORLDTRANSFORM (35) and EMR_MODIFYWORLDTRANSFORM (36). Neither offers
+// a break.
+RecordResult EmfWorldXform(ProcBlock& pb) {
+    EmfState& st = pb.state;
+    XformBlock next{};
+    next.flags = kXformWorld;
+    const uint32_t m11 = EmfReadFloatFrac(pb), m12 = EmfReadFloatFrac(pb);
+    const uint32_t m21 = EmfReadFloatFrac(pb), m22 = EmfReadFloatFrac(pb);
+    next.translateX = EmfReadFloatInt(pb);
+    next.translateY = EmfReadFloatInt(pb);
+    next.scaleX = m11;
+    next.scaleY = m22;
+    next.cross1 = m21;
+    next.cross2 = m12;
+    next.originX = st.r.windowOrg.x;
+    next.originY = st.r.windowOrg.y;
+
+    XformBlock& world = st.r.worldXform;
+    uint32_t mode = 4;  // EMR_SETWORLDTRANSFORM acts as MWT_SET
+    if (st.recordType == 36) mode = EmfReadU32(pb);
+    const bool identity = world.flags == kXformIdentity;
+    switch (mode) {
+        case 1:  // MWT_IDENTITY: zero cross pairs in their 0/-1 form
+            world = XformBlock{0, 0, 0, 0, 0, 0x00010001, 0x00010001, 0x0000FFFF, 0x0000FFFF, 0};
+            break;
+        case 2:  // MWT_LEFTMULTIPLY: the record's transform applies first
+            if (identity) world = next;
+            else EmfComposeXform(st, next, XformBlock(world));
+            break;
+        case 3:  // MWT_RIGHTMULTIPLY
+            if (identity) world = next;
+            else EmfComposeXform(st, XformBlock(world), next);
+            break;
+        case 4:  // MWT_SET
+            world = next;
+            break;
+        default:
+            return kNoBreak;
+    }
+    world.flags = kXformWorld;
+    EmfSendXform(pb);
+    return kNoBreak;
+}
 
 }  // namespace zora
