@@ -1,9 +1,265 @@
 // objects.cpp: the object table, pens, brushes and pattern brushes.
+//
+// The table is one block of host memory, locked while the document is open:
+// 8-byte entries of {handle, offset of the creating record}, handle 0 marking
+// a free entry. Section start frees every entry and nothing else does
+// (EMR_DELETEOBJECT is skipped), so each creation takes an entry and a
+// selection picks the latest creation of its handle that lies before the
+// selecting record. That offset test keeps a resumed read consistent: entries
+// noted by records after the restored point are never used by records
+// before them.
+#include "graphics/objects.h"
+
+#include <cstring>
+
+#include "frame/document.h"
+#include "frame/memory.h"
+#include "graphics/color.h"
+#include "graphics/emit.h"
 #include "input/handlers.h"
+#include "input/readers.h"
+#include "text/fonts.h"
 
 namespace zora {
 
-ZORA_PENDING_HANDLER(EmfNoteObject, true)
-ZORA_PENDING_HANDLER(EmfSelectObject, true)
+namespace {
+
+enum : uint32_t {
+    kCreatePen = 38,
+    kCreateBrushIndirect = 39,
+    kExtCreateFontIndirectW = 82,
+    kCreateMonoBrush = 93,
+    kCreateDibPatternBrushPt = 94,
+    kExtCreatePen = 95,
+};
+
+enum : uint32_t { kPatternObject = 0xA0150000 };
+
+struct StockObject {
+    bool brush;
+    uint32_t a, b, c, d;  // {style, colour, hatch} or {style, width x, width y, colour}
+};
+
+// WHITE_BRUSH to NULL_PEN, by handle - 0x80000000.
+constexpr StockObject kStock[9] = {
+    {true, 0, 0x00FFFFFF, 0, 0}, {true, 0, 0x00C0C0C0, 0, 0}, {true, 0, 0x00808080, 0, 0},
+    {true, 0, 0x00404040, 0, 0}, {true, 0, 0, 0, 0},          {true, 1, 0x00FFFFFF, 0, 0},
+    {false, 0, 0, 0, 0x00FFFFFF}, {false, 0, 0, 0, 0},        {false, 5, 0, 0, 0x00FFFFFF},
+};
+
+// Scales a pen width by a block's x scale. The product
+// wraps in unsigned 32 bits and the quotient is truncated. A negative
+// numerator (a mirrored axis) scales by its magnitude, so the width never
+// turns negative; a zero denominator, which only a restored state can hold,
+// leaves the width alone.
+int32_t ScaleWidth(int32_t width, const XformBlock& b) {
+    const auto n = static_cast<int16_t>(b.scaleX >> 16);
+    const uint32_t d = b.scaleX & 0xFFFFu;
+    if (d == 0) return width;
+    const uint32_t magnitude = n < 0 ? static_cast<uint32_t>(-int32_t{n}) : static_cast<uint32_t>(n);
+    return static_cast<int32_t>(magnitude * static_cast<uint32_t>(width) / d);
+}
+
+void SetPen(ProcBlock& pb, uint32_t style, int32_t widthX, int32_t widthY, uint32_t color) {
+    EmfState& st = pb.state;
+    // World scaling first, then the mapping's, on the width x each left.
+    int32_t w = widthX;
+    if ((st.r.worldXform.flags & 0x30) != 0) widthX = widthY = w = ScaleWidth(w, st.r.worldXform);
+    if ((st.r.mapXform.flags & 0x30) != 0) widthX = widthY = ScaleWidth(w, st.r.mapXform);
+    st.pen = PenRecord{style, widthX, widthY, color};
+    EmfSendPen(pb);
+}
+
+void PenFromCreatePen(ProcBlock& pb) {
+    EmfSkip(pb, 4);  // ihPen
+    const uint32_t low = static_cast<uint32_t>(EmfReadU16(pb)) & 0xFFFFu;
+    EmfSkip(pb, 2);  // the high half of lopnStyle does not count
+    const uint32_t style = low >= 1 && low <= 6 ? low : 0;
+    const int32_t wx = EmfReadI32(pb), wy = EmfReadI32(pb);
+    const uint32_t color = EmfReadColor(pb, 0);
+    SetPen(pb, style, wx, wy, color);
+}
+
+// Only the style, width and colour of the EXTLOGPEN count; the style array
+// and the brush of a geometric pen are not read.
+void PenFromExtCreatePen(ProcBlock& pb) {
+    EmfSkip(pb, 20);  // ihPen, offBmi, cbBmi, offBits, cbBits
+    const uint32_t style = EmfReadU32(pb) & 15;
+    const int32_t width = EmfReadI32(pb);
+    EmfSkip(pb, 4);  // elpBrushStyle
+    const uint32_t color = EmfReadColor(pb, 0);
+    SetPen(pb, style <= 6 ? style : 0, width, width, color);
+}
+
+void BrushFromCreateBrush(ProcBlock& pb) {
+    EmfSkip(pb, 4);  // ihBrush
+    const uint32_t style = EmfReadU32(pb) & 0xFFFFu;
+    const uint32_t color = EmfReadColor(pb, 0);
+    const uint32_t hatch = EmfReadU32(pb);
+    // BS_SOLID and BS_HATCHED; BS_NULL and every pattern style are hollow here.
+    pb.state.brush = BrushRecord{style == 0 ? 0u : style == 2 ? 2u : 1u, color, hatch >= 1 && hatch <= 5 ? hatch : 0};
+    EmfSendBrush(pb);
+}
+
+struct MonoPattern {
+    uint32_t one, width, height, two, one2, one3;
+    uint16_t rows[8];  // top row first
+};
+static_assert(sizeof(MonoPattern) == 40, "the monochrome pattern block");
+
+// A 1-bit pattern: its 0 bits take the text colour, its 1 bits the
+// background (the colour table's two entries for DIB_RGB_COLORS, else the
+// background colour). The rows of the bottom-up bitmap are stored top first.
+void MonoPatternBrush(ProcBlock& pb, uint32_t start, uint32_t usage, uint32_t offBits, uint32_t width,
+                      uint32_t height) {
+    EmfState& st = pb.state;
+    uintptr_t handle = 0;
+    auto* block = static_cast<MonoPattern*>(EmfAllocLocked(sizeof(MonoPattern), &handle));
+    if (block == nullptr) {
+        EmfReleaseDocument(pb);
+        return;
+    }
+    *block = MonoPattern{1, width, height, 2, 1, 1, {}};
+    EmfSkip(pb, 24);  // to the colour table after a 40-byte header
+    uint32_t background = st.r.bkColor;
+    if (usage == 0) {  // DIB_RGB_COLORS
+        st.r.textColor = EmfReadColor(pb, 1);
+        background = EmfReadColor(pb, 1);
+    }
+    EmfSeek(st.inStream, static_cast<int32_t>(start + offBits), kSeekSet);
+    for (int k = 0; k < 8; ++k) block->rows[7 - k] = static_cast<uint16_t>(EmfReadU32(pb));
+    uint32_t id = 0;
+    Routine<SoMonoPatternFn>(pb, ZORA_ID_SoMonoPattern)(1, 40, 1, block, &id, pb.user1, pb.user2);
+    st.brush = BrushRecord{3, st.r.textColor, id};
+    EmfAttr(pb, GA_BK_COLOR, 4, &background);
+    EmfSendBrush(pb);
+    SYSNativeUnlock(handle);
+    SYSNativeFree(handle);
+}
+
+// Any other bitmap: an image object whose data the host finds in the file
+// from the offsets of the image record; the filter reads no bits itself.
+void ImagePatternBrush(ProcBlock& pb, uint32_t bmi, uint32_t length, uint32_t width, uint32_t height) {
+    EmfState& st = pb.state;
+    uint8_t record[1208] = {};
+    const auto put = [&record](size_t at, uint32_t v) { std::memcpy(record + at, &v, 4); };
+    put(0, sizeof record);
+    put(8, 1);
+    put(12, 5009);
+    put(16, height);
+    put(20, width);
+    put(48, height);
+    put(52, width);
+    put(156, 4);
+    put(672, bmi);
+    put(676, length);
+    const uint32_t index = st.r.imageIndex;
+    Routine<SoObjectBeginFn>(pb, ZORA_ID_SoObjectBegin)(kPatternObject, index, 0, pb.user1, pb.user2);
+    Routine<SoImageInfoFn>(pb, ZORA_ID_SoImageInfo)(record, pb.user1, pb.user2);
+    Routine<SoObjectEndFn>(pb, ZORA_ID_SoObjectEnd)(kPatternObject, index, pb.user1, pb.user2);
+    st.brush = BrushRecord{8, st.r.textColor, index};
+    EmfSendBrush(pb);
+    st.r.imageIndex = index + 1;
+}
+
+// EMR_CREATEMONOBRUSH and EMR_CREATEDIBPATTERNBRUSHPT alike: the bitmap's bit
+// count decides.
+void PatternBrush(ProcBlock& pb, uint32_t start) {
+    EmfSkip(pb, 4);  // ihBrush
+    const uint32_t usage = EmfReadU32(pb);
+    const uint32_t offBmi = EmfReadU32(pb), cbBmi = EmfReadU32(pb);
+    const uint32_t offBits = EmfReadU32(pb), cbBits = EmfReadU32(pb);
+    EmfSeek(pb.state.inStream, static_cast<int32_t>(start + offBmi), kSeekSet);
+    EmfSkip(pb, 4);  // biSize
+    const uint32_t width = EmfReadU32(pb), height = EmfReadU32(pb);
+    EmfSkip(pb, 2);  // biPlanes
+    const uint32_t bitCount = static_cast<uint32_t>(EmfReadU16(pb)) & 0xFFFFu;
+    if (bitCount == 1) {
+        MonoPatternBrush(pb, start, usage, offBits, width, height);
+    } else {
+        ImagePatternBrush(pb, start + offBmi, cbBmi + cbBits, width, height);
+    }
+}
+
+}  // namespace
+
+void EmfSelectStock(ProcBlock& pb, uint32_t handle) {
+    const uint32_t i = handle - 0x80000000u;
+    if (i >= 9) return;  // stock fonts, the stock palette, 0: nothing
+    const StockObject& o = kStock[i];
+    EmfState& st = pb.state;
+    if (o.brush) {
+        st.brush = BrushRecord{o.a, o.b, o.c};
+        EmfSendBrush(pb);
+    } else {
+        st.pen = PenRecord{o.a, static_cast<int32_t>(o.b), static_cast<int32_t>(o.c), o.d};
+        EmfSendPen(pb);
+    }
+}
+
+void EmfSelectByHandle(ProcBlock& pb, uint32_t handle) {
+    EmfState& st = pb.state;
+    const uint32_t here = EmfPosition(pb);
+    if (st.objects == nullptr) return;  // the table was given back after a failure
+    uint32_t i = st.objectCount;
+    while (i-- > 0) {
+        const ObjectEntry& e = st.objects[i];
+        if (e.handle == handle && uint64_t{e.offset} + 11 < here) break;
+    }
+    if (i >= st.objectCount) return;
+    const uint32_t start = st.objects[i].offset;
+    EmfSeek(st.inStream, static_cast<int32_t>(start), kSeekSet);
+    const uint32_t type = EmfReadU32(pb);
+    EmfSkip(pb, 4);  // size
+    switch (type) {
+        case kCreatePen: PenFromCreatePen(pb); break;
+        case kCreateBrushIndirect: BrushFromCreateBrush(pb); break;
+        case kExtCreateFontIndirectW: EmfLoadFont(pb); break;
+        case kCreateMonoBrush:
+        case kCreateDibPatternBrushPt: PatternBrush(pb, start); break;
+        case kExtCreatePen: PenFromExtCreatePen(pb); break;
+        default: break;  // the offset no longer names a creating record
+    }
+    EmfSeek(st.inStream, static_cast<int32_t>(here), kSeekSet);
+}
+
+// Creation records are only noted. A full table grows by one entry, unless
+// the record lies at or before the last entry's: then it is being read again
+// after the host resumed at an earlier point, and was noted the first time.
+RecordResult EmfNoteObject(ProcBlock& pb) {
+    EmfState& st = pb.state;
+    const uint32_t handle = EmfReadU32(pb);
+    const uint32_t start = EmfPosition(pb) - 12u;
+    if (st.objects != nullptr) {
+        uint32_t i = 0;
+        while (i < st.objectCount && st.objects[i].handle != 0) ++i;
+        if (i < st.objectCount) {
+            st.objects[i] = ObjectEntry{handle, start};
+        } else if (start > st.objects[st.objectCount - 1].offset) {
+            const uint32_t count = st.objectCount + 1;
+            auto* grown = static_cast<ObjectEntry*>(
+                count < 0x20000000u ? EmfResizeLocked(&st.objectTable, count * 8u) : nullptr);
+            if (grown == nullptr) {
+                EmfReleaseDocument(pb);  // later records run as if the table had no entries
+            } else {
+                st.objects = grown;
+                st.objectCount = count;
+                st.objects[count - 1] = ObjectEntry{handle, start};
+            }
+        }
+    }
+    EmfSkip(pb, static_cast<int32_t>(st.recordSize - 12u));
+    return kOfferBreak;
+}
+
+RecordResult EmfSelectObject(ProcBlock& pb) {
+    const uint32_t handle = EmfReadU32(pb);
+    if (handle == 0 || handle >= pb.state.objectCount) {
+        EmfSelectStock(pb, handle);
+    } else {
+        EmfSelectByHandle(pb, handle);
+    }
+    return kOfferBreak;
+}
 
 }  // namespace zora

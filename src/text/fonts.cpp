@@ -1,0 +1,92 @@
+// fonts.cpp: loading a font creation record and announcing the font.
+#include "text/fonts.h"
+
+#include "frame/routines.h"
+#include "input/readers.h"
+
+namespace zora {
+
+namespace {
+
+uint8_t ReadByte8(const ProcBlock& pb) {
+    return static_cast<uint8_t>(EmfReadByte(pb.state.inStream));
+}
+
+void CharAttr(const ProcBlock& pb, uint32_t code, uint32_t value, uint32_t flag) {
+    Routine<SoCharAttrFn>(pb, ZORA_ID_SoCharAttr)(code, value, flag, 0, pb.user1, pb.user2);
+}
+
+enum : uint32_t { kStyle = 8, kSize = 9, kBold = 2, kItalic = 3, kUnderline = 4, kStrikeOut = 12 };
+
+// Family codes of the host, by the high four bits of lfPitchAndFamily
+// (FF_DONTCARE to FF_DECORATIVE); other families count as "don't care".
+uint32_t FamilyCode(uint8_t pitchAndFamily) {
+    const uint32_t family = pitchAndFamily >> 4;
+    return family <= 5 ? family + 1 : 1;
+}
+
+}  // namespace
+
+uint32_t EmfCharSetId(uint8_t charSet) {
+    switch (charSet) {
+        case 2: return 0x20000100;    // SYMBOL_CHARSET
+        case 128: return 0x13A40000;  // SHIFTJIS_CHARSET, code page 932
+        case 129: return 0x13B50000;  // HANGUL_CHARSET, 949
+        case 134: return 0x13A80000;  // GB2312_CHARSET, 936
+        case 136: return 0x13B60000;  // CHINESEBIG5_CHARSET, 950
+        case 255: return 0x11B50100;  // OEM_CHARSET, 437
+        default: return 0x14E40100;   // ANSI and everything else, 1252
+    }
+}
+
+// Only the LOGFONTW is read; the extension fields of the record are not. A
+// record shorter than a LOGFONTW is read into whatever follows it, with
+// missing bytes at the end of the input read as 0xFF.
+void EmfLoadFont(ProcBlock& pb) {
+    ResumeState& r = pb.state.r;
+    EmfSkip(pb, 4);  // ihFont
+    const uint32_t height = EmfReadU32(pb);
+    const auto h = static_cast<int32_t>(height);
+    // The magnitude of lfHeight (wrapping for INT32_MIN), 100 for 0.
+    r.fontHeight = h == 0 ? 100 : static_cast<int32_t>(h < 0 ? 0u - height : height);
+    EmfSkip(pb, 8);  // lfWidth, lfEscapement: rotation follows lfOrientation
+    r.fontOrientation = EmfReadI32(pb);
+    r.fontWeight = EmfReadI32(pb);
+    r.fontItalic = ReadByte8(pb);
+    r.fontUnderline = ReadByte8(pb);
+    r.fontStrikeOut = ReadByte8(pb);
+    r.fontCharSet = ReadByte8(pb);
+    EmfSkip(pb, 3);  // lfOutPrecision, lfClipPrecision, lfQuality
+    r.fontPitchAndFamily = ReadByte8(pb);
+    for (int k = 0; k < 32; ++k) r.fontFace[k] = static_cast<char>(EmfReadU16(pb) & 0xFF);
+    r.fontFace[32] = 0;
+}
+
+void EmfFontAttrs(ProcBlock& pb, uint32_t graphicsMode) {
+    const ResumeState& r = pb.state.r;
+    for (const uint32_t style : {kBold, kItalic, kUnderline, kStrikeOut}) CharAttr(pb, kStyle, style, 0);
+    if (r.fontWeight > 699) CharAttr(pb, kStyle, kBold, 1);  // FW_BOLD and heavier
+    if (r.fontItalic != 0) CharAttr(pb, kStyle, kItalic, 1);
+    if (r.fontUnderline != 0) CharAttr(pb, kStyle, kUnderline, 1);
+    if (r.fontStrikeOut != 0) CharAttr(pb, kStyle, kStrikeOut, 1);
+
+    if (r.fontHeight != 0) {
+        auto h = static_cast<uint32_t>(r.fontHeight);
+        if (graphicsMode == 2) {  // GM_ADVANCED: the world's y scale sizes the text
+            const uint32_t pair = r.worldXform.scaleY;
+            const auto n = static_cast<int16_t>(pair >> 16);
+            const uint32_t d = pair & 0xFFFFu;
+            // A negative numerator mirrors the text; the size is its
+            // magnitude, so it never turns negative.
+            const uint32_t magnitude = n < 0 ? static_cast<uint32_t>(-int32_t{n}) : static_cast<uint32_t>(n);
+            if (n != 0 && d != 0) h = magnitude * h / d;
+        }
+        CharAttr(pb, kSize, h, 0);
+    }
+    const uint32_t family = FamilyCode(r.fontPitchAndFamily);
+    Routine<SoCharSetFn>(pb, ZORA_ID_SoCharSet)(EmfCharSetId(r.fontCharSet), pb.user1, pb.user2);
+    // An empty face name sends nothing: the host keeps the face it had.
+    if (r.fontFace[0] != 0) Routine<SoFontFaceFn>(pb, ZORA_ID_SoFontFace)(family, r.fontFace, pb.user1, pb.user2);
+}
+
+}  // namespace zora
