@@ -43,6 +43,8 @@ const std::vector<std::string>& MemMisuse();  // one line per misuse seen
 void MemFailAlloc(uint32_t n);
 void MemFailRealloc(uint32_t n);
 void MemFailLock(uint32_t n);
+// The highest total size of the live blocks since MemReset, in bytes.
+uint64_t MemPeakBytes();
 // Size of a live handle's block, or 0 when the handle is not live.
 uint32_t MemSizeOf(uintptr_t handle);
 

@@ -42,6 +42,7 @@ struct Table {
     uintptr_t next = 1;  // handles below this were issued at some time
     Plan alloc, realloc, lock;
     std::vector<std::string> misuse;
+    uint64_t liveBytes = 0, peakBytes = 0;  // sizes of the live blocks, and their highest sum
 };
 
 Table& T() {
@@ -61,8 +62,11 @@ Block* Find(uintptr_t handle) {
 }
 
 uintptr_t Issue(void* data, uint32_t size) {
-    uintptr_t h = T().next++;
-    T().live[h] = Block{data, size, 0};
+    Table& t = T();
+    uintptr_t h = t.next++;
+    t.live[h] = Block{data, size, 0};
+    t.liveBytes += size;
+    if (t.liveBytes > t.peakBytes) t.peakBytes = t.liveBytes;
     return h;
 }
 
@@ -77,7 +81,10 @@ void MemReset() {
     t.realloc = Plan{};
     t.lock = Plan{};
     t.misuse.clear();
+    t.liveBytes = t.peakBytes = 0;
 }
+
+uint64_t MemPeakBytes() { return T().peakBytes; }
 
 uint32_t MemLiveHandles() { return static_cast<uint32_t>(T().live.size()); }
 
@@ -151,6 +158,7 @@ uintptr_t SYSNativeReAlloc(uintptr_t handle, uint32_t size) {
     if (data == nullptr) return 0;
     std::memcpy(data, b->data, b->size < size ? b->size : size);
     std::free(b->data);
+    host::T().liveBytes -= b->size;
     host::T().live.erase(handle);
     return host::Issue(data, size);
 }
@@ -163,6 +171,7 @@ void SYSNativeFree(uintptr_t handle) {
     }
     if (b->locks > 0) host::T().misuse.push_back("free of locked handle " + std::to_string(handle));
     std::free(b->data);
+    host::T().liveBytes -= b->size;
     host::T().live.erase(handle);
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <iterator>
 
 #include "harness.h"
@@ -96,6 +97,49 @@ TEST(Corpus, MappingModesSendTheirScale) {
             const std::string block = last.substr(last.size() - 80);
             EXPECT_EQ(block.substr(40, 16), pairs) << path;
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Every point-list figure of a real file is complete: GC_POLY_BEGIN, runs of
+// at most 128 points adding up to its count, GC_POLY_END, nothing else
+// between them.
+TEST(Corpus, RealFilesSendWholeFigures) {
+    const auto files = Files("real");
+    if (files.empty()) GTEST_SKIP() << "no corpus folder real beside the project";
+    for (const auto& path : files) {
+        zt::Doc d(Slurp(path));
+        ASSERT_EQ(d.Open(), 0) << path;
+        ASSERT_EQ(d.Section(), 0);
+        d.ReadAll();
+        bool open = false;
+        uint32_t count = 0, sent = 0;
+        for (const auto& c : d.rec.calls) {
+            if (c.routine != ZORA_ID_SoDraw) continue;
+            const auto code = static_cast<uint32_t>(c.ints.at(0));
+            if (code == GC_POLY_BEGIN) {
+                ASSERT_FALSE(open) << path << ": a figure inside a figure";
+                open = true;
+                std::memcpy(&count, c.bytes.data() + 4, 4);
+                sent = 0;
+            } else if (code == GC_POLY_POINTS) {
+                ASSERT_TRUE(open) << path;
+                ASSERT_LE(c.bytes.size(), 1024u) << path;
+                sent += static_cast<uint32_t>(c.bytes.size() / 8);
+            } else if (code == GC_POLY_END) {
+                ASSERT_TRUE(open) << path;
+                if (count <= 65535) {
+                    EXPECT_EQ(sent, count) << path;
+                }
+                open = false;
+            } else {
+                ASSERT_FALSE(open) << path << ": command " << code << " inside a figure";
+            }
+        }
+        EXPECT_FALSE(open) << path;
     }
 }
 

@@ -27,6 +27,49 @@ std::vector<uint8_t> Sample() {
     w.Polyline16({{0, 0}, {20, 20}});
     w.RestoreDc(-1);
     w.Rectangle({20, 50, 80, 90});
+
+    // Objects: a dashed pen, a hatched brush, an 8 x 8 monochrome pattern
+    // brush and a font.
+    constexpr uint32_t kPsDash = 1, kBsHatched = 2, kHsCross = 4;
+    w.CreatePen(3, kPsDash, 1, 0x00800000).SelectObject(3);
+    w.CreateBrush(4, kBsHatched, 0x00008080, kHsCross).SelectObject(4);
+    emfw::Payload mono;
+    mono.U32(5).U32(0).U32(32).U32(48).U32(80).U32(32);                 // DIB_RGB_COLORS
+    mono.U32(40).I32(8).I32(8).U16(1).U16(1).U32(0).U32(32).U32(0).U32(0).U32(2).U32(0);
+    mono.U32(0x00000000).U32(0x00FFFFFF);                              // black, white
+    for (uint32_t row = 0; row < 8; ++row) mono.U32(row % 2 ? 0x55 : 0xAA);
+    w.Record(emfw::EMR_CREATEMONOBRUSH, mono.Data()).SelectObject(5);
+    emfw::Payload font;
+    font.U32(6).I32(-12).I32(0).I32(0).I32(0).I32(700).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0x20);
+    font.Utf16(u"Sans");
+    font.Fill(2 * (32 - 4) + 64 + 32 + 4, 0);
+    w.Record(emfw::EMR_EXTCREATEFONTINDIRECTW, font.Data()).SelectObject(6);
+
+    // Figures in both point widths, a multi-figure record and a point list
+    // with its own steps.
+    w.Polyline({{5, 5}, {15, 5}, {15, 15}});
+    w.Poly16(emfw::EMR_POLYGON16, {{30, 30}, {40, 30}, {35, 38}});
+    emfw::Payload polys;
+    polys.Box({50, 50, 70, 70}).U32(2).U32(7).U32(3).U32(4);
+    polys.Point(50, 50).Point(60, 50).Point(55, 58).Point(62, 62).Point(70, 62).Point(70, 70).Point(62, 70);
+    w.Record(emfw::EMR_POLYPOLYGON, polys.Data());
+    emfw::Payload draw;
+    draw.Box({0, 80, 30, 95}).U32(4).Point(0, 80).Point(10, 90).Point(20, 80).Point(30, 95);
+    draw.U8(6).U8(2).U8(2).U8(3);  // PT_MOVETO, PT_LINETO x2, PT_LINETO | PT_CLOSEFIGURE
+    w.Record(emfw::EMR_POLYDRAW, draw.Data());
+
+    // Every shape, and an arc drawn clockwise.
+    w.Ellipse({60, 5, 95, 25});
+    w.Record(emfw::EMR_ROUNDRECT, {5, 60, 25, 75, 4, 4});
+    w.Record(emfw::EMR_ARC, {40, 40, 60, 60, 60, 50, 40, 50});
+    w.Record(emfw::EMR_SETARCDIRECTION, {2});
+    w.Record(emfw::EMR_ARC, {40, 40, 60, 60, 60, 50, 40, 50});
+    w.Record(emfw::EMR_CHORD, {70, 40, 90, 60, 90, 50, 70, 50});
+    w.Record(emfw::EMR_PIE, {70, 70, 90, 90, 90, 80, 80, 70});
+    w.Record(emfw::EMR_ARCTO, {10, 10, 30, 30, 30, 20, 10, 20});
+    w.Record(emfw::EMR_ANGLEARC, emfw::Payload().I32(50).I32(50).U32(10).F32(0).F32(90).Data());
+    w.MoveTo(0, 0).LineTo(100, 100);
+    w.Record(emfw::EMR_SETPIXELV, {50, 50, 0x000000FF});
     emfw::TextOut hi;
     hi.reference = {30, 60};
     hi.text = u"Hi";

@@ -1,13 +1,266 @@
 // lines.cpp: point-list figures, move-to, line-to and set-pixel.
+//
+// Points go to the host as read, in runs of at most 128 from a fixed buffer,
+// so a figure of any length needs no memory of its own. Reading stops when
+// the input runs out of data: the readers have reported the missing bytes,
+// and the figure is closed with the rest of its sequence rather than padded
+// with 0xFF points up to whatever count the record claims. No figure reads
+// more points than its record holds either: a count beyond the record's size
+// is reported once and the points inside the record are drawn. Counts that
+// multi-figure records and EMR_POLYDRAW keep in working memory are checked
+// against the bytes that the record and the data really hold. So no count
+// can make a handler allocate or loop beyond what the file contains, and
+// well-formed records are drawn exactly as their counts say.
+#include <cstdint>
+
+#include "frame/memory.h"
+#include "graphics/color.h"
+#include "graphics/emit.h"
 #include "input/handlers.h"
+#include "input/readers.h"
 
 namespace zora {
 
-ZORA_PENDING_HANDLER(EmfPolyRecord, true)
-ZORA_PENDING_HANDLER(EmfPolyPolyRecord, true)
-ZORA_PENDING_HANDLER(EmfPolyDraw, true)
-ZORA_PENDING_HANDLER(EmfMoveTo, true)
-ZORA_PENDING_HANDLER(EmfLineTo, true)
-ZORA_PENDING_HANDLER(EmfSetPixel, true)
+namespace {
+
+struct FigureType {
+    uint32_t kind;  // GC_POLY_BEGIN figure kind
+    bool wide;      // 32-bit points; else 16-bit
+    bool countTest; // a count above 65535 is reported
+};
+
+FigureType SingleFigure(uint32_t type) {
+    switch (type) {
+        case 2: return {ZORA_FIGURE_BEZIER, true, false};             // EMR_POLYBEZIER
+        case 3: return {ZORA_FIGURE_POLYGON, true, true};             // EMR_POLYGON
+        case 4: return {ZORA_FIGURE_POLYLINE, true, false};           // EMR_POLYLINE
+        case 5: return {ZORA_FIGURE_BEZIER_FROM_CP, true, true};      // EMR_POLYBEZIERTO
+        case 6: return {ZORA_FIGURE_POLYLINE_FROM_CP, true, true};    // EMR_POLYLINETO
+        case 85: return {ZORA_FIGURE_BEZIER, false, false};           // EMR_POLYBEZIER16
+        case 86: return {ZORA_FIGURE_POLYGON, false, true};           // EMR_POLYGON16
+        case 87: return {ZORA_FIGURE_POLYLINE, false, false};         // EMR_POLYLINE16
+        case 88: return {ZORA_FIGURE_BEZIER_FROM_CP, false, true};    // EMR_POLYBEZIERTO16
+        default: return {ZORA_FIGURE_POLYLINE_FROM_CP, false, true};  // 89 EMR_POLYLINETO16
+    }
+}
+
+// Reads one point, two i32 or two sign-extended i16. Returns false when the
+// input ran out during the point (the point is still the readers' values).
+bool ReadPoint(const ProcBlock& pb, bool wide, ZoraPoint& p) {
+    const uint32_t before = EmfPosition(pb);
+    if (wide) {
+        p.x = EmfReadI32(pb);
+        p.y = EmfReadI32(pb);
+    } else {
+        p.x = static_cast<int16_t>(EmfReadU16(pb));
+        p.y = static_cast<int16_t>(EmfReadU16(pb));
+    }
+    return EmfPosition(pb) - before == (wide ? 8u : 4u);
+}
+
+// Streams up to n points into the runs. Returns false once the data ran out.
+// For the figures drawn from the current position, the position follows the
+// last point of each run sent.
+bool SendPoints(ProcBlock& pb, PointRun& run, uint32_t n, bool wide, bool movesPosition) {
+    ZoraPoint p{};
+    for (uint32_t i = 0; i < n; ++i) {
+        const bool whole = ReadPoint(pb, wide, p);
+        if (EmfRunAdd(pb, run, p) && movesPosition) pb.state.r.currentPos = p;
+        if (!whole) return false;
+    }
+    return true;
+}
+
+void FlushPoints(ProcBlock& pb, PointRun& run, bool movesPosition) {
+    if (run.count != 0 && movesPosition) pb.state.r.currentPos = run.buffer[run.count - 1];
+    EmfRunSend(pb, run);
+}
+
+void FreeLocked(uintptr_t& handle) {
+    if (handle == 0) return;
+    SYSNativeUnlock(handle);
+    SYSNativeFree(handle);
+    handle = 0;
+}
+
+}  // namespace
+
+// EMR_POLYBEZIER to EMR_POLYLINETO and their 16-bit forms: one figure. The
+// counters are 16 bits wide, so count mod 65536 points are read, while
+// GC_POLY_BEGIN carries the count as read.
+RecordResult EmfPolyRecord(ProcBlock& pb) {
+    EmfState& st = pb.state;
+    const FigureType f = SingleFigure(st.recordType);
+    EmfSkip(pb, 16);  // rclBounds
+    const uint32_t count = EmfReadU32(pb);
+    if (f.countTest && count > 65535) EmfFail(pb, ZORA_FAIL_INPUT);
+    EmfPolyBegin(pb, f.kind, count);
+    const bool moves = f.kind == ZORA_FIGURE_POLYLINE_FROM_CP || f.kind == ZORA_FIGURE_BEZIER_FROM_CP;
+    PointRun run{st.pointBuffer, 0};
+    const uint32_t room = st.recordSize >= 28 ? (st.recordSize - 28) / (f.wide ? 8u : 4u) : 0;
+    uint32_t n = count & 0xFFFFu;
+    if (n > room) {
+        EmfFail(pb, ZORA_FAIL_INPUT);
+        n = room;
+    }
+    SendPoints(pb, run, n, f.wide, moves);
+    FlushPoints(pb, run, moves);
+    EmfPolyEnd(pb);
+    return kOfferBreak;
+}
+
+// EMR_POLYPOLYLINE, EMR_POLYPOLYGON and their 16-bit forms: every figure
+// closed, in one path that is stroked and filled.
+RecordResult EmfPolyPolyRecord(ProcBlock& pb) {
+    EmfState& st = pb.state;
+    const uint32_t type = st.recordType;
+    const uint32_t kind = type == 7 || type == 90 ? ZORA_FIGURE_POLYLINE : ZORA_FIGURE_POLYGON;
+    const bool wide = type == 7 || type == 8;
+    ZoraBox bounds;
+    bounds.left = EmfReadI32(pb);
+    bounds.top = EmfReadI32(pb);
+    bounds.right = EmfReadI32(pb);
+    bounds.bottom = EmfReadI32(pb);
+    const uint32_t polys = EmfReadU32(pb), total = EmfReadU32(pb);
+    if (static_cast<int32_t>(polys) < 0 || static_cast<int32_t>(total) < 0) EmfFail(pb, ZORA_FAIL_INPUT);
+    // The size test counts half the bytes the points occupy (4 per point for
+    // 32-bit points, 2 for 16-bit ones), the point term in 32 bits.
+    const uint32_t pointTerm = total * (wide ? 4u : 2u);
+    bool reported = uint64_t{st.recordSize} < 32 + uint64_t{polys} * 4 + pointTerm;
+    if (reported) EmfFail(pb, ZORA_FAIL_INPUT);
+
+    // The figure counts are kept in working memory, so they must lie inside
+    // both the record and the data: a record that cannot hold its own list of
+    // counts is skipped (its size was reported above), and so is one whose
+    // data ends inside the list.
+    const uint64_t countBytes = uint64_t{polys} * 4;
+    if (32 + countBytes > st.recordSize) return kOfferBreak;
+    const auto listBytes = static_cast<uint32_t>(countBytes);
+    if (EmfAvailable(st.inStream, listBytes) < listBytes) {
+        EmfFail(pb, ZORA_FAIL_INPUT);
+        return kOfferBreak;
+    }
+    uintptr_t handle = 0;
+    auto* memory = static_cast<uint32_t*>(EmfAllocLocked(listBytes + sizeof st.pointBuffer, &handle));
+    if (memory == nullptr) {  // nothing has been sent: the record is skipped
+        EmfFail(pb, ZORA_FAIL_MEMORY);
+        return kOfferBreak;
+    }
+    uint32_t* counts = memory;
+    PointRun run{reinterpret_cast<ZoraPoint*>(memory + polys), 0};
+    for (uint32_t i = 0; i < polys; ++i) counts[i] = EmfReadU32(pb);
+
+    EmfPathBegin(pb, bounds);
+    uint32_t room = (st.recordSize - 32 - listBytes) / (wide ? 8u : 4u);  // points the record holds
+    uint64_t read = 0;
+    bool data = true;
+    for (uint32_t i = 0; i < polys; ++i) {
+        EmfPolyBegin(pb, kind, counts[i]);
+        const uint32_t take = counts[i] < room ? counts[i] : room;
+        if (take < counts[i] && !reported) {
+            EmfFail(pb, ZORA_FAIL_INPUT);
+            reported = true;
+        }
+        room -= take;
+        if (data) data = SendPoints(pb, run, take, wide, false);
+        EmfRunSend(pb, run);
+        EmfPolyEnd(pb);
+        EmfDrawNone(pb, GC_CLOSE_FIGURE);
+        read += counts[i];
+        if (read > total) EmfFail(pb, ZORA_FAIL_INPUT);
+    }
+    EmfPathEnd(pb);
+    EmfDrawU32(pb, GC_PATH_DRAW, ZORA_PATH_STROKE_AND_FILL);
+    SYSNativeUnlock(handle);
+    SYSNativeFree(handle);
+    return kOfferBreak;
+}
+
+// EMR_POLYDRAW and EMR_POLYDRAW16: points with a type byte each (PT_MOVETO,
+// PT_LINETO, PT_BEZIERTO, with bit 0 closing the figure).
+//
+// All n points and type bytes are held at once, so they must lie inside both
+// the record and the data; a record that does not hold them draws nothing.
+// A type byte that names no step is reported and its point passed over; a
+// Bezier step with fewer than three points left is reported and draws
+// nothing. Nothing reads beyond the n points.
+RecordResult EmfPolyDraw(ProcBlock& pb) {
+    EmfState& st = pb.state;
+    const bool wide = st.recordType == 56;
+    EmfSkip(pb, 16);  // rclBounds
+    const auto n = static_cast<int32_t>(static_cast<int16_t>(EmfReadU32(pb) & 0xFFFFu));
+    if (n <= 0) return kOfferBreak;
+    const uint32_t count = static_cast<uint32_t>(n);
+    const bool reported = st.recordSize - 28u < count * (wide ? 4u : 2u);
+    if (reported) EmfFail(pb, ZORA_FAIL_INPUT);
+    const uint32_t need = count * (wide ? 9u : 5u);
+    if (uint64_t{st.recordSize} < 28 + uint64_t{need} || EmfAvailable(st.inStream, need) < need) {
+        if (!reported) EmfFail(pb, ZORA_FAIL_INPUT);
+        return kOfferBreak;
+    }
+    auto* points = static_cast<ZoraPoint*>(EmfAllocLocked(count * 8u, &st.polyDrawPoints));
+    auto* types = points == nullptr ? nullptr : static_cast<uint8_t*>(EmfAllocLocked(count, &st.polyDrawTypes));
+    if (types == nullptr) {
+        FreeLocked(st.polyDrawPoints);
+        EmfFail(pb, ZORA_FAIL_WORKING);
+        return kOutOfMemory;
+    }
+    for (uint32_t i = 0; i < count; ++i) ReadPoint(pb, wide, points[i]);
+    for (uint32_t i = 0; i < count; ++i) types[i] = static_cast<uint8_t>(EmfReadByte(st.inStream));
+
+    for (uint32_t i = 0; i < count;) {
+        const uint8_t t = types[i];
+        uint32_t used = 1;
+        if (t == 2 || t == 3) {  // PT_LINETO
+            EmfDraw(pb, GC_LINE_TO, sizeof(ZoraPoint), &points[i]);
+            st.r.currentPos = points[i];
+        } else if (t == 6 || t == 7) {  // PT_MOVETO
+            st.r.currentPos = points[i];
+            EmfDraw(pb, GC_MOVE_TO, sizeof(ZoraPoint), &points[i]);
+        } else if (t == 4 || t == 5) {  // PT_BEZIERTO: three points, the position unchanged
+            EmfFail(pb, ZORA_FAIL_INPUT);
+            if (count - i < 3) break;
+            EmfPolyBegin(pb, ZORA_FIGURE_BEZIER_FROM_CP, 3);
+            EmfDraw(pb, GC_POLY_POINTS, 3 * sizeof(ZoraPoint), &points[i]);
+            EmfPolyEnd(pb);
+            used = 3;
+        } else {
+            EmfFail(pb, ZORA_FAIL_INPUT);
+            ++i;
+            continue;
+        }
+        i += used;
+        if (types[i - 1] & 1) EmfDrawNone(pb, GC_CLOSE_FIGURE);  // PT_CLOSEFIGURE
+    }
+    FreeLocked(st.polyDrawPoints);
+    FreeLocked(st.polyDrawTypes);
+    return kOfferBreak;
+}
+
+RecordResult EmfMoveTo(ProcBlock& pb) {
+    ZoraPoint& p = pb.state.r.currentPos;
+    p.x = EmfReadI32(pb);
+    p.y = EmfReadI32(pb);
+    EmfDraw(pb, GC_MOVE_TO, sizeof p, &p);
+    return kOfferBreak;
+}
+
+RecordResult EmfLineTo(ProcBlock& pb) {
+    ZoraPoint p;
+    p.x = EmfReadI32(pb);
+    p.y = EmfReadI32(pb);
+    EmfDraw(pb, GC_LINE_TO, sizeof p, &p);
+    pb.state.r.currentPos = p;
+    return kOfferBreak;
+}
+
+RecordResult EmfSetPixel(ProcBlock& pb) {
+    uint32_t* payload = pb.state.setPixel;
+    payload[0] = EmfReadU32(pb);
+    payload[1] = EmfReadU32(pb);
+    payload[2] = EmfReadColor(pb, 0);
+    EmfDraw(pb, GC_SET_PIXEL, 12, payload);
+    return kOfferBreak;
+}
 
 }  // namespace zora

@@ -87,6 +87,19 @@ int EmfSeek(InStream* s, int32_t offset, uint16_t whence) {
     return rc == 0 ? 0 : -1;
 }
 
+uint32_t EmfAvailable(InStream* s, uint32_t want) {
+    if (static_cast<uint32_t>(s->left) >= want) return want;
+    const uint32_t here = EmfTell(s);
+    if (EmfSeek(s, 0, kSeekEnd) != 0) {
+        EmfSeek(s, static_cast<int32_t>(here), kSeekSet);
+        return want;
+    }
+    const uint32_t end = EmfTell(s);
+    EmfSeek(s, static_cast<int32_t>(here), kSeekSet);
+    if (end <= here) return 0;
+    return end - here < want ? end - here : want;
+}
+
 int32_t EmfReadU16Slow(const ProcBlock& pb) {
     InStream* s = pb.state.inStream;
     const int b0 = EmfReadByte(s);

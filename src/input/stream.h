@@ -54,6 +54,13 @@ enum : uint16_t { kSeekSet = 0, kSeekCur = 1, kSeekEnd = 2 };
 // failed host seek still leaves the stream at the target as far as it knows.
 int EmfSeek(InStream* s, int32_t offset, uint16_t whence);
 
+// How many of the next `want` bytes the input holds. Served from the buffer
+// when it holds them all; otherwise the end of the data is asked of the host
+// once and the position put back. Handlers use it to size working memory by
+// what the file really contains rather than by the counts it claims. When the
+// host cannot say where the data ends, `want` is returned.
+uint32_t EmfAvailable(InStream* s, uint32_t want);
+
 }  // namespace zora
 
 #endif  // ZORA_INPUT_STREAM_H
