@@ -49,5 +49,14 @@ cmake --build "$build"
 
 case "$what" in
   demo) "$build/bin/emfhost" dump ;;
-  test) ctest --test-dir "$build" --output-on-failure -j "$(nproc)" ;;
+  test)
+    ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+    # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer:
+    # any report fails the run.
+    sanitized=${build}-sanitize
+    cmake -S "$here" -B "$sanitized" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DZORA_SANITIZE=ON -DZORA_BENCH=OFF >/dev/null
+    cmake --build "$sanitized"
+    ctest --test-dir "$sanitized" --output-on-failure -j "$(nproc)"
+    ;;
 esac

@@ -32,6 +32,7 @@ std::set<std::string> DynamicSymbols(const char* nmFlags) {
         const std::string& name = c.empty() ? b : c;
         const std::string& kind = c.empty() ? a : b;
         if (kind == "w" || kind == "v") continue;  // weak references of the C runtime
+        if (name.rfind("__odr_asan", 0) == 0) continue;  // AddressSanitizer's own markers
         names.insert(name.substr(0, name.find('@')));
     }
     pclose(p);

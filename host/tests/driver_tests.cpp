@@ -197,6 +197,7 @@ TEST_F(Driver, LeftHandlesAreCounted) {
     m.VwStreamClose = [](void*, intptr_t, void*) {};  // forgets the document's handle
     g_script.reads = {{0, 10, true}};
     EXPECT_EQ(host::DriveDocument(m, io_, rec_, {}).liveHandlesAfterClose, 1u);
+    host::MemReset();  // give back what the forgetful module left
 }
 
 TEST_F(Driver, ImagesAreReadInsideTheAnnouncement) {
