@@ -13,6 +13,12 @@
 
 #include "host.h"
 
+namespace emfhost {
+// emfhost images (emfhost_images.cpp). Returns the exit code.
+int RunImages(const std::string& module, const std::string& file, const std::string& dir,
+              const host::DriveOptions& opt);
+}  // namespace emfhost
+
 namespace {
 
 const char kUsage[] =
@@ -22,8 +28,10 @@ const char kUsage[] =
     "  emfhost dump [FILE] [OPTIONS]  the same calls described for people\n"
     "                                 (without FILE: sample.emf beside emfhost)\n"
     "  emfhost info FILE              what the file's header and records say\n"
+    "  emfhost images FILE DIR [OPTIONS]\n"
+    "                                 write each placed image as DIR/ID.bmp\n"
     "\n"
-    "options of trace and dump:\n"
+    "options of trace, dump and images:\n"
     "  --break-answer N   answer to SoSignalBreak(10), default 0\n"
     "  --eof-answer N     answer to SoSignalBreak(2), default 1\n"
     "  --buffer-kb N      answer option 112 (input buffer in KiB); default: no answer\n"
@@ -156,13 +164,18 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, a.help ? stdout : stderr);
         return a.help ? emfhost::kOk : emfhost::kUsage;
     }
-    const size_t maxFiles = 1;
+    const size_t maxFiles = a.command == "images" ? 2 : 1;
     if (a.files.size() > maxFiles)
         return Fail(emfhost::kUsage, "too many arguments for " + a.command);
     if (a.command == "trace" || a.command == "info") {
         if (a.files.empty()) return Fail(emfhost::kUsage, a.command + " needs a FILE");
         return a.command == "info" ? emfhost::RunInfo(a.files[0])
                                    : RunDocument(a, a.files[0], false);
+    }
+    if (a.command == "images") {
+        if (a.files.size() != 2) return Fail(emfhost::kUsage, "images needs a FILE and a DIR");
+        return emfhost::RunImages(a.module.empty() ? host::ModuleBesideExecutable() : a.module,
+                                  a.files[0], a.files[1], a.drive);
     }
     if (a.command == "dump")
         return RunDocument(a, a.files.empty() ? Beside("sample.emf") : a.files[0], true);

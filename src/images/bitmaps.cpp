@@ -1,8 +1,371 @@
 // bitmaps.cpp: bitmap records.
+//
+// The filter never touches pixels. A record that carries a device-independent
+// bitmap becomes an image object: a fixed header describing the image, a
+// reference the host can turn into a stream over the bitmap with VwDoSpecial
+// (the record's first byte and the offset of its offBmiSrc field), and the
+// placement of the object at the record's destination rectangle. The host may
+// open the bitmap inside those routine calls and so move the input; the
+// handler reads everything it needs first and seeks back to the record's end
+// by absolute offset after its last call.
+//
+// The seven record types differ only in where their fields lie, so one table
+// of field offsets drives them all. Records without a bitmap draw nothing,
+// except the pattern raster operations of the three blit records that carry
+// one, which fill their destination rectangle.
+#include <cstddef>
+#include <cstdint>
+
+#include "graphics/emit.h"
 #include "input/handlers.h"
+#include "input/readers.h"
 
 namespace zora {
+namespace {
 
-ZORA_PENDING_HANDLER(EmfBitmapRecord, true)
+// ---- Wire records -------------------------------------------------------------
+
+// The image header handed to SoImageHeader. The constant fields are the
+// host's; the filter sends them as they are.
+struct ImageHeader {
+    uint32_t size;        // 0: 196
+    uint32_t flags;       // 4: 0x200 mirror vertically, 0x400 horizontally
+    uint32_t one8;        // 8
+    uint32_t zero12;
+    uint32_t format;      // 16: 5009
+    uint32_t height;      // 20: |biHeight|
+    uint32_t width;       // 24: |biWidth|
+    uint32_t zero28[2];
+    int32_t srcY;         // 36: source rectangle, when it has an area
+    int32_t srcX;         // 40
+    int32_t srcBottom;    // 44: biHeight + ySrc - cySrc
+    uint32_t srcRight;    // 48: |biWidth - (xSrc + cxSrc)|
+    uint32_t destHeight;  // 52
+    uint32_t destWidth;   // 56
+    uint32_t zero60[2];
+    uint32_t one68;
+    uint32_t zero72[4];
+    uint32_t one88;
+    uint32_t zero92[4];
+    uint32_t one108;
+    uint32_t zero112[4];
+    uint32_t one128;
+    uint32_t zero132[2];
+    uint32_t two140;
+    uint32_t zero144[4];
+    uint32_t prepare[9];  // 160: the block the host prepares; 0xFFFFFFFF at 192
+};
+static_assert(sizeof(ImageHeader) == 196, "SoImageHeader takes 196 bytes");
+static_assert(offsetof(ImageHeader, format) == 16);
+static_assert(offsetof(ImageHeader, height) == 20);
+static_assert(offsetof(ImageHeader, srcY) == 36);
+static_assert(offsetof(ImageHeader, srcRight) == 48);
+static_assert(offsetof(ImageHeader, destHeight) == 52);
+static_assert(offsetof(ImageHeader, one68) == 68);
+static_assert(offsetof(ImageHeader, one88) == 88);
+static_assert(offsetof(ImageHeader, one108) == 108);
+static_assert(offsetof(ImageHeader, one128) == 128);
+static_assert(offsetof(ImageHeader, two140) == 140);
+static_assert(offsetof(ImageHeader, prepare) == 160 && sizeof(ImageHeader::prepare) == 36,
+              "SoImagePrepare takes the 36 bytes at 160");
+
+// The placement handed to SoPlaceObject.
+struct Placement {
+    uint32_t one0;     // 0
+    uint32_t two4;     // 4
+    int32_t x;         // 8
+    int32_t y;         // 12
+    uint32_t zero16[14];
+    uint32_t one72;    // 72
+    uint32_t width;    // 76
+    uint32_t height;   // 80
+    uint32_t zero84[23];
+    uint32_t one176;   // 176
+    uint32_t zero180[2];
+};
+static_assert(sizeof(Placement) == 188, "SoPlaceObject takes 188 bytes");
+static_assert(offsetof(Placement, x) == 8);
+static_assert(offsetof(Placement, one72) == 72);
+static_assert(offsetof(Placement, height) == 80);
+static_assert(offsetof(Placement, one176) == 176);
+
+constexpr uint32_t kImageKind = 0xA0090000;  // object kind of a bitmap record's image
+constexpr uint32_t kSpecialImage = 256;      // SoSpecialRef: the data opens with VwDoSpecial
+constexpr uint32_t kPatInvert = 0x005A0049;
+constexpr uint32_t kPatCopy = 0x00F00021;
+constexpr uint32_t kR2XorPen = 7;
+constexpr uint32_t kR2CopyPen = 13;
+
+// ---- Where each record keeps its fields ------------------------------------------
+
+// The u32 fields a record may contribute, read raw; rules below give them
+// their meaning.
+enum Field : uint8_t {
+    kX, kY, kCx, kCy, kRop, kXSrc, kYSrc, kCxSrc, kCySrc, kCbBmi, kCbBits, kScans,
+    kLeft, kTop, kRight, kBottom, kFieldCount
+};
+
+enum class SizeRule : uint8_t {
+    kMagnitude,  // cx, cy: magnitudes of the destination size
+    kSigned,     // cx, cy: as read, a negative size mirrors
+    kBounds,     // placed at the origin with the size of rclBounds
+    kScans,      // cx: cbBitsSrc / cScans, cy: cScans
+};
+enum class SrcRule : uint8_t { kNone, kMagnitude, kAsRead };
+
+struct FieldAt {
+    uint8_t offset;  // from the record's first byte
+    Field field;
+};
+
+struct Layout {
+    uint32_t type;
+    SizeRule size;
+    SrcRule src;
+    bool patternFill;   // PATCOPY and PATINVERT fill the box without a bitmap
+    uint8_t locator;    // offBmiSrc, followed by cbBmiSrc, offBitsSrc, cbBitsSrc
+    uint8_t header;     // the BITMAPINFOHEADER after the fixed fields
+    uint8_t fieldCount;
+    FieldAt fields[12];  // in record order
+};
+
+constexpr Layout kLayouts[] = {
+    {76, SizeRule::kMagnitude, SrcRule::kNone, true, 84, 100, 9,  // EMR_BITBLT
+     {{24, kX}, {28, kY}, {32, kCx}, {36, kCy}, {40, kRop}, {44, kXSrc}, {48, kYSrc},
+      {88, kCbBmi}, {96, kCbBits}}},
+    {77, SizeRule::kMagnitude, SrcRule::kMagnitude, true, 84, 108, 11,  // EMR_STRETCHBLT
+     {{24, kX}, {28, kY}, {32, kCx}, {36, kCy}, {40, kRop}, {44, kXSrc}, {48, kYSrc},
+      {88, kCbBmi}, {96, kCbBits}, {100, kCxSrc}, {104, kCySrc}}},
+    {78, SizeRule::kMagnitude, SrcRule::kNone, false, 84, 128, 8,  // EMR_MASKBLT
+     {{24, kX}, {28, kY}, {32, kCx}, {36, kCy}, {44, kXSrc}, {48, kYSrc}, {88, kCbBmi},
+      {96, kCbBits}}},
+    {79, SizeRule::kBounds, SrcRule::kAsRead, false, 96, 140, 10,  // EMR_PLGBLT
+     {{8, kLeft}, {12, kTop}, {16, kRight}, {20, kBottom}, {48, kXSrc}, {52, kYSrc},
+      {56, kCxSrc}, {60, kCySrc}, {100, kCbBmi}, {108, kCbBits}}},
+    {80, SizeRule::kScans, SrcRule::kAsRead, false, 48, 76, 9,  // EMR_SETDIBITSTODEVICE
+     {{24, kX}, {28, kY}, {32, kXSrc}, {36, kYSrc}, {40, kCxSrc}, {44, kCySrc}, {52, kCbBmi},
+      {60, kCbBits}, {72, kScans}}},
+    {81, SizeRule::kSigned, SrcRule::kAsRead, false, 48, 80, 10,  // EMR_STRETCHDIBITS
+     {{24, kX}, {28, kY}, {32, kXSrc}, {36, kYSrc}, {40, kCxSrc}, {44, kCySrc}, {52, kCbBmi},
+      {60, kCbBits}, {72, kCx}, {76, kCy}}},
+    {114, SizeRule::kMagnitude, SrcRule::kMagnitude, true, 84, 108, 11,  // EMR_ALPHABLEND
+     {{24, kX}, {28, kY}, {32, kCx}, {36, kCy}, {40, kRop}, {44, kXSrc}, {48, kYSrc},
+      {88, kCbBmi}, {96, kCbBits}, {100, kCxSrc}, {104, kCySrc}}},
+};
+
+constexpr bool LayoutsInRecordOrder() {
+    for (const Layout& l : kLayouts) {
+        for (uint8_t i = 1; i < l.fieldCount; ++i)
+            if (l.fields[i].offset <= l.fields[i - 1].offset) return false;
+        if (l.fields[l.fieldCount - 1].offset >= l.header) return false;
+    }
+    return true;
+}
+static_assert(LayoutsInRecordOrder(), "fields are read forward, the bitmap header last");
+
+const Layout* LayoutOf(uint32_t type) {
+    for (const Layout& l : kLayouts)
+        if (l.type == type) return &l;
+    return nullptr;
+}
+
+// ---- The values of one record ------------------------------------------------------
+
+// Sizes are kept in 64 bits so the magnitude of INT32_MIN stays positive for
+// the mirror test; every field sent is the low 32 bits.
+struct Image {
+    uint32_t start;     // S: the record's first byte
+    int32_t x, y;
+    int64_t cx, cy;
+    int32_t xSrc, ySrc;
+    int64_t cxSrc, cySrc;
+    uint32_t bmWidth, bmHeight;  // biWidth and biHeight as read
+};
+
+int32_t I32(uint32_t v) { return static_cast<int32_t>(v); }
+int64_t Magnitude(uint32_t v) {
+    const int64_t s = I32(v);
+    return s < 0 ? -s : s;
+}
+uint32_t Low32(int64_t v) { return static_cast<uint32_t>(v); }
+
+// Reads the listed fields in record order, stepping over the rest.
+void ReadFields(const ProcBlock& pb, const Layout& l, uint32_t start, uint32_t (&v)[kFieldCount]) {
+    for (uint8_t i = 0; i < l.fieldCount; ++i) {
+        const FieldAt& f = l.fields[i];
+        EmfSkip(pb, static_cast<int32_t>(start + f.offset - EmfPosition(pb)));
+        v[f.field] = EmfReadU32(pb);
+    }
+}
+
+void ApplySizeRule(const Layout& l, const uint32_t (&v)[kFieldCount], Image& im) {
+    im.x = I32(v[kX]);
+    im.y = I32(v[kY]);
+    switch (l.size) {
+        case SizeRule::kMagnitude:
+            im.cx = Magnitude(v[kCx]);
+            im.cy = Magnitude(v[kCy]);
+            break;
+        case SizeRule::kSigned:
+            im.cx = I32(v[kCx]);
+            im.cy = I32(v[kCy]);
+            break;
+        case SizeRule::kBounds:
+            im.x = im.y = 0;
+            im.cx = I32(v[kRight] - v[kLeft]);
+            im.cy = I32(v[kBottom] - v[kTop]);
+            break;
+        case SizeRule::kScans:
+            // cScans counts scan lines, so it is unsigned and never mirrors.
+            // With no scan lines the width per line has no value: the record
+            // is still placed, as an image of width 0, and nothing divides.
+            im.cy = v[kScans];
+            im.cx = v[kScans] != 0 ? v[kCbBits] / v[kScans] : 0;
+            break;
+    }
+}
+
+void ApplySrcRule(const Layout& l, const uint32_t (&v)[kFieldCount], Image& im) {
+    im.xSrc = I32(v[kXSrc]);
+    im.ySrc = I32(v[kYSrc]);
+    switch (l.src) {
+        case SrcRule::kNone:
+            im.cxSrc = im.cySrc = 0;
+            break;
+        case SrcRule::kMagnitude:
+            im.cxSrc = Magnitude(v[kCxSrc]);
+            im.cySrc = Magnitude(v[kCySrc]);
+            break;
+        case SrcRule::kAsRead:
+            im.cxSrc = I32(v[kCxSrc]);
+            im.cySrc = I32(v[kCySrc]);
+            break;
+    }
+}
+
+// ---- Output -----------------------------------------------------------------------
+
+// A size mirrors an axis when its sign is opposite to the window extent's.
+bool Opposite(int64_t size, int32_t extent) {
+    return (size < 0 && extent > 0) || (size > 0 && extent < 0);
+}
+
+uint32_t MirrorFlags(const EmfState& st, const Image& im) {
+    uint32_t flags = 0;
+    if (Opposite(im.cy, st.r.windowExt.y)) flags |= 0x200;
+    if (Opposite(im.cx, st.r.windowExt.x)) flags |= 0x400;
+    return flags;
+}
+
+// The part of the header that is known before the host prepares it. The
+// source rectangle is described only when it has an area; its far edges
+// wrap in 32 bits like the record's own arithmetic would.
+void FillHeaderStart(ImageHeader& h, const Image& im) {
+    h = ImageHeader{};
+    h.size = sizeof(ImageHeader);
+    h.one8 = 1;
+    h.format = 5009;
+    h.height = Low32(Magnitude(im.bmHeight));
+    h.width = Low32(Magnitude(im.bmWidth));
+    h.prepare[8] = 0xFFFFFFFF;
+    if (im.cxSrc <= 0 || im.cySrc <= 0) return;
+    const auto ySrc = static_cast<uint32_t>(im.ySrc), xSrc = static_cast<uint32_t>(im.xSrc);
+    h.srcY = im.ySrc;
+    h.srcX = im.xSrc;
+    h.srcBottom = I32(im.bmHeight + ySrc - Low32(im.cySrc));
+    h.srcRight = Low32(Magnitude(im.bmWidth - (xSrc + Low32(im.cxSrc))));
+}
+
+void FillHeaderEnd(ImageHeader& h, const EmfState& st, const Image& im) {
+    h.destHeight = Low32(im.cy);
+    h.destWidth = Low32(im.cx);
+    h.flags = MirrorFlags(st, im);
+    h.one68 = h.one88 = h.one108 = h.one128 = 1;
+    h.two140 = 2;
+}
+
+Placement PlacementOf(const Image& im) {
+    Placement p{};
+    p.one0 = 1;
+    p.two4 = 2;
+    p.x = im.x;
+    p.y = im.y;
+    p.one72 = 1;
+    p.width = Low32(im.cx);
+    p.height = Low32(im.cy);
+    p.one176 = 1;
+    return p;
+}
+
+// Defines one image object and places it. Image pattern brushes draw their
+// ids from the same counter, so the id is taken when the object is defined.
+void EmfEmitImage(ProcBlock& pb, const Image& im, uint32_t locator) {
+    EmfState& st = pb.state;
+    const Placement placement = PlacementOf(im);
+    Routine<SoObjectBeginFn>(pb, ZORA_ID_SoObjectBegin)(kImageKind, st.r.imageIndex, 0, pb.user1,
+                                                        pb.user2);
+    ImageHeader header;
+    FillHeaderStart(header, im);
+    Routine<SoImagePrepareFn>(pb, ZORA_ID_SoImagePrepare)(header.prepare, pb.user1, pb.user2);
+    Routine<SoSpecialRefFn>(pb, ZORA_ID_SoSpecialRef)(kSpecialImage, im.start, locator, pb.user1,
+                                                      pb.user2);
+    Routine<SoSpecialRefEndFn>(pb, ZORA_ID_SoSpecialRefEnd)(pb.user1, pb.user2);
+    FillHeaderEnd(header, st, im);
+    Routine<SoImageHeaderFn>(pb, ZORA_ID_SoImageHeader)(&header, pb.user1, pb.user2);
+    Routine<SoObjectEndFn>(pb, ZORA_ID_SoObjectEnd)(kImageKind, st.r.imageIndex, pb.user1,
+                                                    pb.user2);
+    const uint32_t id = st.r.imageIndex++;
+    Routine<SoPlaceObjectFn>(pb, ZORA_ID_SoPlaceObject)(0, id, &placement, pb.user1, pb.user2);
+}
+
+// PATCOPY fills with the brush colour through a solid pen of that colour;
+// PATINVERT inverts through XOR. The record's box is (x, y) to (x + cx, y +
+// cy), summed in 32 bits.
+void EmfPatternFill(const ProcBlock& pb, const Image& im, uint32_t rop) {
+    if (rop != kPatCopy && rop != kPatInvert) return;
+    const EmfState& st = pb.state;
+    const ZoraBox box = {im.x, im.y, I32(static_cast<uint32_t>(im.x) + Low32(im.cx)),
+                         I32(static_cast<uint32_t>(im.y) + Low32(im.cy))};
+    if (rop == kPatInvert) {
+        EmfAttrU32(pb, GA_ROP2, kR2XorPen);
+        EmfDraw(pb, GC_RECTANGLE, sizeof box, &box);
+    } else {
+        EmfAttrU32(pb, GA_ROP2, kR2CopyPen);
+        const PenRecord brushPen = {0, 1, 1, st.brush.color};
+        EmfAttr(pb, GA_PEN, sizeof brushPen, &brushPen);
+        EmfDraw(pb, GC_RECTANGLE, sizeof box, &box);
+        EmfSendPen(pb);
+    }
+    EmfAttrU32(pb, GA_ROP2, st.r.rop2);
+}
+
+}  // namespace
+
+RecordResult EmfBitmapRecord(ProcBlock& pb) {
+    const EmfState& st = pb.state;
+    const uint32_t start = EmfPosition(pb) - 8u;
+    const uint32_t end = start + st.recordSize;
+    const Layout* l = LayoutOf(st.recordType);
+    if (l == nullptr) return kOfferBreak;  // the dispatch table sends only the seven types
+
+    uint32_t v[kFieldCount] = {};
+    ReadFields(pb, *l, start, v);
+    Image im{};
+    im.start = start;
+    ApplySizeRule(*l, v, im);
+    ApplySrcRule(*l, v, im);
+    if (v[kCbBmi] + v[kCbBits] == 0) {
+        // No bitmap: the header would belong to one, so it is not read.
+        if (l->patternFill) EmfPatternFill(pb, im, v[kRop]);
+    } else {
+        EmfSkip(pb, static_cast<int32_t>(start + l->header + 4u - EmfPosition(pb)));  // biSize
+        im.bmWidth = EmfReadU32(pb);
+        im.bmHeight = EmfReadU32(pb);
+        EmfEmitImage(pb, im, start + l->locator);
+    }
+    // The host may have read the bitmap meanwhile and moved the input.
+    EmfSeek(st.inStream, static_cast<int32_t>(end), kSeekSet);
+    return kOfferBreak;
+}
 
 }  // namespace zora
