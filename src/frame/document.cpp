@@ -91,6 +91,7 @@ void EmfReleaseDocument(ProcBlock& pb) {
     }
     st.objects = nullptr;
     st.objectCount = 0;
+    st.objectFirstFree = 0;
     if (st.paletteList != 0) {
         for (uint32_t i = 0; st.palettes != nullptr && i < st.paletteCount; ++i) {
             PaletteEntry& e = st.palettes[i];
@@ -194,6 +195,7 @@ ZORA_EXPORT int32_t VwStreamSection(void* stream, void* block) {
     EmfSendPen(pb);
 
     for (uint32_t i = 0; st.objects != nullptr && i < st.objectCount; ++i) st.objects[i].handle = 0;
+    st.objectFirstFree = 0;
     st.r.arcDirection = 1;
     st.r.inPath = st.r.pathAborted = st.r.pathBroken = 0;
     if (st.inStream != nullptr) {

@@ -132,7 +132,7 @@ struct EmfState {
     TextRotation textRotation;
     // object table
     uint32_t objectCount;
-    uint32_t pad6;
+    uint32_t objectFirstFree;  // every entry below it is in use (entries are freed only at section start)
     uintptr_t objectTable;
     ObjectEntry* objects;     // locked for the document's lifetime
     // palette list and the colours of the palette selected last

@@ -231,10 +231,14 @@ RecordResult EmfNoteObject(ProcBlock& pb) {
     const uint32_t handle = EmfReadU32(pb);
     const uint32_t start = EmfPosition(pb) - 12u;
     if (st.objects != nullptr) {
-        uint32_t i = 0;
+        // The search for the first free entry starts at the hint, so a file
+        // that creates objects into a full table costs no scan per record.
+        uint32_t i = st.objectFirstFree < st.objectCount ? st.objectFirstFree : st.objectCount;
         while (i < st.objectCount && st.objects[i].handle != 0) ++i;
+        st.objectFirstFree = i;
         if (i < st.objectCount) {
             st.objects[i] = ObjectEntry{handle, start};
+            if (handle != 0) st.objectFirstFree = i + 1;  // a handle of 0 leaves its entry free
         } else if (start > st.objects[st.objectCount - 1].offset) {
             const uint32_t count = st.objectCount + 1;
             auto* grown = static_cast<ObjectEntry*>(
@@ -245,6 +249,7 @@ RecordResult EmfNoteObject(ProcBlock& pb) {
                 st.objects = grown;
                 st.objectCount = count;
                 st.objects[count - 1] = ObjectEntry{handle, start};
+                st.objectFirstFree = handle != 0 ? count : count - 1;
             }
         }
     }
