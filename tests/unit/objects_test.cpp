@@ -76,6 +76,20 @@ TEST(Objects, FullTableGrowsByOneEntry) {
     EXPECT_EQ(d.LinesOf("SoAttr"), (Lines{"SoAttr 258 12 02000000ff00000004000000"}));
 }
 
+TEST(Objects, AHandleOfZeroLeavesItsEntryFree) {
+    // The first creation names handle 0, so its entry still counts as free:
+    // the next creation takes it, and the table has room for the third.
+    Writer w = Doc(2);
+    w.CreatePen(0, 0, 1, 0).CreatePen(1, 0, 1, 0x0000FF).CreateBrush(1, 0, 0x00FF00).Eof();
+    zt::Doc d(w.Bytes());
+    d.Start();
+    d.ReadAll();
+    const EmfState& st = static_cast<ProcBlock*>(d.block)->state;
+    EXPECT_EQ(st.objectCount, 2u);
+    EXPECT_EQ(st.objects[0].handle, 1u);
+    EXPECT_EQ(st.objects[1].handle, 1u);
+}
+
 TEST(Objects, SelectionOnlySeesCreationsBeforeIt) {
     Writer w = Doc(4);
     w.SelectObject(2).CreatePen(2, 0, 3, 0).Eof();
