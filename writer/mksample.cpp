@@ -70,6 +70,32 @@ std::vector<uint8_t> Sample() {
     w.Record(emfw::EMR_ANGLEARC, emfw::Payload().I32(50).I32(50).U32(10).F32(0).F32(90).Data());
     w.MoveTo(0, 0).LineTo(100, 100);
     w.Record(emfw::EMR_SETPIXELV, {50, 50, 0x000000FF});
+
+    // Images: a stretched bitmap, a copied one, and a PATCOPY rectangle
+    // without a bitmap.
+    w.StretchDiBits(60, 60, 30, 20, emfw::SolidDib(4, 3, 0x0000C000));
+    const auto bitblt = [&w](int32_t x, int32_t y, int32_t cx, int32_t cy, uint32_t rop, bool withBitmap) {
+        emfw::Payload p;
+        p.Box({x, y, x + cx - 1, y + cy - 1}).I32(x).I32(y).I32(cx).I32(cy).U32(rop).I32(0).I32(0);
+        p.F32(1).F32(0).F32(0).F32(1).F32(0).F32(0).U32(0x00FFFFFF).U32(0);  // xformSrc, crBkColorSrc, DIB_RGB_COLORS
+        if (withBitmap) {
+            p.U32(100).U32(40).U32(140).U32(16);                           // offBmi, cbBmi, offBits, cbBits
+            p.U32(40).I32(2).I32(2).U16(1).U16(24).U32(0).U32(16).U32(0).U32(0).U32(0).U32(0);
+            p.U32(0xFF0000FF).U32(0x0000FF00).U32(0x00FF0000).U32(0x0000FFFF);  // 2 x 2 pixels, rows padded
+        } else {
+            p.U32(0).U32(0).U32(0).U32(0);
+        }
+        w.Record(emfw::EMR_BITBLT, p.Data());
+    };
+    constexpr uint32_t kSrcCopy = 0x00CC0020, kPatCopy = 0x00F00021;
+    bitblt(5, 85, 10, 10, kSrcCopy, true);
+    bitblt(20, 85, 10, 10, kPatCopy, false);
+
+    // A palette whose entries change before it is selected, and a colour
+    // that names one of its entries.
+    w.CreatePalette(7, {0x000000FF, 0x0000FF00, 0x00FF0000});
+    w.Record(emfw::EMR_SETPALETTEENTRIES, {7, 1, 1, 0x00808000});
+    w.SelectPalette(7).SetTextColor(0x01000001);
     emfw::TextOut hi;
     hi.reference = {30, 60};
     hi.text = u"Hi";
