@@ -60,14 +60,14 @@ TEST(Open, FrameAndResolutionFromTheReferenceDevice) {
          81, 81},
     };
     for (const Case& c : cases) {
-        emfw::HeaderSpec spec;
-        spec.frame = c.frame;
-        spec.devicePx[0] = c.px[0];
-        spec.devicePx[1] = c.px[1];
-        spec.deviceMm[0] = c.mm[0];
-        spec.deviceMm[1] = c.mm[1];
+        emfw::HeaderSpec layout;
+        layout.frame = c.frame;
+        layout.devicePx[0] = c.px[0];
+        layout.devicePx[1] = c.px[1];
+        layout.deviceMm[0] = c.mm[0];
+        layout.deviceMm[1] = c.mm[1];
         emfw::Writer w;
-        w.Header(spec).Eof();
+        w.Header(layout).Eof();
         zt::Doc d(w.Bytes());
         ASSERT_EQ(d.Open(), 0);
         ASSERT_EQ(d.Section(), 0);
@@ -138,9 +138,9 @@ TEST(Open, ShortHeaderReportsEachMissingByte) {
 TEST(Open, ObjectTableSizeFromTheHeader) {
     for (const uint16_t nHandles : {0, 2, 0xFFFF}) {
         host::MemReset();
-        emfw::HeaderSpec spec;
-        spec.nHandles = nHandles;
-        zt::Doc d(emfw::Writer().Header(spec).Eof().Bytes());
+        emfw::HeaderSpec layout;
+        layout.nHandles = nHandles;
+        zt::Doc d(emfw::Writer().Header(layout).Eof().Bytes());
         const uint32_t allocsBefore = host::MemAllocCalls();
         ASSERT_EQ(d.Open(), 0);
         EXPECT_EQ(host::MemAllocCalls(), allocsBefore + 1);

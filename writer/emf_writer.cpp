@@ -96,17 +96,17 @@ static uint32_t Size32(size_t n) {
     return static_cast<uint32_t>(n);
 }
 
-Writer& Writer::Header(const HeaderSpec& spec) {
+Writer& Writer::Header(const HeaderSpec& layout) {
     hasHeader_ = bytes_.empty();
     Payload desc;
-    if (!spec.description.empty()) desc.Utf16(spec.description).U16(0).Pad4();
-    const size_t descUnits = spec.description.empty() ? 0 : spec.description.size() + 1;
+    if (!layout.description.empty()) desc.Utf16(layout.description).U16(0).Pad4();
+    const size_t descUnits = layout.description.empty() ? 0 : layout.description.size() + 1;
     Payload p;
-    p.Box(spec.bounds).Box(spec.frame).U32(spec.signature).U32(spec.version);
+    p.Box(layout.bounds).Box(layout.frame).U32(layout.signature).U32(layout.version);
     p.U32(0).U32(0);  // nBytes, nRecords: patched by Bytes()
-    p.U16(spec.nHandles).U16(0);
-    p.U32(Size32(descUnits)).U32(descUnits ? Size32(kHeaderSize) : 0).U32(spec.nPalEntries);
-    p.I32(spec.devicePx[0]).I32(spec.devicePx[1]).I32(spec.deviceMm[0]).I32(spec.deviceMm[1]);
+    p.U16(layout.nHandles).U16(0);
+    p.U32(Size32(descUnits)).U32(descUnits ? Size32(kHeaderSize) : 0).U32(layout.nPalEntries);
+    p.I32(layout.devicePx[0]).I32(layout.devicePx[1]).I32(layout.deviceMm[0]).I32(layout.deviceMm[1]);
     p.Bytes(desc);
     return Record(EMR_HEADER, p);
 }

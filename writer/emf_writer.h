@@ -116,7 +116,7 @@ struct TextOut {
 
 class Writer {
 public:
-    Writer& Header(const HeaderSpec& spec = {});
+    Writer& Header(const HeaderSpec& layout = {});
     Writer& Record(uint32_t type, std::initializer_list<uint32_t> payload);
     Writer& Record(uint32_t type, const std::vector<uint8_t>& payload);
     // The payload as given, unpadded, behind a size field of the caller's

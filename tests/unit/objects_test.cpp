@@ -17,10 +17,10 @@ using emfw::Payload;
 using emfw::Writer;
 
 Writer Doc(uint16_t nHandles = 8) {
-    emfw::HeaderSpec spec;
-    spec.nHandles = nHandles;
+    emfw::HeaderSpec layout;
+    layout.nHandles = nHandles;
     Writer w;
-    w.Header(spec);
+    w.Header(layout);
     return w;
 }
 

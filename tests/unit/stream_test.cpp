@@ -187,9 +187,9 @@ TEST(Stream, BufferSizeFromTheHostOption) {
 
 TEST(Open, ObjectTableRequestsEightBytesPerEntry) {
     for (const auto& [nHandles, bytes] : {std::pair<uint16_t, uint32_t>{0, 1024}, {2, 16}, {0xFFFF, 524280}}) {
-        emfw::HeaderSpec spec;
-        spec.nHandles = nHandles;
-        zt::Doc d(emfw::Writer().Header(spec).Eof().Bytes());
+        emfw::HeaderSpec layout;
+        layout.nHandles = nHandles;
+        zt::Doc d(emfw::Writer().Header(layout).Eof().Bytes());
         ASSERT_EQ(d.Open(), 0);
         const auto& st = static_cast<ProcBlock*>(d.block)->state;
         EXPECT_EQ(host::MemSizeOf(st.objectTable), bytes);

@@ -16,15 +16,15 @@ int32_t GetI32(const std::vector<uint8_t>& b, size_t off) {
 }
 
 TEST(WriterHeader, FieldsLandAtTheirOffsets) {
-    emfw::HeaderSpec spec;
-    spec.bounds = {1, 2, 3, 4};
-    spec.frame = {-5, 6, 21000, 29700};
-    spec.devicePx[0] = 1920;
-    spec.devicePx[1] = 1080;
-    spec.deviceMm[0] = 508;
-    spec.deviceMm[1] = 286;
-    spec.nHandles = 0xBEEF;
-    const auto b = emfw::Writer().Header(spec).Bytes();
+    emfw::HeaderSpec layout;
+    layout.bounds = {1, 2, 3, 4};
+    layout.frame = {-5, 6, 21000, 29700};
+    layout.devicePx[0] = 1920;
+    layout.devicePx[1] = 1080;
+    layout.deviceMm[0] = 508;
+    layout.deviceMm[1] = 286;
+    layout.nHandles = 0xBEEF;
+    const auto b = emfw::Writer().Header(layout).Bytes();
     ASSERT_EQ(b.size(), emfw::kHeaderSize);
 
     struct Field {
@@ -55,9 +55,9 @@ TEST(WriterHeader, DefaultFrameIsOneHundredDevicePixels) {
 }
 
 TEST(WriterHeader, DescriptionFollowsTheFixedFields) {
-    emfw::HeaderSpec spec;
-    spec.description = u"abc";  // 3 units + NUL = 8 bytes
-    const auto b = emfw::Writer().Header(spec).Eof().Bytes();
+    emfw::HeaderSpec layout;
+    layout.description = u"abc";  // 3 units + NUL = 8 bytes
+    const auto b = emfw::Writer().Header(layout).Eof().Bytes();
     EXPECT_EQ(Get32(b, 4), 96u);
     EXPECT_EQ(Get32(b, 60), 4u);
     EXPECT_EQ(Get32(b, 64), 88u);
