@@ -1,29 +1,144 @@
-// paths.cpp: paths, clipping, regions and fills.
+// paths.cpp: EMR_BEGINPATH, EMR_ENDPATH, EMR_CLOSEFIGURE, EMR_ABORTPATH and
+// the three records that draw a path (EMR_FILLPATH, EMR_STROKEANDFILLPATH,
+// EMR_STROKEPATH). EMR_SELECTCLIPPATH, the fourth user of a path, is with the
+// other clipping record in clipping.cpp.
+//
+// The host wants a path's bounds in GC_PATH_BEGIN, before its first figure,
+// but the metafile gives them only in the record that uses the path, after
+// EMR_ENDPATH. So EMR_BEGINPATH looks ahead: it steps over record headers up
+// to the end of the path, reads the bounds there, announces the path and goes
+// back, and the path's records are then handled in order like any others,
+// each sending its figure into the path the host is collecting.
+#include <cstdint>
+
+#include "graphics/emit.h"
 #include "input/handlers.h"
 #include "input/readers.h"
 
 namespace zora {
 
-ZORA_PENDING_HANDLER(EmfIntersectClipRect, true)
-ZORA_PENDING_HANDLER(EmfFloodFill, false)
-ZORA_PENDING_HANDLER(EmfBeginPath, false)
-ZORA_PENDING_HANDLER(EmfEndPath, false)
-ZORA_PENDING_HANDLER(EmfCloseFigure, false)
-ZORA_PENDING_HANDLER(EmfDrawPath, true)
-ZORA_PENDING_HANDLER(EmfAbortPath, false)
-ZORA_PENDING_HANDLER(EmfRegion, true)
-ZORA_PENDING_HANDLER(EmfFrameRegion, true)
-ZORA_PENDING_HANDLER(EmfGradientFill, false)
+namespace {
 
-}  // namespace zora
+enum : uint32_t {
+    kEndOfFile = 14,
+    kEndPath = 60,
+    kFillPath = 62,
+    kStrokeAndFillPath = 63,
+    kAbortPath = 68,
+};
 
-namespace zora {
+// Files are at most 2147483647 bytes long (the stream keeps 32-bit positions),
+// so no record of the scan can end beyond that.
+constexpr uint64_t kLastOffset = 0x7FFFFFFF;
 
-// The clip-path record offers a break only for the modes that clip
-// (RGN_AND to RGN_COPY), so its mode is read even before paths are sent.
-RecordResult EmfSelectClipPath(ProcBlock& pb) {
-    const uint32_t mode = EmfReadU32(pb);
-    return BreakIf(mode >= 1 && mode <= 5);
+struct PathEnd {
+    bool abandoned;  // an EMR_ABORTPATH ends the path before EMR_ENDPATH
+    uint32_t at;     // offset of the record where the scan stopped
+};
+
+// Reports malformed input met by the scan and stops it at the record at `at`,
+// with the input just after that record's type field.
+PathEnd ScanFailed(const ProcBlock& pb, uint32_t at) {
+    EmfFail(pb, ZORA_FAIL_INPUT);
+    EmfSeek(pb.state.inStream, static_cast<int32_t>(at + 4u), kSeekSet);
+    return PathEnd{false, at};
+}
+
+// Steps over whole records from the current position, reading only their
+// headers, until the path ends. It stops at EMR_ENDPATH or EMR_EOF, and
+// abandons the path at EMR_ABORTPATH; type 0 or 0xFFFFFFFF is reported and
+// stops it. The scan must end on every input, so it also stops, reporting
+// SoFail(9), where the next record could not be stepped over: a size below 8
+// (it would not move forward), a record ending past the largest file offset,
+// a seek the host refuses, or data that ends before a whole type field. Every
+// record stepped over moves the scan at least 8 bytes forward within the
+// file, so it visits at most one record per 8 bytes of input. On return the
+// input is just after the stopping record's type field.
+PathEnd ScanToPathEnd(const ProcBlock& pb) {
+    InStream* in = pb.state.inStream;
+    for (;;) {
+        const uint32_t at = EmfTell(in);
+        const uint32_t type = EmfReadU32(pb);
+        if (EmfTell(in) - at < 4) return ScanFailed(pb, at);  // the data ended
+        if (type == kEndPath || type == kEndOfFile) return PathEnd{false, at};
+        if (type == kAbortPath) return PathEnd{true, at};
+        if (type == 0 || type == 0xFFFFFFFFu) return ScanFailed(pb, at);
+        const uint32_t size = EmfReadU32(pb);
+        const uint64_t next = uint64_t{at} + size;
+        if (size < 8 || next > kLastOffset) return ScanFailed(pb, at);
+        if (EmfSeek(in, static_cast<int32_t>(next), kSeekSet) != 0) return ScanFailed(pb, at);
+    }
+}
+
+}  // namespace
+
+// The path's bounds are the rclBounds of the record after the one that ends
+// the path (normally its EMR_FILLPATH, EMR_STROKEANDFILLPATH or
+// EMR_STROKEPATH), read as if the stopping record were 8 bytes long; for a
+// path that runs into EMR_EOF or bad input they are whatever lies there.
+RecordResult EmfBeginPath(ProcBlock& pb) {
+    EmfState& st = pb.state;
+    st.r.inPath = 1;
+    const uint32_t back = EmfPosition(pb);
+    const PathEnd end = ScanToPathEnd(pb);
+    if (end.abandoned) {
+        // Nothing of the path is sent: the loop carries on after the
+        // EMR_ABORTPATH, taken as 8 bytes long, as if it had just handled it,
+        // so the records in between are never read.
+        st.r.inPath = 0;
+        st.recordType = kAbortPath;
+        st.recordSize = 8;
+        RecordResult result = kNoBreak;
+        result.handledAt = end.at;
+        return result;
+    }
+    EmfReadU32(pb);  // the stopping record's size, which does not count
+    EmfSkip(pb, 8);  // the type and size of the record after it
+    ZoraBox& b = st.r.pathBounds;
+    b.left = EmfReadI32(pb);
+    b.top = EmfReadI32(pb);
+    b.right = EmfReadI32(pb);
+    b.bottom = EmfReadI32(pb);
+    EmfPathBegin(pb, b);
+    EmfSeek(st.inStream, static_cast<int32_t>(back), kSeekSet);
+    return kNoBreak;
+}
+
+RecordResult EmfEndPath(ProcBlock& pb) {
+    pb.state.r.inPath = 0;
+    EmfPathEnd(pb);
+    return kNoBreak;
+}
+
+RecordResult EmfCloseFigure(ProcBlock& pb) {
+    EmfDrawNone(pb, GC_CLOSE_FIGURE);
+    return kNoBreak;
+}
+
+// Only EMR_ABORTPATH records outside a path reach this handler (the scan of
+// EMR_BEGINPATH consumes those inside one). From then on no path of the
+// section is drawn.
+RecordResult EmfAbortPath(ProcBlock& pb) {
+    pb.state.r.pathAborted = 1;
+    return kNoBreak;
+}
+
+// A path that text broke (the text ended it early) or that follows an
+// EMR_ABORTPATH is not drawn; the record that would have drawn it clears the
+// broken flag, so only that one draw is lost.
+RecordResult EmfDrawPath(ProcBlock& pb) {
+    ResumeState& r = pb.state.r;
+    if (r.pathAborted == 0 && r.pathBroken == 0) {
+        const uint32_t type = pb.state.recordType;
+        const uint32_t mode = type == kFillPath            ? ZORA_PATH_FILL
+                              : type == kStrokeAndFillPath ? ZORA_PATH_STROKE_AND_FILL
+                                                           : ZORA_PATH_STROKE;
+        EmfDrawU32(pb, GC_PATH_DRAW, mode);
+    } else {
+        r.pathBroken = 0;
+    }
+    EmfSkip(pb, 16);  // rclBounds
+    return kOfferBreak;
 }
 
 }  // namespace zora

@@ -18,6 +18,12 @@ struct RecordResult {
     uint8_t offerBreak;   // ask the host with SoSignalBreak(10) after the record
     uint8_t outOfMemory;  // a working buffer could not be had: VwStreamRead returns 13
     uint16_t stop;        // non-zero ends the loop when no break is offered (EMR_EOF)
+    // Non-zero: the file offset of a later record that the loop takes as the
+    // record just handled, framed by recordType and recordSize as the handler
+    // left them; the loop moves to that record's end. EMR_BEGINPATH uses it to
+    // pass over an abandoned path up to its EMR_ABORTPATH. 0 (every other
+    // handler): the record the loop called the handler for.
+    uint32_t handledAt = 0;
 };
 
 inline constexpr RecordResult kNoBreak{0, 0, 0};

@@ -9,7 +9,8 @@
 //      the skipped types step over the record without output);
 //   3. moves to the record's end, start + size, whatever the handler read,
 //      reporting a record that stayed at its start, ends before 0 or was
-//      overrun by its handler;
+//      overrun by its handler; a handler may name a later record as the one
+//      it handled (RecordResult::handledAt), which then supplies start;
 //   4. decides: after a record that offers a break the host is asked with
 //      SoSignalBreak(10) and a non-zero answer hands control back; EMR_EOF
 //      asks with code 2 and its answer is the stop value.
@@ -94,7 +95,7 @@ extern "C" ZORA_EXPORT int32_t VwStreamRead(void* stream, void* block) {
 
     for (;;) {
         InStream* in = st.inStream;
-        const uint32_t start = EmfTell(in);
+        uint32_t start = EmfTell(in);
         st.recordType = EmfReadU32(pb);
         st.recordSize = EmfReadU32(pb);
         if (EmfTell(in) - start < 8) break;  // no whole header: the data ended
@@ -105,6 +106,7 @@ extern "C" ZORA_EXPORT int32_t VwStreamRead(void* stream, void* block) {
             st.recordType <= kLastHandledType ? kDispatch[st.recordType] : &EmfSkipRecord;
         const RecordResult result = handler(pb);
         if (result.outOfMemory) return ZORA_NO_MEMORY;
+        if (result.handledAt > start) start = result.handledAt;  // a later record stands in
         MoveToRecordEnd(pb, start, st.recordSize);
 
         if (EmfTell(in) <= start) {  // no progress: stop at this record
