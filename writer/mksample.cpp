@@ -101,6 +101,70 @@ std::vector<uint8_t> Sample() {
     hi.text = u"Hi";
     hi.bounds = {30, 60, 50, 75};
     w.ExtTextOutW(hi);
+    // Paths, clipping, regions and fills: a filled path, a clip path, a clip
+    // rectangle, a region filled and framed, a gradient fill.
+    w.Record(emfw::EMR_BEGINPATH, {}).MoveTo(5, 40).LineTo(25, 40).LineTo(15, 55);
+    w.Record(emfw::EMR_CLOSEFIGURE, {}).Record(emfw::EMR_ENDPATH, {});
+    w.Record(emfw::EMR_STROKEANDFILLPATH, {5, 40, 25, 55});
+    w.Record(emfw::EMR_BEGINPATH, {}).Ellipse({0, 0, 100, 100}).Record(emfw::EMR_ENDPATH, {});
+    w.Record(emfw::EMR_SELECTCLIPPATH, {5});  // RGN_COPY
+    w.Record(emfw::EMR_INTERSECTCLIPRECT, {0, 0, 100, 100});
+    const auto region = [&w](uint32_t type, std::initializer_list<uint32_t> head) {
+        emfw::Payload p;
+        p.Box({40, 5, 55, 20}).U32(64);
+        for (uint32_t v : head) p.U32(v);
+        p.U32(32).U32(1).U32(2).U32(32).Box({40, 5, 55, 20});
+        p.Box({40, 5, 55, 10}).Box({45, 10, 50, 20});
+        w.Record(type, p.Data());
+    };
+    region(emfw::EMR_FILLRGN, {0x80000002});  // GRAY_BRUSH
+    region(emfw::EMR_FRAMERGN, {0x80000004, 1, 1});
+    emfw::Payload gradient;
+    gradient.Box({60, 30, 95, 55}).U32(3).U32(1).U32(0);  // GRADIENT_FILL_RECT_H
+    gradient.I32(60).I32(30).U16(0xFF00).U16(0).U16(0).U16(0);
+    gradient.I32(95).I32(40).U16(0).U16(0).U16(0xFF00).U16(0);
+    gradient.I32(60).I32(55).U16(0).U16(0xFF00).U16(0).U16(0);
+    gradient.U32(0).U32(1);
+    w.Record(emfw::EMR_GRADIENTFILL, gradient.Data());
+    emfw::Payload triangle;
+    triangle.Box({60, 30, 95, 55}).U32(3).U32(1).U32(2);  // GRADIENT_FILL_TRIANGLE
+    triangle.I32(60).I32(30).U16(0xFF00).U16(0x8000).U16(0).U16(0);
+    triangle.I32(95).I32(40).U16(0).U16(0).U16(0xFF00).U16(0);
+    triangle.I32(60).I32(55).U16(0).U16(0xFF00).U16(0).U16(0);
+    triangle.U32(0).U32(1).U32(2);
+    w.Record(emfw::EMR_GRADIENTFILL, triangle.Data());
+
+    // Text: ANSI with a tab, a double-byte string, rotated, clipped and
+    // opaque, with a spacing array.
+    const auto textA = [&w](ZoraPoint at, std::vector<uint8_t> bytes, uint32_t options, ZoraBox clip,
+                            std::vector<uint32_t> dx) {
+        const auto n = static_cast<uint32_t>(bytes.size());
+        const uint32_t dxAt = dx.empty() ? 0 : 76 + (n + 3) / 4 * 4;
+        emfw::Payload p;
+        p.Box({at.x, at.y, at.x + 20, at.y + 12}).U32(1).F32(1).F32(1);
+        p.Point(at.x, at.y).U32(n).U32(76).U32(options).Box(clip).U32(dxAt);
+        p.Bytes(bytes).Pad4();
+        for (uint32_t d : dx) p.U32(d);
+        w.Record(emfw::EMR_EXTTEXTOUTA, p.Data());
+    };
+    textA({5, 20}, {'A', 9, 'b'}, 0, {}, {6, 6, 6});
+    emfw::TextOut clipped;
+    clipped.reference = {5, 30};
+    clipped.text = u"Clip";
+    clipped.options = 6;  // ETO_OPAQUE | ETO_CLIPPED
+    clipped.clip = {5, 30, 30, 42};
+    clipped.dx = {7, 7, 7, 7};
+    w.ExtTextOutW(clipped);
+    emfw::Payload jis;
+    jis.U32(6).I32(-12).I32(0).I32(0).I32(0).I32(400).U8(0).U8(0).U8(0).U8(128).U8(0).U8(0).U8(0).U8(0);
+    jis.Fill(64 + 64 + 32 + 4, 0);
+    w.Record(emfw::EMR_EXTCREATEFONTINDIRECTW, jis.Data()).SelectObject(6);
+    textA({5, 45}, {0x82, 0xA0, 'A'}, 0, {}, {});  // SHIFTJIS_CHARSET: one pair, then 'A'
+    emfw::Payload turned;  // the same handle again: the latest creation is selected
+    turned.U32(6).I32(-12).I32(0).I32(900).I32(900).I32(400).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0);
+    turned.Fill(64 + 64 + 32 + 4, 0);
+    w.Record(emfw::EMR_EXTCREATEFONTINDIRECTW, turned.Data()).SelectObject(6);
+    textA({90, 90}, {'U', 'p'}, 0, {}, {});
     w.Eof();
     return w.Bytes();
 }
