@@ -23,9 +23,12 @@ needs=(
   "cmd:ninja:ninja-build"
   "cmd:g++:g++"
   "cmd:nm:binutils"
+  "cmd:clang++:clang"
+  "file:/usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a:libclang-rt-14-dev"
   "file:/usr/include/gtest/gtest.h:libgtest-dev"
   "file:/usr/include/gmock/gmock.h:libgmock-dev"
   "file:/usr/include/benchmark/benchmark.h:libbenchmark-dev"
+  "file:/usr/include/uemf_safe.h:libuemf-dev"
 )
 missing=()
 for n in "${needs[@]}"; do
@@ -58,5 +61,7 @@ case "$what" in
       -DZORA_SANITIZE=ON -DZORA_BENCH=OFF >/dev/null
     cmake --build "$sanitized"
     ctest --test-dir "$sanitized" --output-on-failure -j "$(nproc)"
+    # A short fixed fuzz run of both targets (about a minute).
+    bash "$here/fuzz/run" 60
     ;;
 esac

@@ -55,14 +55,10 @@ int32_t Doc::Open() {
 int32_t Doc::Section() { return TheModule().VwStreamSection(stream, block); }
 
 int32_t Doc::Read() {
-    const auto eofAnswered = [this] {
-        for (const auto& c : rec.calls) {
-            if (c.routine == ZORA_ID_SoSignalBreak && !c.ints.empty() && c.ints[0] == 2) return true;
-        }
-        return false;
-    };
+    rec.ended = false;
     lastRead = TheModule().VwStreamRead(stream, block);
-    if (rec.eofAnswer != 0 && eofAnswered()) ended = true;
+    // The recorder notes a non-zero answer to the end-of-file question.
+    if (rec.ended) ended = true;
     return lastRead;
 }
 
