@@ -2,9 +2,7 @@
 // small records that need no output (EMR_SETBKCOLOR and EMR_GDICOMMENT of
 // varied sizes), read from a memory IO object.
 //
-// The host is a null host: only SoSignalBreak is installed (0 to a break
-// offer, so the whole document runs in one VwStreamRead; 1 at EMR_EOF, which
-// ends it); every other routine stays the module's default. Each iteration
+// The host is the null host of bench_host.h. Each iteration
 // is one whole document, from VwAllocProc to VwFreeProc, so the figures
 // include open and section start, which are negligible next to 32 MB.
 //
@@ -17,17 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "bench_host.h"
 #include "emf_writer.h"
-#include "host.h"
 
 namespace {
 
 constexpr size_t kTargetBytes = 32u << 20;
 
-struct Document {
-    std::vector<uint8_t> bytes;
-    uint64_t records = 0;
-};
+using bench::Document;
 
 // Header, then pairs of EMR_SETBKCOLOR and an EMR_GDICOMMENT whose size
 // cycles through small values, then EMR_EOF.
@@ -46,65 +41,9 @@ const Document& SmallRecords() {
     return doc;
 }
 
-const host::Module* LoadModule(std::string* error) {
-    static host::Module module;
-    static std::string loadError;
-    static const bool loaded =
-        host::ModuleLoad(host::ModuleBesideExecutable(), &module, &loadError);
-    *error = loadError;
-    return loaded ? &module : nullptr;
-}
-
-int32_t NullBreak(int32_t code, int32_t, void*, void*) {
-    return code == ZORA_BREAK_EOF ? 1 : 0;
-}
-
-// Reads the opened document to its end: the resume offset is the first u32
-// of the resumable state. nullptr on success, else what went wrong.
-const char* ReadToEnd(const host::Module& m, void* stream, void* block, uint32_t size) {
-    unsigned char resume[ZORA_RESUME_STATE_SIZE];
-    uint32_t offset = 0, previous = 0;
-    do {
-        previous = offset;
-        if (m.VwStreamRead(stream, block) != ZORA_OK) return "VwStreamRead failed";
-        m.VwGetData(resume, block);
-        std::memcpy(&offset, resume, 4);
-    } while (offset < size && offset != previous);
-    return offset == size ? nullptr : "the document ended before its last byte";
-}
-
-// One document through the entry points; false with a message on failure.
-bool RunDocument(const host::Module& m, host::IoObject* io, uint32_t size, std::string* error) {
-    void* block = m.VwAllocProc();
-    if (!block) {
-        *error = "VwAllocProc failed";
-        return false;
-    }
-    void* stream = nullptr;
-    m.VwLocalUp(&io->io, &stream, block);
-    if (!stream) {
-        m.VwFreeProc(block);
-        *error = "VwLocalUp made no stream";
-        return false;
-    }
-    m.VwSetSoRtn(ZORA_ID_SoSignalBreak, reinterpret_cast<void*>(&NullBreak), block);
-    unsigned char fileInfo[64] = {};
-    const char* failure = "VwStreamOpen failed";
-    if (m.VwStreamOpen(stream, 0, 0, fileInfo, block) == ZORA_OK) {
-        m.VwStreamSection(stream, block);
-        failure = ReadToEnd(m, stream, block, size);
-    }
-    m.VwStreamClose(stream, 0, block);
-    HostIo* back = nullptr;
-    m.VwLocalDown(stream, &back);
-    m.VwFreeProc(block);
-    if (failure) *error = failure;
-    return failure == nullptr;
-}
-
 void BM_RecordLoop(benchmark::State& state) {
     std::string error;
-    const host::Module* m = LoadModule(&error);
+    const host::Module* m = bench::LoadModule(&error);
     if (!m) {
         state.SkipWithError(error.c_str());
         return;
@@ -115,7 +54,7 @@ void BM_RecordLoop(benchmark::State& state) {
     host::IoObject* io = host::IoFromMemory(doc.bytes);
     const auto size = static_cast<uint32_t>(doc.bytes.size());
     for (auto _ : state) {
-        if (!RunDocument(*m, io, size, &error)) {
+        if (!bench::RunDocument(*m, io, size, true, &error)) {
             state.SkipWithError(error.c_str());
             break;
         }
@@ -131,5 +70,3 @@ void BM_RecordLoop(benchmark::State& state) {
 BENCHMARK(BM_RecordLoop)->ArgName("bufferKb")->Arg(0)->Arg(64)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

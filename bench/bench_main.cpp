@@ -1,0 +1,142 @@
+// bench_main: runs the benchmarks with the console reporter, then prints a
+// summary of the figures that compare: the module against libUEMF on the
+// corpus and their ratio, MB/s per generated family, and for each
+// adversarial kind the times at n and 4n and their ratio.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+struct Figure {
+    double ms = 0;             // real time per iteration
+    double bytesPerSecond = 0;
+    double recordsPerSecond = 0;
+    bool failed = false;
+    std::string error;
+    bool mean = false;         // taken from the mean of repetitions
+};
+
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    // Colour only on a terminal; counters as columns.
+    SummaryReporter()
+        : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const bool isMean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
+            if (run.run_type == Run::RT_Aggregate && !isMean) continue;
+            Figure& f = figures_[run.run_name.function_name][run.run_name.args];
+            if (f.mean && !isMean) continue;
+            f = Figure{};
+            f.mean = isMean;
+            f.failed = run.error_occurred;
+            f.error = run.error_message;
+            f.ms = run.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            if (auto it = run.counters.find("bytes_per_second"); it != run.counters.end())
+                f.bytesPerSecond = it->second.value;
+            if (auto it = run.counters.find("records/s"); it != run.counters.end())
+                f.recordsPerSecond = it->second.value;
+        }
+    }
+
+    void PrintSummary() const {
+        std::printf("\n==== Summary (MB = 2^20 bytes) ====\n");
+        PrintCorpus();
+        PrintFamilies();
+        PrintAdversarial();
+        std::fflush(stdout);
+    }
+
+private:
+    static constexpr double kMB = 1 << 20;
+
+    const Figure* Find(const std::string& name, const std::string& args = "") const {
+        auto it = figures_.find(name);
+        if (it == figures_.end()) return nullptr;
+        auto jt = it->second.find(args);
+        return jt == it->second.end() ? nullptr : &jt->second;
+    }
+
+    void PrintCorpus() const {
+        const Figure* mod = Find("BM_Corpus/module");
+        const Figure* uemf = Find("BM_Corpus/libuemf");
+        if (!mod && !uemf) return;
+        std::printf("corpus (real files, from memory):\n");
+        if (mod && mod->failed) std::printf("  module: skipped: %s\n", mod->error.c_str());
+        else if (mod)
+            std::printf("  module, null host     %9.1f MB/s  %12.0f records/s\n",
+                        mod->bytesPerSecond / kMB, mod->recordsPerSecond);
+        if (uemf && uemf->failed) std::printf("  libUEMF: skipped: %s\n", uemf->error.c_str());
+        else if (uemf)
+            std::printf("  libUEMF checked walk   %9.1f MB/s  %12.0f records/s\n",
+                        uemf->bytesPerSecond / kMB, uemf->recordsPerSecond);
+        if (mod && uemf && !mod->failed && !uemf->failed && uemf->bytesPerSecond > 0)
+            std::printf("  ratio module / libUEMF %9.3f  (goal: at least 1.0)\n",
+                        mod->bytesPerSecond / uemf->bytesPerSecond);
+    }
+
+    void PrintFamilies() const {
+        bool any = false;
+        for (const auto& [name, byArgs] : figures_) {
+            if (name.rfind("BM_Family/", 0) != 0) continue;
+            if (!any) std::printf("generated families (32 MB each, null host):\n");
+            any = true;
+            for (const auto& [args, f] : byArgs) {
+                if (f.failed) std::printf("  %-12s failed: %s\n", name.substr(10).c_str(), f.error.c_str());
+                else
+                    std::printf("  %-12s %9.1f MB/s  %12.0f records/s\n", name.substr(10).c_str(),
+                                f.bytesPerSecond / kMB, f.recordsPerSecond);
+            }
+        }
+    }
+
+    void PrintAdversarial() const {
+        bool any = false;
+        for (const auto& [name, byArgs] : figures_) {
+            if (name.rfind("BM_Adversarial/", 0) != 0) continue;
+            if (!any)
+                std::printf("adversarial inputs (time at 4n at most ~4.5 x time at n):\n"
+                            "  %-13s %8s %10s %8s %10s %7s\n",
+                            "kind", "n", "ms at n", "4n", "ms at 4n", "ratio");
+            any = true;
+            // args are "n:<value>"; pair each n with 4n.
+            std::map<long long, const Figure*> byN;
+            for (const auto& [args, f] : byArgs)
+                if (args.rfind("n:", 0) == 0) byN[std::stoll(args.substr(2))] = &f;
+            for (const auto& [n, f] : byN) {
+                auto four = byN.find(4 * n);
+                if (four == byN.end()) continue;
+                const Figure* g = four->second;
+                if (f->failed || g->failed) {
+                    std::printf("  %-13s failed: %s\n", name.substr(15).c_str(),
+                                (f->failed ? f->error : g->error).c_str());
+                    continue;
+                }
+                std::printf("  %-13s %8lld %10.2f %8lld %10.2f %7.2f%s\n", name.substr(15).c_str(), n,
+                            f->ms, 4 * n, g->ms, g->ms / f->ms, g->ms / f->ms > 4.5 ? "  > 4.5" : "");
+            }
+        }
+    }
+
+    std::map<std::string, std::map<std::string, Figure>> figures_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintSummary();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Peak memory of `emfhost trace` on a generated 1 MB and 100 MB metafile (a
+# mix of record families with a fixed set of objects, written by mkbig).
+# The trace goes to /dev/null; /usr/bin/time -v measures the process.
+#
+#   bash bench/memory.sh [BUILD_DIR]     (default: build-bench)
+#
+# BUILD_DIR must hold bin/emfhost, bin/zorez_ora.so and bin/mkbig:
+#   ninja -C BUILD_DIR emfhost mkbig
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${1:-$here/build-bench}
+case "$build" in /*) ;; *) build=$here/$build ;; esac
+
+if [ ! -x /usr/bin/time ]; then
+  echo "memory.sh: /usr/bin/time is missing (install it with: apt-get install time)" >&2
+  exit 1
+fi
+for tool in emfhost mkbig; do
+  if [ ! -x "$build/bin/$tool" ]; then
+    echo "memory.sh: $build/bin/$tool is missing (build it with: ninja -C $build emfhost mkbig)" >&2
+    exit 1
+  fi
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+for mb in 1 100; do
+  file=$work/mixed-$mb.emf
+  "$build/bin/mkbig" "$mb" "$file" >/dev/null
+  /usr/bin/time -v -o "$work/time-$mb.txt" "$build/bin/emfhost" trace "$file" >/dev/null
+  peak=$(sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' "$work/time-$mb.txt")
+  bytes=$(stat -c %s "$file")
+  awk -v mb="$mb" -v bytes="$bytes" -v peak="$peak" 'BEGIN {
+    printf "%4d MB metafile (%d bytes): peak RSS %d kB (%.1f MB)\n", mb, bytes, peak, peak / 1024 }'
+done
