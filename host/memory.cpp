@@ -154,10 +154,10 @@ uintptr_t SYSNativeReAlloc(uintptr_t handle, uint32_t size) {
     }
     if (b->locks > 0)
         host::T().misuse.push_back("realloc of locked handle " + std::to_string(handle));
-    void* data = std::malloc(size == 0 ? 1 : size);
+    // The block itself is resized in place where the heap can, so a table
+    // grown one entry at a time does not cost a copy of itself each time.
+    void* data = std::realloc(b->data, size == 0 ? 1 : size);
     if (data == nullptr) return 0;
-    std::memcpy(data, b->data, b->size < size ? b->size : size);
-    std::free(b->data);
     host::T().liveBytes -= b->size;
     host::T().live.erase(handle);
     return host::Issue(data, size);

@@ -11,6 +11,7 @@
 
 #include "frame/memory.h"
 #include "frame/routines.h"
+#include "graphics/object_index.h"
 #include "graphics/emit.h"
 #include "input/readers.h"
 
@@ -92,6 +93,7 @@ void EmfReleaseDocument(ProcBlock& pb) {
     st.objects = nullptr;
     st.objectCount = 0;
     st.objectFirstFree = 0;
+    EmfIndexFree(st);
     if (st.paletteList != 0) {
         for (uint32_t i = 0; st.palettes != nullptr && i < st.paletteCount; ++i) {
             PaletteEntry& e = st.palettes[i];
@@ -107,6 +109,7 @@ void EmfReleaseDocument(ProcBlock& pb) {
     }
     st.palettes = nullptr;
     st.paletteCount = 0;
+    st.paletteMemoValid = 0;
     for (uintptr_t* h : {&st.polyDrawPoints, &st.polyDrawTypes}) {
         if (*h == 0) continue;
         SYSNativeUnlock(*h);
@@ -128,6 +131,10 @@ extern "C" {
 ZORA_EXPORT int32_t VwStreamOpen(void* stream, intptr_t, intptr_t, void* fileInfo, void* block) {
     ProcBlock& pb = Block(block);
     EmfState& st = pb.state;
+    // The block starts all zero and close clears what it releases, so the
+    // only heap memory the state can hold here is an index a host left
+    // behind by opening again without closing.
+    EmfIndexFree(st);
     std::memset(&st, 0, sizeof st);
     st.inStream = static_cast<InStream*>(stream);
     FillFileInfo(fileInfo);
@@ -196,6 +203,7 @@ ZORA_EXPORT int32_t VwStreamSection(void* stream, void* block) {
 
     for (uint32_t i = 0; st.objects != nullptr && i < st.objectCount; ++i) st.objects[i].handle = 0;
     st.objectFirstFree = 0;
+    EmfIndexClear(st);
     st.r.arcDirection = 1;
     st.r.inPath = st.r.pathAborted = st.r.pathBroken = 0;
     if (st.inStream != nullptr) {

@@ -153,7 +153,33 @@ struct EmfState {
     // saved device-context states
     uintptr_t savedDcList;
     uint16_t savedDcCount;
-    uint8_t reserved[190];
+    uint8_t objectIndexOff;     // the heap could not hold the index: tables are searched
+    uint8_t pad8[5];
+    // Memo of the object table on the process heap (graphics/object_index.h).
+    uint32_t* objectIndex;
+    uint32_t objectIndexCapacity;
+    uint32_t objectIndexUsed;
+    // The run of records the loop has walked by their sizes without a break:
+    // from chainFrom up to chainNext, where the next record begins.
+    uint32_t chainFrom;
+    uint32_t chainNext;
+    // Memo of the last clean EMR_BEGINPATH look-ahead (graphics/paths.cpp).
+    uint32_t scanBegin;   // the EMR_BEGINPATH record it was made for
+    uint32_t scanChain;   // chainFrom when it was made
+    uint32_t scanStop;    // the record that ended it
+    uint32_t scanReports; // bytes missing where the bounds were read
+    ZoraBox scanBounds;
+    uint8_t scanValid;
+    uint8_t paletteMemoValid;
+    uint8_t pad9[2];
+    // Bytes the readers found missing and reported, counted so that memos
+    // can tell whether the reads they stand for reported anything.
+    mutable uint32_t readerReports;
+    // Memo of the last palette selection (graphics/palettes.cpp).
+    uint32_t paletteMemoEntry;  // the palette list entry selected
+    uint32_t paletteMemoUpTo;   // the selecting record's payload offset
+    uint32_t paletteMemoNext;   // the next of its offsets to replay
+    uint8_t reserved[108];
 };
 
 static_assert(sizeof(EmfState) == ZORA_EMF_STATE_SIZE, "VwGetInfo reports 2800");

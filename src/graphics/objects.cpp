@@ -16,6 +16,7 @@
 #include "frame/memory.h"
 #include "graphics/color.h"
 #include "graphics/emit.h"
+#include "graphics/object_index.h"
 #include "input/handlers.h"
 #include "input/readers.h"
 #include "text/fonts.h"
@@ -201,7 +202,12 @@ void EmfSelectByHandle(ProcBlock& pb, uint32_t handle) {
     EmfState& st = pb.state;
     const uint32_t here = EmfPosition(pb);
     if (st.objects == nullptr) return;  // the table was given back after a failure
-    uint32_t i = st.objectCount;
+    // The index gives the highest entry that holds the handle; reading
+    // forward, that one was created before the selection. Only when the host
+    // resumed at an earlier record does the search go on below it.
+    const uint32_t top = EmfIndexFind(st, handle);
+    if (top == 0) return;
+    uint32_t i = top == kIndexOff || top > st.objectCount ? st.objectCount : top;
     while (i-- > 0) {
         const ObjectEntry& e = st.objects[i];
         if (e.handle == handle && uint64_t{e.offset} + 11 < here) break;
@@ -238,6 +244,7 @@ RecordResult EmfNoteObject(ProcBlock& pb) {
         st.objectFirstFree = i;
         if (i < st.objectCount) {
             st.objects[i] = ObjectEntry{handle, start};
+            EmfIndexNote(st, handle, i);
             if (handle != 0) st.objectFirstFree = i + 1;  // a handle of 0 leaves its entry free
         } else if (start > st.objects[st.objectCount - 1].offset) {
             const uint32_t count = st.objectCount + 1;
@@ -249,6 +256,7 @@ RecordResult EmfNoteObject(ProcBlock& pb) {
                 st.objects = grown;
                 st.objectCount = count;
                 st.objects[count - 1] = ObjectEntry{handle, start};
+                EmfIndexNote(st, handle, count - 1);
                 st.objectFirstFree = handle != 0 ? count : count - 1;
             }
         }

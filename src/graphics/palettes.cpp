@@ -139,17 +139,20 @@ void ReplayResize(ProcBlock& pb) {
     st.paletteColorCount = n;
 }
 
-// Replays the noted changes up to the selecting record, in file order.
-void ReplayChanges(ProcBlock& pb, const PaletteEntry& e, uint32_t upTo) {
-    for (uint32_t i = 1; i < e.offsetCount; ++i) {
+// Replays the noted changes from the `from`-th offset up to the selecting
+// record, in file order; returns the index of the first offset not replayed.
+uint32_t ReplayChanges(ProcBlock& pb, const PaletteEntry& e, uint32_t upTo, uint32_t from) {
+    uint32_t i = from;
+    for (; i < e.offsetCount; ++i) {
         const auto at = static_cast<uint32_t>(e.offsets[i]);
-        if (at > upTo) return;
+        if (at > upTo) break;
         EmfSeek(pb.state.inStream, static_cast<int32_t>(at), kSeekSet);
         const uint32_t type = EmfReadU32(pb);
         EmfReadU32(pb);  // size
         if (type == kSetPaletteEntries) ReplaySetEntries(pb);
         if (type == kResizePalette) ReplayResize(pb);
     }
+    return i;
 }
 
 }  // namespace
@@ -200,8 +203,25 @@ RecordResult EmfSelectPalette(ProcBlock& pb) {
     const PaletteEntry* e =
         handle == 0 || handle > st.objectCount ? nullptr : FindCreatedBefore(st, handle, payload);
     if (e != nullptr) {
-        LoadPalette(pb, FirstOffset(*e));
-        ReplayChanges(pb, *e, payload);
+        // The colour table still holds what the last selection made of this
+        // same palette up to its own position; when this selection lies
+        // further on, only the changes in between are replayed. A file that
+        // changes and selects one palette over and over so costs each change
+        // once, not once per selection after it. The memo is used only when
+        // the reads it stands for reported nothing, so the output is the same.
+        const auto entry = static_cast<uint32_t>(e - st.palettes) + 1;
+        const bool memo = st.paletteMemoValid && st.paletteMemoEntry == entry && payload >= st.paletteMemoUpTo;
+        const uint32_t reportsBefore = st.readerReports;
+        uint32_t from = 1;
+        if (memo) {
+            from = st.paletteMemoNext;
+        } else {
+            LoadPalette(pb, FirstOffset(*e));
+        }
+        st.paletteMemoNext = ReplayChanges(pb, *e, payload, from);
+        st.paletteMemoEntry = entry;
+        st.paletteMemoUpTo = payload;
+        st.paletteMemoValid = st.readerReports == reportsBefore;
     }
     EmfSeek(st.inStream, static_cast<int32_t>(payload - 8u + st.recordSize), kSeekSet);
     return kNoBreak;

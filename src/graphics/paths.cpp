@@ -34,6 +34,7 @@ constexpr uint64_t kLastOffset = 0x7FFFFFFF;
 struct PathEnd {
     bool abandoned;  // an EMR_ABORTPATH ends the path before EMR_ENDPATH
     uint32_t at;     // offset of the record where the scan stopped
+    bool failed;     // the scan stopped on malformed input, which it reported
 };
 
 // Reports malformed input met by the scan and stops it at the record at `at`,
@@ -41,7 +42,7 @@ struct PathEnd {
 PathEnd ScanFailed(const ProcBlock& pb, uint32_t at) {
     EmfFail(pb, ZORA_FAIL_INPUT);
     EmfSeek(pb.state.inStream, static_cast<int32_t>(at + 4u), kSeekSet);
-    return PathEnd{false, at};
+    return PathEnd{false, at, true};
 }
 
 // Steps over whole records from the current position, reading only their
@@ -60,14 +61,31 @@ PathEnd ScanToPathEnd(const ProcBlock& pb) {
         const uint32_t at = EmfTell(in);
         const uint32_t type = EmfReadU32(pb);
         if (EmfTell(in) - at < 4) return ScanFailed(pb, at);  // the data ended
-        if (type == kEndPath || type == kEndOfFile) return PathEnd{false, at};
-        if (type == kAbortPath) return PathEnd{true, at};
+        if (type == kEndPath || type == kEndOfFile) return PathEnd{false, at, false};
+        if (type == kAbortPath) return PathEnd{true, at, false};
         if (type == 0 || type == 0xFFFFFFFFu) return ScanFailed(pb, at);
         const uint32_t size = EmfReadU32(pb);
         const uint64_t next = uint64_t{at} + size;
         if (size < 8 || next > kLastOffset) return ScanFailed(pb, at);
         if (EmfSeek(in, static_cast<int32_t>(next), kSeekSet) != 0) return ScanFailed(pb, at);
     }
+}
+
+// A scan that starts inside the stretch an earlier one covered, on the same
+// run of records the loop walked by their sizes, would visit the same
+// records and stop at the same one: its result is reused, so a file of many
+// EMR_BEGINPATH records without EMR_ENDPATH costs one scan, not one per
+// record. Only clean scans are kept, and the reports of bytes missing where
+// the bounds were read are repeated, so the output is the same either way.
+bool ReuseScan(ProcBlock& pb, uint32_t begin, uint32_t from) {
+    EmfState& st = pb.state;
+    if (!st.scanValid || st.recordSize != 8 || st.scanChain != st.chainFrom || st.scanBegin >= begin ||
+        from > st.scanStop)
+        return false;
+    for (uint32_t i = 0; i < st.scanReports; ++i) EmfFail(pb, ZORA_FAIL_INPUT);
+    st.r.pathBounds = st.scanBounds;
+    EmfPathBegin(pb, st.r.pathBounds);
+    return true;
 }
 
 }  // namespace
@@ -80,6 +98,8 @@ RecordResult EmfBeginPath(ProcBlock& pb) {
     EmfState& st = pb.state;
     st.r.inPath = 1;
     const uint32_t back = EmfPosition(pb);
+    const uint32_t begin = back - 8u;
+    if (ReuseScan(pb, begin, back)) return kNoBreak;
     const PathEnd end = ScanToPathEnd(pb);
     if (end.abandoned) {
         // Nothing of the path is sent: the loop carries on after the
@@ -92,6 +112,7 @@ RecordResult EmfBeginPath(ProcBlock& pb) {
         result.handledAt = end.at;
         return result;
     }
+    const uint32_t reportsBefore = st.readerReports;
     EmfReadU32(pb);  // the stopping record's size, which does not count
     EmfSkip(pb, 8);  // the type and size of the record after it
     ZoraBox& b = st.r.pathBounds;
@@ -99,8 +120,17 @@ RecordResult EmfBeginPath(ProcBlock& pb) {
     b.top = EmfReadI32(pb);
     b.right = EmfReadI32(pb);
     b.bottom = EmfReadI32(pb);
+    const uint32_t missing = st.readerReports - reportsBefore;
     EmfPathBegin(pb, b);
     EmfSeek(st.inStream, static_cast<int32_t>(back), kSeekSet);
+    // Only a scan from a record on the loop's run (an 8-byte EMR_BEGINPATH,
+    // whose end is where the next record begins) can be reused later.
+    st.scanValid = !end.failed && st.recordSize == 8;
+    st.scanBegin = begin;
+    st.scanChain = st.chainFrom;
+    st.scanStop = end.at;
+    st.scanReports = missing;
+    st.scanBounds = b;
     return kNoBreak;
 }
 

@@ -96,6 +96,7 @@ extern "C" ZORA_EXPORT int32_t VwStreamRead(void* stream, void* block) {
     for (;;) {
         InStream* in = st.inStream;
         uint32_t start = EmfTell(in);
+        if (start != st.chainNext) st.chainFrom = start;
         st.recordType = EmfReadU32(pb);
         st.recordSize = EmfReadU32(pb);
         if (EmfTell(in) - start < 8) break;  // no whole header: the data ended
@@ -106,8 +107,13 @@ extern "C" ZORA_EXPORT int32_t VwStreamRead(void* stream, void* block) {
             st.recordType <= kLastHandledType ? kDispatch[st.recordType] : &EmfSkipRecord;
         const RecordResult result = handler(pb);
         if (result.outOfMemory) return ZORA_NO_MEMORY;
-        if (result.handledAt > start) start = result.handledAt;  // a later record stands in
+        if (result.handledAt > start) start = st.chainFrom = result.handledAt;  // a later record stands in
         MoveToRecordEnd(pb, start, st.recordSize);
+        // Records walked one after the other by their sizes form a chain;
+        // anything else (an overrun, a step back, a resume elsewhere) starts
+        // a new one. Handlers that look ahead use it to reuse earlier scans.
+        st.chainNext = EmfTell(in);
+        if (st.chainNext != start + st.recordSize) st.chainFrom = st.chainNext;
 
         if (EmfTell(in) <= start) {  // no progress: stop at this record
             st.r.resumeOffset = start;

@@ -100,19 +100,29 @@ uint32_t EmfAvailable(InStream* s, uint32_t want) {
     return end - here < want ? end - here : want;
 }
 
+namespace {
+
+// A byte the input cannot supply: reported, and counted for the memos.
+void Missing(const ProcBlock& pb) {
+    ++pb.state.readerReports;
+    EmfFail(pb, ZORA_FAIL_INPUT);
+}
+
+}  // namespace
+
 int32_t EmfReadU16Slow(const ProcBlock& pb) {
     InStream* s = pb.state.inStream;
     const int b0 = EmfReadByte(s);
     if (b0 < 0) {
-        EmfFail(pb, ZORA_FAIL_INPUT);
+        Missing(pb);
         const int b1 = EmfReadByte(s);
         if (b1 >= 0) return b1 * 256 + 0xFF;
-        EmfFail(pb, ZORA_FAIL_INPUT);
+        Missing(pb);
         return -1;
     }
     const int b1 = EmfReadByte(s);
     if (b1 < 0) {
-        EmfFail(pb, ZORA_FAIL_INPUT);
+        Missing(pb);
         return b0 - 256;
     }
     return b1 * 256 + b0;

@@ -1,0 +1,75 @@
+// object_index.cpp: the per-handle memo of the object table.
+#include "graphics/object_index.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace zora {
+
+namespace {
+
+constexpr uint32_t kFirstCapacity = 64;
+
+// Slots are pairs {handle, 1 + entry}; handle 0 marks an empty slot.
+uint32_t Home(uint32_t handle, uint32_t capacity) { return (handle * 0x9E3779B1u) & (capacity - 1); }
+
+void Put(uint32_t* slots, uint32_t capacity, uint32_t handle, uint32_t top) {
+    uint32_t i = Home(handle, capacity);
+    while (slots[2 * i] != 0 && slots[2 * i] != handle) i = (i + 1) & (capacity - 1);
+    slots[2 * i] = handle;
+    if (slots[2 * i + 1] < top) slots[2 * i + 1] = top;
+}
+
+bool Grow(EmfState& st) {
+    const uint32_t capacity = st.objectIndexCapacity == 0 ? kFirstCapacity : st.objectIndexCapacity * 2;
+    if (capacity > (1u << 28)) return false;
+    auto* slots = static_cast<uint32_t*>(std::calloc(capacity, 2 * sizeof(uint32_t)));
+    if (slots == nullptr) return false;
+    for (uint32_t i = 0; i < st.objectIndexCapacity; ++i)
+        if (st.objectIndex[2 * i] != 0) Put(slots, capacity, st.objectIndex[2 * i], st.objectIndex[2 * i + 1]);
+    std::free(st.objectIndex);
+    st.objectIndex = slots;
+    st.objectIndexCapacity = capacity;
+    return true;
+}
+
+}  // namespace
+
+void EmfIndexNote(EmfState& st, uint32_t handle, uint32_t entry) {
+    if (handle == 0 || st.objectIndexOff) return;
+    if (2 * (st.objectIndexUsed + 1) > st.objectIndexCapacity && !Grow(st)) {
+        EmfIndexFree(st);
+        st.objectIndexOff = 1;
+        return;
+    }
+    const uint32_t before = st.objectIndexUsed;
+    uint32_t i = Home(handle, st.objectIndexCapacity);
+    while (st.objectIndex[2 * i] != 0 && st.objectIndex[2 * i] != handle) i = (i + 1) & (st.objectIndexCapacity - 1);
+    if (st.objectIndex[2 * i] == 0) st.objectIndexUsed = before + 1;
+    Put(st.objectIndex, st.objectIndexCapacity, handle, entry + 1);
+}
+
+uint32_t EmfIndexFind(const EmfState& st, uint32_t handle) {
+    if (st.objectIndexOff) return kIndexOff;
+    if (st.objectIndexCapacity == 0) return 0;
+    uint32_t i = Home(handle, st.objectIndexCapacity);
+    while (st.objectIndex[2 * i] != 0) {
+        if (st.objectIndex[2 * i] == handle) return st.objectIndex[2 * i + 1];
+        i = (i + 1) & (st.objectIndexCapacity - 1);
+    }
+    return 0;
+}
+
+void EmfIndexClear(EmfState& st) {
+    if (st.objectIndex != nullptr) std::memset(st.objectIndex, 0, st.objectIndexCapacity * 2 * sizeof(uint32_t));
+    st.objectIndexUsed = 0;
+}
+
+void EmfIndexFree(EmfState& st) {
+    std::free(st.objectIndex);
+    st.objectIndex = nullptr;
+    st.objectIndexCapacity = 0;
+    st.objectIndexUsed = 0;
+}
+
+}  // namespace zora
