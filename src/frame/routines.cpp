@@ -15,18 +15,3 @@ ZORA_EXPORT void VwSetSoRtn(uint16_t id, void* routine, void* block) {
 }
 
 }  // extern "C"
-
-namespace zora {
-
-// A host that installs no SoSignalBreak cannot answer: SODummy returns no
-// value. Rather than read whatever the call leaves behind, such a host is
-// taken to want the whole document in one call: breaks are declined and the
-// end-of-file record ends the document.
-uint16_t EmfSignalBreak(const ProcBlock& pb, int32_t code) {
-    void* slot = pb.routines[kSlotOfId[ZORA_ID_SoSignalBreak]];
-    if (slot == reinterpret_cast<void*>(&SODummy)) return code == ZORA_BREAK_EOF ? 1 : 0;
-    const int32_t answer = reinterpret_cast<SoSignalBreakFn>(slot)(code, 0, pb.user1, pb.user2);
-    return static_cast<uint16_t>(answer);
-}
-
-}  // namespace zora

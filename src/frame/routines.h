@@ -95,7 +95,16 @@ inline void EmfAttr(const ProcBlock& pb, uint32_t code, uint32_t size, const voi
 
 // Asks the host whether it wants control back (code 10 after a record that
 // offers a break, 2 after EMR_EOF); only the low 16 bits of the answer count.
-uint16_t EmfSignalBreak(const ProcBlock& pb, int32_t code);
+// A host that installs no SoSignalBreak cannot answer: SODummy returns no
+// value. Rather than read whatever the call leaves behind, such a host is
+// taken to want the whole document in one call: breaks are declined and the
+// end-of-file record ends the document.
+inline uint16_t EmfSignalBreak(const ProcBlock& pb, int32_t code) {
+    void* slot = pb.routines[kSlotOfId[ZORA_ID_SoSignalBreak]];
+    if (slot == reinterpret_cast<void*>(&SODummy)) return code == ZORA_BREAK_EOF ? 1 : 0;
+    const int32_t answer = reinterpret_cast<SoSignalBreakFn>(slot)(code, 0, pb.user1, pb.user2);
+    return static_cast<uint16_t>(answer);
+}
 
 }  // namespace zora
 

@@ -58,7 +58,7 @@ inline int64_t EmfReadAbs32(const ProcBlock& pb) {
 }
 
 // Steps over n bytes of the record being read.
-inline void EmfSkip(const ProcBlock& pb, int32_t n) { EmfSeek(pb.state.inStream, n, kSeekCur); }
+inline void EmfSkip(const ProcBlock& pb, int32_t n) { EmfSeekAhead(pb.state.inStream, n); }
 
 inline uint32_t EmfPosition(const ProcBlock& pb) { return EmfTell(pb.state.inStream); }
 

@@ -30,6 +30,7 @@
 // be read in full from the data, so each call visits at most as many records
 // as the input has bytes.
 #include <array>
+#include <cstring>
 
 #include "frame/routines.h"
 #include "frame/state.h"
@@ -53,21 +54,47 @@ constexpr std::array<RecordHandler, kLastHandledType + 1> kDispatch = [] {
     return table;
 }();
 
-// Moves to start + size after the handler. Overruns are reported and left
-// where the handler stopped: the next record is read from there.
-void MoveToRecordEnd(const ProcBlock& pb, uint32_t start, uint32_t size) {
+// Reads the record header: both fields straight from the buffer when it
+// holds them, else through the readers, which report what is missing.
+// Returns false when the input could not supply the whole header.
+[[gnu::always_inline]] inline bool ReadHeader(ProcBlock& pb, InStream* in, uint32_t start) {
+    EmfState& st = pb.state;
+    if (in->left >= 8) {
+        std::memcpy(&st.recordType, in->cursor, 4);
+        std::memcpy(&st.recordSize, in->cursor + 4, 4);
+        in->cursor += 8;
+        in->left -= 8;
+        return true;
+    }
+    st.recordType = EmfReadU32(pb);
+    st.recordSize = EmfReadU32(pb);
+    return EmfTell(in) - start >= 8;
+}
+
+// Moves to start + size after the handler and returns the position reached.
+// Overruns are reported and left where the handler stopped: the next record
+// is read from there. A forward move inside the buffer costs no call.
+[[gnu::always_inline]] inline uint32_t MoveToRecordEnd(const ProcBlock& pb, uint32_t start, uint32_t size) {
     InStream* in = pb.state.inStream;
     const uint32_t pos = EmfTell(in);
     if (pos == start) {
         EmfFail(pb, ZORA_FAIL_INPUT);
-        return;
+        return pos;
     }
     const int64_t end = static_cast<int32_t>(start + size);
     if (end < 0 || end < int64_t{pos}) {
         EmfFail(pb, ZORA_FAIL_INPUT);
-    } else if (end > int64_t{pos}) {
-        EmfSeek(in, static_cast<int32_t>(end - int64_t{pos}), kSeekCur);
+        return pos;
     }
+    const auto ahead = static_cast<uint32_t>(end - int64_t{pos});
+    if (ahead == 0) return pos;
+    if (ahead < static_cast<uint32_t>(in->left)) {
+        in->cursor += ahead;
+        in->left -= static_cast<int32_t>(ahead);
+        return static_cast<uint32_t>(end);
+    }
+    EmfSeek(in, static_cast<int32_t>(ahead), kSeekCur);
+    return EmfTell(in);
 }
 
 }  // namespace
@@ -75,7 +102,7 @@ void MoveToRecordEnd(const ProcBlock& pb, uint32_t start, uint32_t size) {
 namespace zora {
 
 RecordResult EmfSkipRecord(ProcBlock& pb) {
-    if (EmfSeek(pb.state.inStream, static_cast<int32_t>(pb.state.recordSize - 8u), kSeekCur) != 0)
+    if (EmfSeekAhead(pb.state.inStream, static_cast<int32_t>(pb.state.recordSize - 8u)) != 0)
         EmfFail(pb, ZORA_FAIL_INPUT);
     return kNoBreak;
 }
@@ -97,9 +124,7 @@ extern "C" ZORA_EXPORT int32_t VwStreamRead(void* stream, void* block) {
         InStream* in = st.inStream;
         uint32_t start = EmfTell(in);
         if (start != st.chainNext) st.chainFrom = start;
-        st.recordType = EmfReadU32(pb);
-        st.recordSize = EmfReadU32(pb);
-        if (EmfTell(in) - start < 8) break;  // no whole header: the data ended
+        if (!ReadHeader(pb, in, start)) break;  // no whole header: the data ended
 
         if (st.recordType == 0 || st.recordType > kLastValidType || st.recordSize == 0)
             EmfFail(pb, ZORA_FAIL_INPUT);
@@ -108,14 +133,14 @@ extern "C" ZORA_EXPORT int32_t VwStreamRead(void* stream, void* block) {
         const RecordResult result = handler(pb);
         if (result.outOfMemory) return ZORA_NO_MEMORY;
         if (result.handledAt > start) start = st.chainFrom = result.handledAt;  // a later record stands in
-        MoveToRecordEnd(pb, start, st.recordSize);
+        const uint32_t pos = MoveToRecordEnd(pb, start, st.recordSize);
         // Records walked one after the other by their sizes form a chain;
         // anything else (an overrun, a step back, a resume elsewhere) starts
         // a new one. Handlers that look ahead use it to reuse earlier scans.
-        st.chainNext = EmfTell(in);
-        if (st.chainNext != start + st.recordSize) st.chainFrom = st.chainNext;
+        st.chainNext = pos;
+        if (pos != start + st.recordSize) st.chainFrom = pos;
 
-        if (EmfTell(in) <= start) {  // no progress: stop at this record
+        if (pos <= start) {  // no progress: stop at this record
             st.r.resumeOffset = start;
             return ZORA_OK;
         }

@@ -54,6 +54,18 @@ enum : uint16_t { kSeekSet = 0, kSeekCur = 1, kSeekEnd = 2 };
 // failed host seek still leaves the stream at the target as far as it knows.
 int EmfSeek(InStream* s, int32_t offset, uint16_t whence);
 
+// EmfSeek by `offset` from the current position, done in place when the
+// target lies ahead inside the buffer (the common skip over a field or a
+// record's unread tail).
+[[gnu::always_inline]] inline int EmfSeekAhead(InStream* s, int32_t offset) {
+    if (offset >= 0 && offset < s->left) {
+        s->cursor += offset;
+        s->left -= offset;
+        return 0;
+    }
+    return EmfSeek(s, offset, kSeekCur);
+}
+
 // How many of the next `want` bytes the input holds. Served from the buffer
 // when it holds them all; otherwise the end of the data is asked of the host
 // once and the position put back. Handlers use it to size working memory by
