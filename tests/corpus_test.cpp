@@ -14,25 +14,13 @@
 
 namespace {
 
+using zt::Slurp;
+using zt::CorpusFiles;
+
 namespace fs = std::filesystem;
 
-std::vector<fs::path> Files(const std::string& sub) {
-    std::vector<fs::path> out;
-    const std::string dir = zt::CorpusDir();
-    if (dir.empty() || !fs::is_directory(dir + "/" + sub)) return out;
-    for (const auto& e : fs::directory_iterator(dir + "/" + sub))
-        if (e.is_regular_file() && e.path().extension() == ".emf") out.push_back(e.path());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-std::vector<uint8_t> Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void ReadEveryFile(const std::string& sub, bool wellFormed) {
-    const auto files = Files(sub);
+    const auto files = CorpusFiles(sub);
     if (files.empty()) GTEST_SKIP() << "no corpus folder " << sub << " beside the project";
     for (const auto& path : files) {
         const auto bytes = Slurp(path);
@@ -74,7 +62,7 @@ namespace {
 // scale pairs are the ones that mode gives (fixed units per inch, or the
 // extent ratio for the two scalable modes).
 TEST(Corpus, MappingModesSendTheirScale) {
-    const auto files = Files("mapmodes");
+    const auto files = CorpusFiles("mapmodes");
     if (files.empty()) GTEST_SKIP() << "no corpus folder mapmodes beside the project";
     const std::pair<const char*, const char*> expected[] = {
         {"twips", "a0050100a0050100"},    {"himetric", "ec090100ec090100"},
@@ -108,7 +96,7 @@ namespace {
 // at most 128 points adding up to its count, GC_POLY_END, nothing else
 // between them.
 TEST(Corpus, RealFilesSendWholeFigures) {
-    const auto files = Files("real");
+    const auto files = CorpusFiles("real");
     if (files.empty()) GTEST_SKIP() << "no corpus folder real beside the project";
     for (const auto& path : files) {
         zt::Doc d(Slurp(path));

@@ -9,18 +9,9 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
+using zt::Hex;
 
-std::string Hex(const void* p, size_t n) {
-    static const char* digits = "0123456789abcdef";
-    std::string s;
-    const auto* b = static_cast<const uint8_t*>(p);
-    for (size_t i = 0; i < n; ++i) {
-        s += digits[b[i] >> 4];
-        s += digits[b[i] & 15];
-    }
-    return s;
-}
+using Lines = std::vector<std::string>;
 
 GraphicsHeader SentHeader(const zt::Doc& d) {
     for (const auto& c : d.rec.calls) {

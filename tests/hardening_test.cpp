@@ -14,23 +14,11 @@
 
 namespace {
 
+using zt::Slurp;
+using zt::CorpusFiles;
+
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
-
-std::vector<uint8_t> Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<fs::path> CorpusFiles(const std::string& sub) {
-    std::vector<fs::path> out;
-    const std::string dir = zt::CorpusDir();
-    if (dir.empty() || !fs::is_directory(dir + "/" + sub)) return out;
-    for (const auto& e : fs::directory_iterator(dir + "/" + sub))
-        if (e.is_regular_file() && e.path().extension() == ".emf") out.push_back(e.path());
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 std::vector<uint8_t> Sample() { return Slurp(ZORA_SAMPLE_PATH); }
 

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "emf_writer.h"
 
@@ -124,6 +127,46 @@ std::string CorpusDir() {
         if (std::filesystem::is_directory(candidate, ec)) return candidate;
     }
     return "";
+}
+
+std::vector<std::filesystem::path> CorpusFiles(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> out;
+    const std::string dir = CorpusDir();
+    std::error_code ec;
+    if (dir.empty() || !fs::is_directory(dir + "/" + folder, ec)) return out;
+    for (const auto& e : fs::directory_iterator(dir + "/" + folder))
+        if (e.is_regular_file() && e.path().extension() == ".emf") out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<uint8_t> Slurp(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Hex(const void* bytes, size_t size) {
+    static const char* digits = "0123456789abcdef";
+    std::string s;
+    for (size_t i = 0; i < size; ++i) {
+        const uint8_t b = static_cast<const uint8_t*>(bytes)[i];
+        s += digits[b >> 4];
+        s += digits[b & 15];
+    }
+    return s;
+}
+
+std::string Hex32s(std::initializer_list<int32_t> values) {
+    std::string s;
+    for (const int32_t v : values) s += Hex(&v, 4);
+    return s;
+}
+
+std::string Line(const char* routine, int code, std::initializer_list<int32_t> payload) {
+    const std::string head = std::string(routine) + " " + std::to_string(code) + " ";
+    if (payload.size() == 0) return head + "0 -";
+    return head + std::to_string(payload.size() * 4) + " " + Hex32s(payload);
 }
 
 }  // namespace zt

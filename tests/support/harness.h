@@ -8,6 +8,8 @@
 #define ZORA_TESTS_HARNESS_H
 
 #include <cstdint>
+#include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,15 @@ std::vector<uint8_t> HeaderThen(const std::vector<std::vector<uint8_t>>& records
 
 // The corpus of real metafiles beside the project, or "" when absent.
 std::string CorpusDir();
+// The .emf files of one corpus folder, sorted; none when it is absent.
+std::vector<std::filesystem::path> CorpusFiles(const std::string& folder);
+std::vector<uint8_t> Slurp(const std::filesystem::path& path);
+
+// Trace text as the recorder prints it: bytes as lowercase hex, 32-bit
+// fields as their little-endian bytes, and a whole SoDraw / SoAttr line.
+std::string Hex(const void* bytes, size_t size);
+std::string Hex32s(std::initializer_list<int32_t> values);
+std::string Line(const char* routine, int code, std::initializer_list<int32_t> payload);
 
 }  // namespace zt
 

@@ -11,21 +11,12 @@
 
 namespace {
 
+using zt::Hex;
+
 using namespace zora;
 using Lines = std::vector<std::string>;
 using emfw::Payload;
 using emfw::Writer;
-
-std::string Hex(const void* p, size_t n) {
-    static const char* digits = "0123456789abcdef";
-    std::string s;
-    for (size_t i = 0; i < n; ++i) {
-        const uint8_t b = static_cast<const uint8_t*>(p)[i];
-        s += digits[b >> 4];
-        s += digits[b & 15];
-    }
-    return s;
-}
 
 // The trace line of GC_TRANSFORM with these blocks.
 std::string TransformLine(std::initializer_list<XformBlock> blocks) {

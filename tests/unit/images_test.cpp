@@ -13,20 +13,11 @@
 
 namespace {
 
+using zt::Hex;
+
 using namespace zora;
 using Lines = std::vector<std::string>;
 using emfw::Writer;
-
-std::string Hex(const void* p, size_t n) {
-    static const char* digits = "0123456789abcdef";
-    std::string s;
-    for (size_t i = 0; i < n; ++i) {
-        const uint8_t b = static_cast<const uint8_t*>(p)[i];
-        s += digits[b >> 4];
-        s += digits[b & 15];
-    }
-    return s;
-}
 
 // ---- Building bitmap records ----------------------------------------------------
 

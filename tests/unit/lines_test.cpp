@@ -11,24 +11,12 @@
 
 namespace {
 
+using zt::Hex32s;
+
 using namespace zora;
 using Lines = std::vector<std::string>;
 using emfw::Payload;
 using emfw::Writer;
-
-std::string Hex32s(std::initializer_list<int32_t> values) {
-    static const char* digits = "0123456789abcdef";
-    std::string s;
-    for (int32_t v : values) {
-        const auto u = static_cast<uint32_t>(v);
-        for (int i = 0; i < 4; ++i) {
-            const uint8_t b = static_cast<uint8_t>(u >> (8 * i));
-            s += digits[b >> 4];
-            s += digits[b & 15];
-        }
-    }
-    return s;
-}
 
 std::string Cmd(int code, std::initializer_list<int32_t> payload) {
     if (payload.size() == 0) return "SoDraw " + std::to_string(code) + " 0 -";

@@ -11,30 +11,14 @@
 
 namespace {
 
+using zt::Hex32s;
+using zt::Line;
+
 using namespace zora;
 using Lines = std::vector<std::string>;
 using emfw::Payload;
 using emfw::Writer;
 
-std::string Hex32s(std::initializer_list<int32_t> values) {
-    static const char* digits = "0123456789abcdef";
-    std::string s;
-    for (int32_t v : values) {
-        const auto u = static_cast<uint32_t>(v);
-        for (int i = 0; i < 4; ++i) {
-            const auto b = static_cast<uint8_t>(u >> (8 * i));
-            s += digits[b >> 4];
-            s += digits[b & 15];
-        }
-    }
-    return s;
-}
-
-std::string Line(const char* routine, int code, std::initializer_list<int32_t> payload) {
-    const std::string head = std::string(routine) + " " + std::to_string(code) + " ";
-    if (payload.size() == 0) return head + "0 -";
-    return head + std::to_string(payload.size() * 4) + " " + Hex32s(payload);
-}
 std::string Draw(int code, std::initializer_list<int32_t> payload = {}) { return Line("SoDraw", code, payload); }
 std::string Attr(int code, std::initializer_list<int32_t> payload) { return Line("SoAttr", code, payload); }
 
