@@ -28,6 +28,12 @@ needs=(
   "file:/usr/include/gtest/gtest.h:libgtest-dev"
   "file:/usr/include/gmock/gmock.h:libgmock-dev"
   "file:/usr/include/benchmark/benchmark.h:libbenchmark-dev"
+  "cmd:pkg-config:pkg-config"
+  "file:/usr/include/cairo/cairo.h:libcairo2-dev"
+  "file:/usr/include/pango-1.0/pango/pangocairo.h:libpango1.0-dev"
+  "file:/usr/include/png.h:libpng-dev"
+  "file:/usr/include/jpeglib.h:libjpeg-dev"
+  "file:/usr/share/fonts/truetype/liberation:fonts-liberation"
   "file:/usr/include/uemf_safe.h:libuemf-dev"
 )
 missing=()

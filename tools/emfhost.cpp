@@ -30,6 +30,9 @@ const char kUsage[] =
     "  emfhost info FILE              what the file's header and records say\n"
     "  emfhost images FILE DIR [OPTIONS]\n"
     "                                 write each placed image as DIR/ID.bmp\n"
+    "  emfhost render FILE -o OUT [OPTIONS]\n"
+    "                                 draw FILE to OUT (.png, .svg, .pdf);\n"
+    "                                 see emfhost render --help\n"
     "\n"
     "options of trace, dump and images:\n"
     "  --break-answer N   answer to SoSignalBreak(10), default 0\n"
@@ -157,6 +160,13 @@ int RunDocument(const Args& a, const std::string& file, bool forPeople) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // render takes options of its own: it parses the whole command line.
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--module") ++i;
+        else if (arg == "render") return emfhost::RunRender(argc, argv);
+        else if (arg.empty() || arg[0] != '-') break;
+    }
     Args a;
     if (auto err = Parse(argc, argv, &a))
         return Fail(emfhost::kUsage, *err + " (see emfhost --help)");

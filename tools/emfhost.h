@@ -14,6 +14,10 @@ std::string DescribeCall(const host::Call& call);
 // emfhost info: describes FILE from its bytes alone. Returns the exit code.
 int RunInfo(const std::string& path);
 
+// emfhost render FILE -o OUT [OPTIONS] (emfhost_render.cpp): parses its own
+// command line, argv as main received it. Returns the exit code.
+int RunRender(int argc, char** argv);
+
 // Exit codes.
 enum Exit {
     kOk = 0,

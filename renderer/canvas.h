@@ -1,0 +1,242 @@
+// canvas.h: the interpreter of the module's output on a cairo surface.
+//
+// A Canvas receives the output routine calls of one document (render.cpp
+// installs the routines and forwards each call) and draws what they
+// describe: the graphics header sizes the surface, GC_TRANSFORM sets the
+// mapping of logical coordinates, attributes set pen, brush, colours, modes
+// and clipping, drawing commands draw or collect path figures, text runs are
+// laid out with Pango, and image objects are decoded and placed. What cannot
+// be drawn faithfully is counted by name in Notes().
+#ifndef ZORA_RENDERER_CANVAS_H
+#define ZORA_RENDERER_CANVAS_H
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dib.h"
+#include "geometry.h"
+#include "zorez_ora.h"
+
+namespace zrender {
+
+enum class Format { Png, Svg, Pdf, Memory };
+
+struct CanvasSetup {
+    Format format = Format::Memory;
+    std::string path;              // output file for Png, Svg and Pdf
+    double dpi = 0;                // 0: the reference device's resolution
+    double scale = 1;              // multiplies the size
+    int width = 0, height = 0;     // fit to these pixels when not 0
+    uint32_t background = 0xFFFFFFFF;  // 0xAARRGGBB; alpha 0 leaves it transparent
+    int maxSide = 16384;           // bound on the canvas
+    int64_t maxPixels = int64_t{1} << 26;
+};
+
+// Reads the packed bitmap announced by SoSpecialRef(256, base, locator):
+// the sub-stream's bytes and the offset of the bits in them; nullopt when
+// the data cannot be had.
+struct PackedBitmap {
+    std::vector<uint8_t> bytes;
+    size_t bitsOffset = 0;
+};
+using BitmapSource = std::function<std::optional<PackedBitmap>(uint32_t base, uint32_t locator)>;
+
+class Canvas {
+public:
+    Canvas(CanvasSetup setup, BitmapSource bitmaps, std::vector<uint8_t> file);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    // Output routine calls.
+    void GraphicsHeader(const uint8_t* header48);
+    void Draw(uint32_t code, uint32_t size, const uint8_t* payload);
+    void Attr(uint32_t code, uint32_t size, const uint8_t* payload);
+    void EmitChar(uint32_t code);
+    void EmitSpecial(uint32_t code);
+    void CharAttr(uint32_t code, uint32_t value, uint32_t flag);
+    void FontFace(uint32_t family, const char* face);
+    void CharSet(uint32_t id);
+    void Property(uint32_t code, uint32_t v1, uint32_t v2, uint32_t v3);
+    uint32_t MonoPattern(const uint8_t* block40);
+    uint32_t GradientBegin(const uint8_t* header20);
+    void ObjectBegin(uint32_t kind, uint32_t index);
+    void ImageInfo(const uint8_t* record1208);
+    void ImageHeader(const uint8_t* header196);
+    void SpecialRef(uint32_t code, uint32_t base, uint32_t locator);
+    void PlaceObject(uint32_t index, const uint8_t* placement188);
+
+    // Writes the output file (Png, Svg, Pdf); false with the reason.
+    bool Finish(std::string* why);
+    bool Started() const { return cr_ != nullptr; }
+    // The drawn pixels (Format::Memory and Png): 0xAARRGGBB premultiplied.
+    Image Pixels() const;
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    const std::map<std::string, int>& Notes() const { return notes_; }
+    void Note(const std::string& what) { ++notes_[what]; }
+
+private:
+    struct PathOp {
+        enum Kind { Move, Line, Curve, Close } kind;
+        Pt p[3];
+    };
+    struct Path {
+        std::vector<PathOp> ops;
+        bool open = false;  // a figure has been started and not closed
+    };
+    struct Pen {
+        uint32_t style = 5;
+        int32_t width = 1;
+        uint32_t color = 0;
+    };
+    struct Brush {
+        uint32_t style = 1, color = 0xFFFFFF, extra = 0;
+        bool fromGradientFill = false;  // the 16-byte form: fill only
+    };
+    struct Mono {
+        int width = 8, height = 8;
+        uint16_t rows[8] = {};
+    };
+    struct Gradient {
+        uint32_t angle = 0;
+        std::vector<std::pair<uint32_t, uint32_t>> stops;  // position, colour
+    };
+    struct ClipPath {
+        Path path;
+        bool evenOdd = true;
+    };
+    struct Glyph {
+        std::string utf8;
+        std::optional<double> advance;  // logical units
+    };
+
+    // Geometry.
+    Pt Map(Pt logical) const;
+    Pt Map(int32_t x, int32_t y) const { return Map(Pt{double(x), double(y)}); }
+    void SetTransform(const uint8_t* payload, uint32_t size);
+    double DeviceScale() const;
+
+    // Figures.
+    void AddMove(Pt p);
+    void AddLine(Pt p);
+    void AddCurve(Pt a, Pt b, Pt c);
+    void AddClose();
+    void AddBezierPoints(const std::vector<Pt>& logical, bool startFigure);
+    void AddBox(const ZoraBox& b);
+    void AddPolyline(const std::vector<Pt>& logical, bool fromCurrent, bool close);
+    void FinishPoly();
+    void ShapeArc(uint32_t code, const uint8_t* p);
+    void ShapeArcAngles(uint32_t code, const uint8_t* p);
+    void RoundRect(const ZoraBox& b, int32_t w, int32_t h);
+
+    // Painting.
+    // Figures go to the path being collected, or outside a path to the
+    // figures of the one command being drawn, which Flush paints.
+    Path& Target() { return inPath_ ? building_ : shape_; }
+    void Flush(bool fill, bool stroke);
+    void Paint(const Path& path, bool fill, bool stroke);
+    void ApplyPath(cairo_t* cr, const Path& path) const;
+    bool SetFillSource(cairo_t* cr, const Path& path);
+    bool SetStrokeSource(cairo_t* cr);
+    void SetOperator(cairo_t* cr);
+    cairo_pattern_t* HatchPattern(uint32_t hatch) const;
+    cairo_pattern_t* MonoPatternSource(uint32_t id);
+    cairo_pattern_t* ImagePatternSource(uint32_t index);
+    cairo_pattern_t* GradientSource();
+    void WithClip(const std::function<void(cairo_t*)>& draw);
+    void SetClip(uint32_t mode);
+    cairo_surface_t* ClipToMask() const;
+    void FloodFill(const uint8_t* p);
+    void SetPixel(const uint8_t* p);
+
+    // Text.
+    void TextEnd();
+    std::string FontFamily() const;
+    void DrawGlyphRun(const std::vector<Glyph>& glyphs);
+
+    // Images.
+    void PlaceImage(const Image& img, const uint8_t* header196, const uint8_t* placement188);
+    cairo_surface_t* ToSurface(const Image& img) const;
+    Image LoadImage(uint32_t index);
+
+    CanvasSetup setup_;
+    BitmapSource bitmaps_;
+    std::vector<uint8_t> file_;
+    cairo_surface_t* surface_ = nullptr;
+    cairo_t* cr_ = nullptr;
+    int width_ = 0, height_ = 0;
+    std::map<std::string, int> notes_;
+
+    // Coordinates.
+    ZoraBox frame_{};
+    double deviceUnitsPerInch_ = 96;
+    Affine device_;     // frame units to canvas pixels
+    Affine logical_;    // world and mapping blocks
+    Affine full_;       // logical to canvas pixels
+    double mapScaleY_ = 1;  // the mapping block's y scale, for text sizes
+    Pt current_;        // current position, logical
+
+    // Attributes.
+    Pen pen_;
+    Brush brush_;
+    uint32_t textColor_ = 0, bkColor_ = 0xFFFFFF, bkMode_ = 1, fillMode_ = 1, rop2_ = 13;
+    Pt brushOrigin_;
+    std::map<uint32_t, Mono> monos_;
+    std::map<uint32_t, Gradient> gradients_;
+    uint32_t nextMono_ = 1, nextGradient_ = 1;
+    std::optional<uint32_t> openGradient_;
+
+    // Figures and paths.
+    bool inPath_ = false;
+    Path building_;     // the path being collected, or the figures of one shape
+    Path lastPath_;     // the last completed path
+    Path shape_;        // the figures of one command outside a path
+    ZoraBox gradientBox_{};  // the rectangle a gradient brush fills
+    uint32_t polyKind_ = 0;
+    bool polyOpen_ = false;
+    std::vector<Pt> polyPoints_;
+
+    // Clipping: intersection of paths, then a mask for the other modes.
+    bool clipOn_ = false;
+    std::vector<ClipPath> clipPaths_;
+    cairo_surface_t* clipMask_ = nullptr;
+
+    // Text.
+    bool inText_ = false;
+    bool rotated_ = false;
+    Pt textPoint_;
+    uint32_t textAlign_ = 0;
+    double textAngle_ = 0;  // radians, clockwise on the screen
+    std::vector<Glyph> glyphs_;
+    uint32_t charSet_ = 0x14E40100;
+    uint32_t pendingHigh_ = 0;  // a UTF-16 high surrogate waiting for its pair
+    bool bold_ = false, italic_ = false, underline_ = false, strike_ = false;
+    double fontSize_ = 12;  // logical units
+    uint32_t fontFamily_ = 1;
+    std::string fontFace_;
+
+    // Images.
+    uint32_t objectKind_ = 0, objectIndex_ = 0;
+    struct ImageObject {
+        std::vector<uint8_t> header;  // 196 bytes
+        uint32_t base = 0, locator = 0;
+        bool hasRef = false;
+    };
+    std::map<uint32_t, ImageObject> images_;
+    struct PatternImage {
+        uint32_t offset = 0, length = 0;
+    };
+    std::map<uint32_t, PatternImage> patternImages_;
+    std::map<uint32_t, cairo_surface_t*> patternCache_;
+};
+
+}  // namespace zrender
+
+#endif  // ZORA_RENDERER_CANVAS_H

@@ -1,0 +1,234 @@
+// text.cpp: text runs. The module sends a run as its position (or rotation),
+// the font calls and one call per character, with an optional advance after
+// each character; the renderer decodes the codes by the announced character
+// set, lays them out with Pango and draws them at the reference point with
+// the run's alignment.
+#include <iconv.h>
+#include <pango/pangocairo.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "canvas.h"
+
+namespace zrender {
+namespace {
+
+constexpr uint32_t kUtf16Set = 0x14B00000;
+constexpr uint32_t kSymbolSet = 0x20000100;
+
+void AppendUtf8(std::string* out, uint32_t cp) {
+    if (cp < 0x80) {
+        out->push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out->push_back(static_cast<char>(0xC0 | cp >> 6));
+        out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out->push_back(static_cast<char>(0xE0 | cp >> 12));
+        out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out->push_back(static_cast<char>(0xF0 | cp >> 18));
+        out->push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+// Decodes one character of a code page: one byte, or a lead and a trail
+// byte for the double-byte sets. Empty when the code page cannot say.
+std::string FromCodePage(uint32_t codePage, uint32_t code) {
+    static std::map<uint32_t, iconv_t> converters;  // one per code page, for the process
+    auto it = converters.find(codePage);
+    if (it == converters.end()) {
+        const std::string name = "CP" + std::to_string(codePage);
+        it = converters.emplace(codePage, iconv_open("UTF-8", name.c_str())).first;
+    }
+    if (it->second == reinterpret_cast<iconv_t>(-1)) return {};
+    char in[2];
+    size_t inLeft = 0;
+    if (code > 0xFF) {
+        in[0] = static_cast<char>(code >> 8);
+        in[1] = static_cast<char>(code & 0xFF);
+        inLeft = 2;
+    } else {
+        in[0] = static_cast<char>(code);
+        inLeft = 1;
+    }
+    char out[16];
+    char* inPtr = in;
+    char* outPtr = out;
+    size_t outLeft = sizeof out;
+    iconv(it->second, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(it->second, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)) return {};
+    return std::string(out, static_cast<size_t>(outPtr - out));
+}
+
+std::string PangoEscapeFamily(const std::string& face) {
+    std::string s;
+    for (char c : face)
+        if (c != ',') s.push_back(c);
+    return s;
+}
+
+}  // namespace
+
+void Canvas::EmitChar(uint32_t code) {
+    if (!inText_) {
+        Note("character outside a text run ignored");
+        return;
+    }
+    code &= 0xFFFF;
+    Glyph g;
+    if (charSet_ == kUtf16Set) {
+        if (code >= 0xD800 && code < 0xDC00) {
+            pendingHigh_ = code;
+            return;
+        }
+        if (code >= 0xDC00 && code < 0xE000 && pendingHigh_ != 0) {
+            AppendUtf8(&g.utf8, 0x10000 + ((pendingHigh_ - 0xD800) << 10) + (code - 0xDC00));
+        } else if (code >= 0xD800 && code < 0xE000) {
+            Note("unpaired surrogate drawn as U+FFFD");
+            AppendUtf8(&g.utf8, 0xFFFD);
+        } else {
+            AppendUtf8(&g.utf8, code);
+        }
+        pendingHigh_ = 0;
+    } else {
+        uint32_t codePage = 1252;
+        if (charSet_ == kSymbolSet) Note("symbol character set drawn with code page 1252");
+        else if ((charSet_ >> 28) == 1) codePage = (charSet_ >> 16) & 0xFFF;
+        g.utf8 = FromCodePage(codePage, code);
+        if (g.utf8.empty()) {
+            Note("character not in its code page drawn as U+FFFD");
+            AppendUtf8(&g.utf8, 0xFFFD);
+        }
+    }
+    // Control characters have no glyph; keep their place and advance.
+    if (g.utf8.size() == 1 && static_cast<unsigned char>(g.utf8[0]) < 0x20) g.utf8 = " ";
+    glyphs_.push_back(std::move(g));
+}
+
+void Canvas::EmitSpecial(uint32_t code) {
+    if (code == ZORA_SPECIAL_TAB && inText_) {
+        glyphs_.push_back({" ", std::nullopt});
+        Note("tab drawn as a space");
+    }
+    // Line breaks are not drawn by text records; 14 ends the record's text.
+}
+
+void Canvas::CharAttr(uint32_t code, uint32_t value, uint32_t flag) {
+    if (code == 8) {
+        const bool on = flag != 0;
+        if (value == 2) bold_ = on;
+        else if (value == 3) italic_ = on;
+        else if (value == 4) underline_ = on;
+        else if (value == 12) strike_ = on;
+    } else if (code == 9) {
+        fontSize_ = value;
+    }
+}
+
+void Canvas::FontFace(uint32_t family, const char* face) {
+    fontFamily_ = family;
+    fontFace_ = face != nullptr ? std::string(face, strnlen(face, 64)) : std::string();
+}
+
+void Canvas::CharSet(uint32_t id) { charSet_ = id; }
+
+std::string Canvas::FontFamily() const {
+    // The metric-compatible faces stand in for the common Windows ones
+    // through fontconfig's aliases; the family code picks the fallback.
+    const char* generic = fontFamily_ == 2   ? "Liberation Serif"
+                          : fontFamily_ == 4 ? "Liberation Mono"
+                                             : "Liberation Sans";
+    if (fontFace_.empty()) return generic;
+    return PangoEscapeFamily(fontFace_) + "," + generic;
+}
+
+void Canvas::TextEnd() {
+    if (!inText_) return;
+    inText_ = false;
+    std::vector<Glyph> glyphs;
+    glyphs.swap(glyphs_);
+    if (!glyphs.empty() && cr_ != nullptr) DrawGlyphRun(glyphs);
+}
+
+void Canvas::DrawGlyphRun(const std::vector<Glyph>& glyphs) {
+    const double px = fontSize_ * mapScaleY_ * std::fabs(device_.yy);
+    if (!(px >= 0.3)) return;  // too small to see
+    if (px > 20000) {
+        Note("text larger than 20000 pixels not drawn");
+        return;
+    }
+    const Pt at = Map(textPoint_);
+    // The baseline follows the rotation of the world transform, and the
+    // font's orientation for rotated runs.
+    double angle = textAngle_;
+    if (std::fabs(full_.yx) > 1e-9 || std::fabs(full_.xy) > 1e-9) angle += std::atan2(full_.yx, full_.xx);
+    // An advance in logical units becomes this many pixels along the baseline.
+    const Pt unitAdvance = full_.ApplyLinear({1, 0});
+    const double advanceScale = std::hypot(unitAdvance.x, unitAdvance.y);
+
+    PangoLayout* layout = pango_cairo_create_layout(cr_);
+    PangoFontDescription* font = pango_font_description_new();
+    pango_font_description_set_family(font, FontFamily().c_str());
+    pango_font_description_set_weight(font, bold_ ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(font, italic_ ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    pango_font_description_set_absolute_size(font, px * PANGO_SCALE);
+    pango_layout_set_font_description(layout, font);
+    PangoAttrList* attrs = pango_attr_list_new();
+    if (underline_) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    if (strike_) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
+    pango_layout_set_attributes(layout, attrs);
+    pango_attr_list_unref(attrs);
+
+    std::string all;
+    bool advances = true;
+    for (const Glyph& g : glyphs) {
+        all += g.utf8;
+        advances = advances && g.advance.has_value();
+    }
+    pango_layout_set_text(layout, all.c_str(), static_cast<int>(all.size()));
+    PangoRectangle ink, logical;
+    pango_layout_get_pixel_extents(layout, &ink, &logical);
+    const double baseline = pango_layout_get_baseline(layout) / double(PANGO_SCALE);
+    double total = logical.width;
+    if (advances) {
+        total = 0;
+        for (const Glyph& g : glyphs) total += *g.advance * advanceScale;
+    }
+    const uint32_t h = textAlign_ & 6, v = textAlign_ & 24;
+    const double x0 = h == 6 ? -total / 2 : h == 2 ? -total : 0;
+    const double y0 = v == 24 ? -baseline : v == 8 ? -double(logical.height) : 0;
+
+    WithClip([&](cairo_t* cr) {
+        cairo_translate(cr, at.x, at.y);
+        cairo_rotate(cr, angle);
+        if (bkMode_ == 2) {
+            cairo_rectangle(cr, x0, y0, total, logical.height);
+            cairo_set_source_rgb(cr, (bkColor_ & 0xFF) / 255.0, ((bkColor_ >> 8) & 0xFF) / 255.0,
+                                 ((bkColor_ >> 16) & 0xFF) / 255.0);
+            cairo_fill(cr);
+        }
+        cairo_set_source_rgb(cr, (textColor_ & 0xFF) / 255.0, ((textColor_ >> 8) & 0xFF) / 255.0,
+                             ((textColor_ >> 16) & 0xFF) / 255.0);
+        if (!advances) {
+            cairo_move_to(cr, x0, y0);
+            pango_cairo_show_layout(cr, layout);
+            return;
+        }
+        double x = x0;
+        for (const Glyph& g : glyphs) {
+            pango_layout_set_text(layout, g.utf8.c_str(), static_cast<int>(g.utf8.size()));
+            cairo_move_to(cr, x, y0);
+            pango_cairo_show_layout(cr, layout);
+            x += *g.advance * advanceScale;
+        }
+    });
+    pango_font_description_free(font);
+    g_object_unref(layout);
+}
+
+}  // namespace zrender
