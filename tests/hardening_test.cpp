@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -96,11 +97,14 @@ TEST(FaultInjection, EveryAllocationReallocationAndLock) {
         }
     }
     EXPECT_GT(runs, 20);
+    std::printf("[ info     ] %d documents with one host memory call failed\n", runs);
     host::MemReset();
 }
 
 // Every read and seek of the host's IO object failed in turn.
 TEST(FaultInjection, EveryReadAndSeek) {
+    host::OptSetBufferKb(1);  // small buffers: many reads and seeks to fail
+    int runs = 0;
     for (const auto& [name, bytes] : FaultFiles()) {
         host::MemReset();
         uint32_t reads = 0, seeks = 0;
@@ -115,12 +119,16 @@ TEST(FaultInjection, EveryReadAndSeek) {
         for (uint32_t n = 1; n <= reads; ++n) {
             host::MemReset();
             RunToEnd(bytes, [n](zt::Doc& d) { host::IoFailRead(d.io, n); });
+            ++runs;
         }
         for (uint32_t n = 1; n <= seeks; n += n < 300 ? 1 : 7) {
             host::MemReset();
             RunToEnd(bytes, [n](zt::Doc& d) { host::IoFailSeek(d.io, n); });
+            ++runs;
         }
     }
+    std::printf("[ info     ] %d documents with one host read or seek failed\n", runs);
+    host::OptSetBufferKb(std::nullopt);
 }
 
 // ---- Interrupted and resumed reading --------------------------------------
