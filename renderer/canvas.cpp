@@ -276,11 +276,11 @@ void Canvas::Draw(uint32_t code, uint32_t size, const uint8_t* p) {
         case GC_ARC:
         case GC_ARC_CLOCKWISE:
         case GC_CHORD:
-        case GC_PIE: ShapeArc(code, p); break;
+        case GC_PIE: ShapeArc(code, p, size); break;
         case GC_ARC_ANGLES:
-        case GC_ARC_ANGLES_CLOCKWISE: ShapeArcAngles(code, p); break;
-        case GC_SET_PIXEL: SetPixel(p); break;
-        case GC_FLOOD_FILL: FloodFill(p); break;
+        case GC_ARC_ANGLES_CLOCKWISE: ShapeArcAngles(code, p, size); break;
+        case GC_SET_PIXEL: SetPixel(p, size); break;
+        case GC_FLOOD_FILL: FloodFill(p, size); break;
         case GC_PATH_BEGIN:
             if (inPath_) Note("path begun inside a path: the first is dropped");
             inPath_ = true;
@@ -413,8 +413,7 @@ void Canvas::FinishPoly() {
     }
 }
 
-void Canvas::ShapeArc(uint32_t code, const uint8_t* p) {
-    const uint32_t n = 32;
+void Canvas::ShapeArc(uint32_t code, const uint8_t* p, uint32_t n) {
     const ZoraBox box = BoxAt(p, n, 0);
     const Pt start{double(I32(p, n, 16)), double(I32(p, n, 20))};
     const Pt end{double(I32(p, n, 24)), double(I32(p, n, 28))};
@@ -434,8 +433,7 @@ void Canvas::ShapeArc(uint32_t code, const uint8_t* p) {
     }
 }
 
-void Canvas::ShapeArcAngles(uint32_t code, const uint8_t* p) {
-    const uint32_t n = 24;
+void Canvas::ShapeArcAngles(uint32_t code, const uint8_t* p, uint32_t n) {
     const ZoraBox box = BoxAt(p, n, 0);
     const double a0 = I32(p, n, 16) / 10.0 * kPi / 180.0, a1 = I32(p, n, 20) / 10.0 * kPi / 180.0;
     AddBezierPoints(ArcByAngles(box, a0, a1, code == GC_ARC_ANGLES_CLOCKWISE), true);
@@ -798,23 +796,23 @@ void Canvas::SetClip(uint32_t mode) {
 
 // ---- Pixels ---------------------------------------------------------------------
 
-void Canvas::SetPixel(const uint8_t* p) {
-    const Pt at = Map(I32(p, 12, 0), I32(p, 12, 4));
+void Canvas::SetPixel(const uint8_t* p, uint32_t size) {
+    const Pt at = Map(I32(p, size, 0), I32(p, size, 4));
     const double unit = std::max(1.0, DeviceScale());
     WithClip([&](cairo_t* cr) {
-        SetColor(cr, U32(p, 12, 8));
+        SetColor(cr, U32(p, size, 8));
         cairo_rectangle(cr, std::floor(at.x), std::floor(at.y), unit, unit);
         cairo_fill(cr);
     });
 }
 
-void Canvas::FloodFill(const uint8_t* p) {
+void Canvas::FloodFill(const uint8_t* p, uint32_t size) {
     if (cairo_surface_get_type(surface_) != CAIRO_SURFACE_TYPE_IMAGE) {
         Note("flood fill not drawn in vector output");
         return;
     }
     Note("flood fill approximated: the area of the colour found at the point");
-    const Pt at = Map(I32(p, 12, 0), I32(p, 12, 4));
+    const Pt at = Map(I32(p, size, 0), I32(p, size, 4));
     const int sx = static_cast<int>(std::floor(at.x)), sy = static_cast<int>(std::floor(at.y));
     if (sx < 0 || sy < 0 || sx >= width_ || sy >= height_ || brush_.style == 1) return;
     cairo_surface_flush(surface_);

@@ -132,8 +132,8 @@ private:
     void AddBox(const ZoraBox& b);
     void AddPolyline(const std::vector<Pt>& logical, bool fromCurrent, bool close);
     void FinishPoly();
-    void ShapeArc(uint32_t code, const uint8_t* p);
-    void ShapeArcAngles(uint32_t code, const uint8_t* p);
+    void ShapeArc(uint32_t code, const uint8_t* p, uint32_t size);
+    void ShapeArcAngles(uint32_t code, const uint8_t* p, uint32_t size);
     void RoundRect(const ZoraBox& b, int32_t w, int32_t h);
 
     // Painting.
@@ -153,8 +153,8 @@ private:
     void WithClip(const std::function<void(cairo_t*)>& draw);
     void SetClip(uint32_t mode);
     cairo_surface_t* ClipToMask() const;
-    void FloodFill(const uint8_t* p);
-    void SetPixel(const uint8_t* p);
+    void FloodFill(const uint8_t* p, uint32_t size);
+    void SetPixel(const uint8_t* p, uint32_t size);
 
     // Text.
     void TextEnd();
