@@ -39,11 +39,6 @@ using RecordHandler = RecordResult (*)(ProcBlock&);
 #include "zorez_ora/records.def"
 #undef ZORA_RECORD
 
-// Until a record family is interpreted, its handler reads nothing and offers
-// the break the record offers in the document's starting state.
-#define ZORA_PENDING_HANDLER(name, offer) \
-    RecordResult name(ProcBlock&) { return BreakIf(offer); }
-
 }  // namespace zora
 
 #endif  // ZORA_INPUT_HANDLERS_H
