@@ -1,4 +1,4 @@
-// special_stream.cpp: the image sub-stream through which the host reads a
+// sub_stream.cpp: the image sub-stream through which the host reads a
 // bitmap's header and bits.
 //
 // A bitmap record leaves its pixels in the input file and tells the host two
