@@ -55,7 +55,7 @@ int32_t Sub32(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 
-bool SameExt(const ZoraPoint& a, const ZoraPoint& b) { return a.x == b.x && a.y == b.y; }
+bool SamePair(const ZoraPoint& a, const ZoraPoint& b) { return a.x == b.x && a.y == b.y; }
 
 ZoraPoint ReadPair(const ProcBlock& pb) {
     const int32_t x = EmfReadI32(pb);
@@ -75,7 +75,7 @@ RecordResult SetExtent(ProcBlock& pb, ZoraPoint& extent, ZoraPoint one) {
     } else if (e.x == 0 || e.y == 0) {
         return kNoBreak;
     }
-    if (!SameExt(next, extent)) {
+    if (!SamePair(next, extent)) {
         extent = next;
         EmfUpdateMapping(pb);
     }
@@ -151,21 +151,26 @@ RecordResult EmfSetViewportExt(ProcBlock& pb) {
     return SetExtent(pb, pb.state.r.viewportExt, EmfFrameSize(pb.state));
 }
 
-RecordResult EmfSetWindowOrg(ProcBlock& pb) {
+namespace {
+
+// An origin record stores and recomputes only when the origin changes.
+void SetOrigin(ProcBlock& pb, ZoraPoint& origin) {
     const ZoraPoint o = ReadPair(pb);
-    if (!SameExt(o, pb.state.r.windowOrg)) {
-        pb.state.r.windowOrg = o;
-        EmfUpdateMapping(pb);
-    }
+    if (SamePair(o, origin)) return;
+    origin = o;
+    EmfUpdateMapping(pb);
+}
+
+}  // namespace
+
+// The window origin always offers a break, the viewport origin never.
+RecordResult EmfSetWindowOrg(ProcBlock& pb) {
+    SetOrigin(pb, pb.state.r.windowOrg);
     return kOfferBreak;
 }
 
 RecordResult EmfSetViewportOrg(ProcBlock& pb) {
-    const ZoraPoint o = ReadPair(pb);
-    if (!SameExt(o, pb.state.r.viewportOrg)) {
-        pb.state.r.viewportOrg = o;
-        EmfUpdateMapping(pb);
-    }
+    SetOrigin(pb, pb.state.r.viewportOrg);
     return kNoBreak;
 }
 
