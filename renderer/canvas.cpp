@@ -637,8 +637,13 @@ cairo_pattern_t* Canvas::MonoPatternSource(uint32_t id) {
         }
     }
     cairo_surface_mark_dirty(tile);
+    cairo_pattern_t* p = TilePattern(tile);
+    cairo_surface_destroy(tile);  // the pattern holds its own reference
+    return p;
+}
+
+cairo_pattern_t* Canvas::TilePattern(cairo_surface_t* tile) const {
     cairo_pattern_t* p = cairo_pattern_create_for_surface(tile);
-    cairo_surface_destroy(tile);
     cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
     cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);
     const double unit = std::max(1.0, DeviceScale());

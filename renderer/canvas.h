@@ -149,6 +149,8 @@ private:
     cairo_pattern_t* HatchPattern(uint32_t hatch) const;
     cairo_pattern_t* MonoPatternSource(uint32_t id);
     cairo_pattern_t* ImagePatternSource(uint32_t index);
+    // A pattern that repeats the surface in device pixels from the brush origin.
+    cairo_pattern_t* TilePattern(cairo_surface_t* tile) const;
     cairo_pattern_t* GradientSource();
     void WithClip(const std::function<void(cairo_t*)>& draw);
     void SetClip(uint32_t mode);

@@ -179,15 +179,7 @@ cairo_pattern_t* Canvas::ImagePatternSource(uint32_t index) {
         cached = patternCache_.emplace(index, surface).first;
     }
     if (cached->second == nullptr) return nullptr;
-    cairo_pattern_t* p = cairo_pattern_create_for_surface(cached->second);
-    cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
-    cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);
-    const double unit = std::max(1.0, DeviceScale());
-    cairo_matrix_t mx;
-    cairo_matrix_init_scale(&mx, 1 / unit, 1 / unit);
-    cairo_matrix_translate(&mx, -brushOrigin_.x, -brushOrigin_.y);
-    cairo_pattern_set_matrix(p, &mx);
-    return p;
+    return TilePattern(cached->second);
 }
 
 }  // namespace zrender
