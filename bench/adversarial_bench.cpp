@@ -12,24 +12,12 @@
 namespace {
 
 void BM_Adversarial(benchmark::State& state, adversarial::Kind kind) {
-    std::string error;
-    const host::Module* m = bench::LoadModule(&error);
-    if (!m) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    const host::Module* m = bench::ModuleFor(state);
+    if (!m) return;
     host::OptSetBufferKb(std::nullopt);
     const std::vector<uint8_t> bytes =
         adversarial::Generate(kind, static_cast<uint32_t>(state.range(0)));
-    host::IoObject* io = host::IoFromMemory(bytes);
-    const auto size = static_cast<uint32_t>(bytes.size());
-    for (auto _ : state) {
-        if (!bench::RunDocument(*m, io, size, true, &error)) {
-            state.SkipWithError(error.c_str());
-            break;
-        }
-    }
-    host::IoDestroy(io);
+    bench::RepeatDocument(state, *m, bytes);
     state.counters["KB"] = static_cast<double>(bytes.size()) / 1024;
 }
 

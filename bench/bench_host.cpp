@@ -105,4 +105,24 @@ bool Opens(const host::Module& m, const std::vector<uint8_t>& bytes) {
     return ok;
 }
 
+const host::Module* ModuleFor(benchmark::State& state) {
+    std::string error;
+    const host::Module* m = LoadModule(&error);
+    if (m == nullptr) state.SkipWithError(error.c_str());
+    return m;
+}
+
+void RepeatDocument(benchmark::State& state, const host::Module& m, const std::vector<uint8_t>& bytes) {
+    std::string error;
+    host::IoObject* io = host::IoFromMemory(bytes);
+    const auto size = static_cast<uint32_t>(bytes.size());
+    for (auto _ : state) {
+        if (!RunDocument(m, io, size, true, &error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+    }
+    host::IoDestroy(io);
+}
+
 }  // namespace bench

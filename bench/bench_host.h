@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
 #include "host.h"
 
 namespace bench {
@@ -39,6 +41,14 @@ bool RunDocument(const host::Module& m, host::IoObject* io, uint32_t size, bool 
 
 // Whether VwStreamOpen accepts the bytes.
 bool Opens(const host::Module& m, const std::vector<uint8_t>& bytes);
+
+// The module for a benchmark, or null after marking the benchmark skipped
+// with the reason.
+const host::Module* ModuleFor(benchmark::State& state);
+
+// Times one whole document over `bytes` per iteration, read from one memory
+// IO object; skips the benchmark when a document fails.
+void RepeatDocument(benchmark::State& state, const host::Module& m, const std::vector<uint8_t>& bytes);
 
 }  // namespace bench
 

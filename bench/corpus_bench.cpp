@@ -91,12 +91,9 @@ void Report(benchmark::State& state, const Corpus& c) {
 }
 
 void BM_CorpusModule(benchmark::State& state) {
+    const host::Module* m = bench::ModuleFor(state);
+    if (!m) return;
     std::string error;
-    const host::Module* m = bench::LoadModule(&error);
-    if (!m) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
     host::OptSetBufferKb(std::nullopt);
     const Corpus& c = TheCorpus(*m);
     if (!c.absent.empty()) {
@@ -137,12 +134,9 @@ uint64_t UemfWalk(const std::vector<uint8_t>& bytes) {
 }
 
 void BM_CorpusUemf(benchmark::State& state) {
+    const host::Module* m = bench::ModuleFor(state);
+    if (!m) return;
     std::string error;
-    const host::Module* m = bench::LoadModule(&error);
-    if (!m) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
     const Corpus& c = TheCorpus(*m);
     if (!c.absent.empty()) {
         state.SkipWithError(c.absent.c_str());

@@ -26,23 +26,11 @@ const bench::Document& FamilyDocument(families::Family family) {
 }
 
 void BM_Family(benchmark::State& state, families::Family family) {
-    std::string error;
-    const host::Module* m = bench::LoadModule(&error);
-    if (!m) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    const host::Module* m = bench::ModuleFor(state);
+    if (!m) return;
     host::OptSetBufferKb(std::nullopt);
     const bench::Document& doc = FamilyDocument(family);
-    host::IoObject* io = host::IoFromMemory(doc.bytes);
-    const auto size = static_cast<uint32_t>(doc.bytes.size());
-    for (auto _ : state) {
-        if (!bench::RunDocument(*m, io, size, true, &error)) {
-            state.SkipWithError(error.c_str());
-            break;
-        }
-    }
-    host::IoDestroy(io);
+    bench::RepeatDocument(state, *m, doc.bytes);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.bytes.size()));
     state.counters["records/s"] = benchmark::Counter(
         static_cast<double>(state.iterations() * doc.records), benchmark::Counter::kIsRate);

@@ -42,24 +42,12 @@ const Document& SmallRecords() {
 }
 
 void BM_RecordLoop(benchmark::State& state) {
-    std::string error;
-    const host::Module* m = bench::LoadModule(&error);
-    if (!m) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    const host::Module* m = bench::ModuleFor(state);
+    if (!m) return;
     const Document& doc = SmallRecords();
     const auto kb = static_cast<uint32_t>(state.range(0));
     host::OptSetBufferKb(kb ? std::optional<uint32_t>(kb) : std::nullopt);
-    host::IoObject* io = host::IoFromMemory(doc.bytes);
-    const auto size = static_cast<uint32_t>(doc.bytes.size());
-    for (auto _ : state) {
-        if (!bench::RunDocument(*m, io, size, true, &error)) {
-            state.SkipWithError(error.c_str());
-            break;
-        }
-    }
-    host::IoDestroy(io);
+    bench::RepeatDocument(state, *m, doc.bytes);
     if (host::MemLiveHandles() != 0) state.SkipWithError("host memory left after the document");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.bytes.size()));
     state.counters["records/s"] = benchmark::Counter(
