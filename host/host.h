@@ -26,8 +26,8 @@
 namespace host {
 
 // ---- Host memory handles -------------------------------------------------
-// A handle table over the process heap. Handles are small non-zero integers
-// never reused within one MemReset epoch, so a stale handle is detected.
+// A handle table over the process heap. Handles are non-zero and never
+// reissued, also across MemReset, so a stale handle is detected.
 // Misuse (double free, lock/unlock/realloc/free of an unknown or freed
 // handle, unlock without lock, free or realloc of a locked handle) is
 // recorded, never fatal.

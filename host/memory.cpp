@@ -1,13 +1,15 @@
 // memory.cpp: the host memory handles the module keeps its document state in.
 //
-// A handle names a block of the process heap. Handles are issued from a
-// counter that only grows, so a handle that was freed (or replaced by a
-// resize) never names a block again and every later use of it is caught as
-// misuse. Misuse is logged, never fatal: the module under test keeps running
-// and the test reads the log afterwards.
+// A handle names a slot of a flat table, and a slot holds one block of the
+// process heap. A handle is the slot number + 1 in its low 32 bits and the
+// slot's generation above them; every release of a slot (a free, a resize,
+// MemReset) moves its generation on, so a handle that was freed or replaced
+// never names a block again and every later use of it is caught as misuse.
+// Misuse is logged, never fatal: the module under test keeps running and the
+// test reads the log afterwards. Lookups are an index and a compare, so the
+// host spends next to nothing per call of the module.
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -16,10 +18,12 @@
 namespace host {
 namespace {
 
-struct Block {
-    void* data = nullptr;  // never null, also for size 0
+struct Slot {
+    void* data = nullptr;  // never null while live, also for size 0
     uint32_t size = 0;
     uint32_t locks = 0;
+    uint32_t generation = 0;  // of the handle issued last for this slot
+    bool live = false;
 };
 
 // A failure plan: the call with number `at` (counted since MemReset) fails.
@@ -38,74 +42,108 @@ struct Plan {
 };
 
 struct Table {
-    std::map<uintptr_t, Block> live;
-    uintptr_t next = 1;  // handles below this were issued at some time
+    std::vector<Slot> slots;
+    std::vector<uint32_t> freeSlots;  // released slots, reused last-released first
+    uint32_t liveCount = 0;
     Plan alloc, realloc, lock;
     std::vector<std::string> misuse;
     uint64_t liveBytes = 0, peakBytes = 0;  // sizes of the live blocks, and their highest sum
 };
 
-Table& T() {
-    static Table table;
-    return table;
+Table table;
+
+uintptr_t HandleOf(uint32_t slot, uint32_t generation) {
+    return (static_cast<uintptr_t>(generation) << 32) | (static_cast<uintptr_t>(slot) + 1);
+}
+
+// The slot a handle names, or nullptr with *issued telling whether the handle
+// was ever handed out (and is now stale) or never was.
+Slot* Find(uintptr_t handle, bool* issued = nullptr) {
+    const uint64_t low = handle & 0xFFFFFFFFu;
+    const auto generation = static_cast<uint32_t>(static_cast<uint64_t>(handle) >> 32);
+    if (issued) *issued = false;
+    if (low == 0 || low > table.slots.size()) return nullptr;
+    Slot& s = table.slots[low - 1];
+    if (s.live && s.generation == generation) return &s;
+    if (issued) *issued = generation <= s.generation;
+    return nullptr;
 }
 
 void Misuse(const char* what, uintptr_t handle) {
-    const bool freed = handle != 0 && handle < T().next;
-    T().misuse.push_back(std::string(what) + (freed ? " of freed handle " : " of unknown handle ") +
-                         std::to_string(handle));
-}
-
-Block* Find(uintptr_t handle) {
-    auto it = T().live.find(handle);
-    return it == T().live.end() ? nullptr : &it->second;
+    bool issued = false;
+    Find(handle, &issued);
+    table.misuse.push_back(std::string(what) + (issued ? " of freed handle " : " of unknown handle ") +
+                           std::to_string(handle));
 }
 
 uintptr_t Issue(void* data, uint32_t size) {
-    Table& t = T();
-    uintptr_t h = t.next++;
-    t.live[h] = Block{data, size, 0};
-    t.liveBytes += size;
-    if (t.liveBytes > t.peakBytes) t.peakBytes = t.liveBytes;
-    return h;
+    uint32_t index;
+    if (!table.freeSlots.empty()) {
+        index = table.freeSlots.back();
+        table.freeSlots.pop_back();
+        ++table.slots[index].generation;
+    } else {
+        index = static_cast<uint32_t>(table.slots.size());
+        table.slots.emplace_back();
+    }
+    Slot& s = table.slots[index];
+    s.data = data;
+    s.size = size;
+    s.locks = 0;
+    s.live = true;
+    ++table.liveCount;
+    table.liveBytes += size;
+    if (table.liveBytes > table.peakBytes) table.peakBytes = table.liveBytes;
+    return HandleOf(index, s.generation);
+}
+
+// Gives a live slot back (its block has been freed or moved to a new handle).
+void Retire(Slot& s) {
+    table.liveBytes -= s.size;
+    s.live = false;
+    s.data = nullptr;
+    --table.liveCount;
+    table.freeSlots.push_back(static_cast<uint32_t>(&s - table.slots.data()));
 }
 
 }  // namespace
 
 void MemReset() {
-    Table& t = T();
-    for (auto& [h, b] : t.live) std::free(b.data);
-    t.live.clear();
-    // t.next keeps growing: handles of an earlier epoch stay recognisable.
-    t.alloc = Plan{};
-    t.realloc = Plan{};
-    t.lock = Plan{};
-    t.misuse.clear();
-    t.liveBytes = t.peakBytes = 0;
+    for (Slot& s : table.slots) {
+        if (!s.live) continue;
+        std::free(s.data);
+        Retire(s);
+    }
+    // Generations move on at reuse: handles of an earlier epoch stay recognisable.
+    table.alloc = Plan{};
+    table.realloc = Plan{};
+    table.lock = Plan{};
+    table.misuse.clear();
+    table.liveBytes = table.peakBytes = 0;
 }
 
-uint64_t MemPeakBytes() { return T().peakBytes; }
+uint64_t MemPeakBytes() { return table.peakBytes; }
 
-uint32_t MemLiveHandles() { return static_cast<uint32_t>(T().live.size()); }
+uint32_t MemLiveHandles() { return table.liveCount; }
 
 uint32_t MemLockedHandles() {
     uint32_t n = 0;
-    for (const auto& [h, b] : T().live) n += b.locks > 0 ? 1 : 0;
+    for (const Slot& s : table.slots) n += s.live && s.locks > 0 ? 1 : 0;
     return n;
 }
 
-uint32_t MemAllocCalls() { return T().alloc.calls; }
-uint32_t MemReallocCalls() { return T().realloc.calls; }
-uint32_t MemLockCalls() { return T().lock.calls; }
-const std::vector<std::string>& MemMisuse() { return T().misuse; }
+uint32_t MemAllocCalls() { return table.alloc.calls; }
+uint32_t MemReallocCalls() { return table.realloc.calls; }
+uint32_t MemLockCalls() { return table.lock.calls; }
+const std::vector<std::string>& MemMisuse() { return table.misuse; }
 
-void MemFailAlloc(uint32_t n) { T().alloc.FailIn(n); }
-void MemFailRealloc(uint32_t n) { T().realloc.FailIn(n); }
-void MemFailLock(uint32_t n) { T().lock.FailIn(n); }
+void MemFailAlloc(uint32_t n) { table.alloc.FailIn(n); }
+void MemFailRealloc(uint32_t n) { table.realloc.FailIn(n); }
+void MemFailLock(uint32_t n) { table.lock.FailIn(n); }
 
 uint32_t MemSizeOf(uintptr_t handle) {
-    const Block* b = Find(handle);
-    return b ? b->size : 0;
+    const Slot* s = Find(handle);
+    return s ? s->size : 0;
 }
 
 }  // namespace host
@@ -113,66 +151,64 @@ uint32_t MemSizeOf(uintptr_t handle) {
 extern "C" {
 
 uintptr_t SYSNativeAlloc(uint32_t size) {
-    if (host::T().alloc.Next()) return 0;
+    if (host::table.alloc.Next()) return 0;
     void* data = std::malloc(size == 0 ? 1 : size);
     if (data == nullptr) return 0;
     return host::Issue(data, size);
 }
 
 void* SYSNativeLock(uintptr_t handle) {
-    if (host::T().lock.Next()) return nullptr;
-    host::Block* b = host::Find(handle);
-    if (b == nullptr) {
+    if (host::table.lock.Next()) return nullptr;
+    host::Slot* s = host::Find(handle);
+    if (s == nullptr) {
         host::Misuse("lock", handle);
         return nullptr;
     }
-    ++b->locks;
-    return b->data;
+    ++s->locks;
+    return s->data;
 }
 
 void SYSNativeUnlock(uintptr_t handle) {
-    host::Block* b = host::Find(handle);
-    if (b == nullptr) {
+    host::Slot* s = host::Find(handle);
+    if (s == nullptr) {
         host::Misuse("unlock", handle);
         return;
     }
-    if (b->locks == 0) {
-        host::T().misuse.push_back("unlock of unlocked handle " + std::to_string(handle));
+    if (s->locks == 0) {
+        host::table.misuse.push_back("unlock of unlocked handle " + std::to_string(handle));
         return;
     }
-    --b->locks;
+    --s->locks;
 }
 
 // The resized block always gets a new handle, so a caller that goes on using
 // the old one is caught. A failed resize leaves the old handle as it was.
 uintptr_t SYSNativeReAlloc(uintptr_t handle, uint32_t size) {
-    if (host::T().realloc.Next()) return 0;
-    host::Block* b = host::Find(handle);
-    if (b == nullptr) {
+    if (host::table.realloc.Next()) return 0;
+    host::Slot* s = host::Find(handle);
+    if (s == nullptr) {
         host::Misuse("realloc", handle);
         return 0;
     }
-    if (b->locks > 0)
-        host::T().misuse.push_back("realloc of locked handle " + std::to_string(handle));
+    if (s->locks > 0)
+        host::table.misuse.push_back("realloc of locked handle " + std::to_string(handle));
     // The block itself is resized in place where the heap can, so a table
     // grown one entry at a time does not cost a copy of itself each time.
-    void* data = std::realloc(b->data, size == 0 ? 1 : size);
+    void* data = std::realloc(s->data, size == 0 ? 1 : size);
     if (data == nullptr) return 0;
-    host::T().liveBytes -= b->size;
-    host::T().live.erase(handle);
+    host::Retire(*s);
     return host::Issue(data, size);
 }
 
 void SYSNativeFree(uintptr_t handle) {
-    host::Block* b = host::Find(handle);
-    if (b == nullptr) {
+    host::Slot* s = host::Find(handle);
+    if (s == nullptr) {
         host::Misuse("free", handle);
         return;
     }
-    if (b->locks > 0) host::T().misuse.push_back("free of locked handle " + std::to_string(handle));
-    std::free(b->data);
-    host::T().liveBytes -= b->size;
-    host::T().live.erase(handle);
+    if (s->locks > 0) host::table.misuse.push_back("free of locked handle " + std::to_string(handle));
+    std::free(s->data);
+    host::Retire(*s);
 }
 
 }  // extern "C"
