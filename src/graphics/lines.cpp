@@ -49,8 +49,7 @@ FigureType SingleFigure(uint32_t type) {
 bool ReadPoint(const ProcBlock& pb, bool wide, ZoraPoint& p) {
     const uint32_t before = EmfPosition(pb);
     if (wide) {
-        p.x = EmfReadI32(pb);
-        p.y = EmfReadI32(pb);
+        p = EmfReadPoint32(pb);
     } else {
         p.x = static_cast<int16_t>(EmfReadU16(pb));
         p.y = static_cast<int16_t>(EmfReadU16(pb));
@@ -239,16 +238,13 @@ RecordResult EmfPolyDraw(ProcBlock& pb) {
 
 RecordResult EmfMoveTo(ProcBlock& pb) {
     ZoraPoint& p = pb.state.r.currentPos;
-    p.x = EmfReadI32(pb);
-    p.y = EmfReadI32(pb);
+    p = EmfReadPoint32(pb);
     EmfDraw(pb, GC_MOVE_TO, sizeof p, &p);
     return kOfferBreak;
 }
 
 RecordResult EmfLineTo(ProcBlock& pb) {
-    ZoraPoint p;
-    p.x = EmfReadI32(pb);
-    p.y = EmfReadI32(pb);
+    const ZoraPoint p = EmfReadPoint32(pb);
     EmfDraw(pb, GC_LINE_TO, sizeof p, &p);
     pb.state.r.currentPos = p;
     return kOfferBreak;

@@ -51,6 +51,24 @@ uint32_t EmfReadU32Slow(const ProcBlock& pb);
     return static_cast<int32_t>(EmfReadU32(pb));
 }
 
+// A point of two i32, x first. A whole point is taken with one 8-byte load
+// and handed on as one value: the callers pass it straight to the host or
+// store it as the current position, and two 4-byte stores read back as
+// one 8-byte value would stall on store forwarding.
+[[gnu::always_inline]] inline ZoraPoint EmfReadPoint32(const ProcBlock& pb) {
+    InStream* s = pb.state.inStream;
+    ZoraPoint p;
+    if (s->left >= 8) {
+        std::memcpy(&p, s->cursor, 8);
+        s->cursor += 8;
+        s->left -= 8;
+        return p;
+    }
+    p.x = EmfReadI32(pb);
+    p.y = EmfReadI32(pb);
+    return p;
+}
+
 // EmfReadU32 taken as i32, returned as its magnitude (exact for INT32_MIN).
 inline int64_t EmfReadAbs32(const ProcBlock& pb) {
     const int64_t v = EmfReadI32(pb);
