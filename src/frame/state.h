@@ -179,7 +179,10 @@ struct EmfState {
     uint32_t paletteMemoEntry;  // the palette list entry selected
     uint32_t paletteMemoUpTo;   // the selecting record's payload offset
     uint32_t paletteMemoNext;   // the next of its offsets to replay
-    uint8_t reserved[108];
+    uint32_t pad10;
+    // Memo of the bytes of recent creating records (graphics/object_index.h).
+    struct CreationSlot* creations;
+    uint8_t reserved[96];
 };
 
 static_assert(sizeof(EmfState) == ZORA_EMF_STATE_SIZE, "VwGetInfo reports 2800");

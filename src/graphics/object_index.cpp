@@ -33,12 +33,27 @@ bool Grow(EmfState& st) {
     return true;
 }
 
+void DropIndex(EmfState& st) {
+    std::free(st.objectIndex);
+    st.objectIndex = nullptr;
+    st.objectIndexCapacity = 0;
+    st.objectIndexUsed = 0;
+}
+
+constexpr uint32_t kCreationSlots = 64;  // real files use a few dozen handles at most
+
 }  // namespace
+
+struct CreationSlot {
+    uint32_t handle;  // 0: empty
+    uint32_t offset;
+    uint8_t bytes[kSideWindow];
+};
 
 void EmfIndexNote(EmfState& st, uint32_t handle, uint32_t entry) {
     if (handle == 0 || st.objectIndexOff) return;
     if (2 * (st.objectIndexUsed + 1) > st.objectIndexCapacity && !Grow(st)) {
-        EmfIndexFree(st);
+        DropIndex(st);
         st.objectIndexOff = 1;
         return;
     }
@@ -63,13 +78,31 @@ uint32_t EmfIndexFind(const EmfState& st, uint32_t handle) {
 void EmfIndexClear(EmfState& st) {
     if (st.objectIndex != nullptr) std::memset(st.objectIndex, 0, st.objectIndexCapacity * 2 * sizeof(uint32_t));
     st.objectIndexUsed = 0;
+    if (st.creations != nullptr) std::memset(st.creations, 0, kCreationSlots * sizeof(CreationSlot));
 }
 
 void EmfIndexFree(EmfState& st) {
-    std::free(st.objectIndex);
-    st.objectIndex = nullptr;
-    st.objectIndexCapacity = 0;
-    st.objectIndexUsed = 0;
+    DropIndex(st);
+    std::free(st.creations);
+    st.creations = nullptr;
+}
+
+void EmfCreationKeep(EmfState& st, uint32_t handle, uint32_t offset, const uint8_t* bytes) {
+    if (handle == 0) return;
+    if (st.creations == nullptr) {
+        st.creations = static_cast<CreationSlot*>(std::calloc(kCreationSlots, sizeof(CreationSlot)));
+        if (st.creations == nullptr) return;
+    }
+    CreationSlot& slot = st.creations[handle % kCreationSlots];
+    slot.handle = handle;
+    slot.offset = offset;
+    std::memcpy(slot.bytes, bytes, kSideWindow);
+}
+
+const uint8_t* EmfCreationFind(const EmfState& st, uint32_t handle, uint32_t offset) {
+    if (st.creations == nullptr) return nullptr;
+    const CreationSlot& slot = st.creations[handle % kCreationSlots];
+    return slot.handle == handle && slot.offset == offset ? slot.bytes : nullptr;
 }
 
 }  // namespace zora

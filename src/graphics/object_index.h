@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "frame/state.h"
+#include "input/stream.h"
 
 namespace zora {
 
@@ -28,8 +29,24 @@ uint32_t EmfIndexFind(const EmfState& st, uint32_t handle);
 // Forgets every handle (section start frees every entry).
 void EmfIndexClear(EmfState& st);
 
-// Gives the index back to the heap.
+// Gives the index and the creation memo back to the heap.
 void EmfIndexFree(EmfState& st);
+
+// ---- The creation memo ----------------------------------------------------
+// A selection reads the fields of its creating record, which usually lies
+// well behind the buffer. So that it need not ask the host for those bytes
+// again, the first kSideWindow bytes at a creating record's offset are kept
+// when the buffer holds them: one slot per handle, direct-mapped by the
+// handle's low bits, on the process heap and invisible to the host. A slot
+// serves only the exact {handle, offset} it was filled for, and file bytes
+// at an offset never change, so a hit reads exactly what the input holds.
+
+// Keeps the kSideWindow bytes at `bytes` as those at `offset`, created for
+// `handle`. Nothing is kept when the heap cannot supply the memo.
+void EmfCreationKeep(EmfState& st, uint32_t handle, uint32_t offset, const uint8_t* bytes);
+
+// The kept bytes of the record at `offset` created for `handle`, or null.
+const uint8_t* EmfCreationFind(const EmfState& st, uint32_t handle, uint32_t offset);
 
 }  // namespace zora
 

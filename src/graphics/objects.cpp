@@ -182,6 +182,22 @@ void PatternBrush(ProcBlock& pb, uint32_t start) {
     }
 }
 
+// Reads the creating record at `start`, the stream standing there, and
+// selects what it creates.
+void ReadCreation(ProcBlock& pb, uint32_t start) {
+    const uint32_t type = EmfReadU32(pb);
+    EmfSkip(pb, 4);  // size
+    switch (type) {
+        case kCreatePen: PenFromCreatePen(pb); break;
+        case kCreateBrushIndirect: BrushFromCreateBrush(pb); break;
+        case kExtCreateFontIndirectW: EmfLoadFont(pb); break;
+        case kCreateMonoBrush:
+        case kCreateDibPatternBrushPt: PatternBrush(pb, start); break;
+        case kExtCreatePen: PenFromExtCreatePen(pb); break;
+        default: break;  // the offset no longer names a creating record
+    }
+}
+
 }  // namespace
 
 void EmfSelectStock(ProcBlock& pb, uint32_t handle) {
@@ -214,19 +230,27 @@ void EmfSelectByHandle(ProcBlock& pb, uint32_t handle) {
     }
     if (i >= st.objectCount) return;
     const uint32_t start = st.objects[i].offset;
-    EmfSeek(st.inStream, static_cast<int32_t>(start), kSeekSet);
-    const uint32_t type = EmfReadU32(pb);
-    EmfSkip(pb, 4);  // size
-    switch (type) {
-        case kCreatePen: PenFromCreatePen(pb); break;
-        case kCreateBrushIndirect: BrushFromCreateBrush(pb); break;
-        case kExtCreateFontIndirectW: EmfLoadFont(pb); break;
-        case kCreateMonoBrush:
-        case kCreateDibPatternBrushPt: PatternBrush(pb, start); break;
-        case kExtCreatePen: PenFromExtCreatePen(pb); break;
-        default: break;  // the offset no longer names a creating record
+    InStream* in = st.inStream;
+    if (EmfBuffered(in, start, kSideWindow)) {  // close behind: move within the buffer
+        EmfSeek(in, static_cast<int32_t>(start), kSeekSet);
+        ReadCreation(pb, start);
+        EmfSeek(st.inStream, static_cast<int32_t>(here), kSeekSet);
+        return;
     }
-    EmfSeek(st.inStream, static_cast<int32_t>(here), kSeekSet);
+    SideStream side;
+    EmfSideOpen(side, in, start);
+    if (const uint8_t* kept = EmfCreationFind(st, handle, start)) {
+        std::memcpy(side.window, kept, kSideWindow);
+        side.view.filled = kSideWindow;
+        side.view.left = static_cast<int32_t>(kSideWindow);
+    }
+    st.inStream = &side.view;
+    ReadCreation(pb, start);
+    st.inStream = in;
+    // A window the read loaded whole and did not move on from is kept for
+    // the next selection of the same creation.
+    if (side.view.base == int64_t{start} && side.view.filled == kSideWindow)
+        EmfCreationKeep(st, handle, start, side.window);
 }
 
 // Creation records are only noted. A full table grows by one entry, unless
@@ -242,6 +266,9 @@ RecordResult EmfNoteObject(ProcBlock& pb) {
         uint32_t i = st.objectFirstFree < st.objectCount ? st.objectFirstFree : st.objectCount;
         while (i < st.objectCount && st.objects[i].handle != 0) ++i;
         st.objectFirstFree = i;
+        InStream* in = st.inStream;
+        if (EmfBuffered(in, start, kSideWindow))
+            EmfCreationKeep(st, handle, start, in->cursor - 12);
         if (i < st.objectCount) {
             st.objects[i] = ObjectEntry{handle, start};
             EmfIndexNote(st, handle, i);

@@ -66,6 +66,31 @@ int EmfSeek(InStream* s, int32_t offset, uint16_t whence);
     return EmfSeek(s, offset, kSeekCur);
 }
 
+// A second, small window onto the same IO object, for reading a few fields
+// far from the current position -- a selection reading its creating record
+// -- without giving up the main buffer. Moving the main stream there and back
+// would cost two refills of a whole buffer; the side window costs one small
+// read, and the main stream is found exactly as it was left. The window is a
+// complete InStream of its own, so a read or a seek beyond it simply refills
+// it. The host's position moves; the main stream puts it back at its next
+// refill, as it does after a sub-stream read.
+inline constexpr uint32_t kSideWindow = 128;  // covers a pen, brush or font record
+
+struct SideStream {
+    InStream view;
+    uint8_t window[kSideWindow];
+};
+
+// The window over `main`'s IO object, positioned at `at`, nothing loaded yet.
+inline void EmfSideOpen(SideStream& side, const InStream* main, uint32_t at) {
+    side.view = InStream{0, 0, int64_t{at}, side.window, main->io, side.window, kSideWindow};
+}
+
+// Whether the bytes [at, at + n) lie in the buffer as it is loaded now.
+[[gnu::always_inline]] inline bool EmfBuffered(const InStream* s, uint32_t at, uint32_t n) {
+    return s->base <= int64_t{at} && int64_t{at} + n <= s->base + s->filled;
+}
+
 // How many of the next `want` bytes the input holds. Served from the buffer
 // when it holds them all; otherwise the end of the data is asked of the host
 // once and the position put back. Handlers use it to size working memory by
