@@ -21,6 +21,7 @@ namespace {
 struct Slot {
     void* data = nullptr;  // never null while live, also for size 0
     uint32_t size = 0;
+    uint32_t capacity = 0;  // bytes the heap block really has, at least size
     uint32_t locks = 0;
     uint32_t generation = 0;  // of the handle issued last for this slot
     bool live = false;
@@ -76,7 +77,7 @@ void Misuse(const char* what, uintptr_t handle) {
                            std::to_string(handle));
 }
 
-uintptr_t Issue(void* data, uint32_t size) {
+uintptr_t Issue(void* data, uint32_t size, uint32_t capacity) {
     uint32_t index;
     if (!table.freeSlots.empty()) {
         index = table.freeSlots.back();
@@ -89,6 +90,7 @@ uintptr_t Issue(void* data, uint32_t size) {
     Slot& s = table.slots[index];
     s.data = data;
     s.size = size;
+    s.capacity = capacity;
     s.locks = 0;
     s.live = true;
     ++table.liveCount;
@@ -154,7 +156,7 @@ uintptr_t SYSNativeAlloc(uint32_t size) {
     if (host::table.alloc.Next()) return 0;
     void* data = std::malloc(size == 0 ? 1 : size);
     if (data == nullptr) return 0;
-    return host::Issue(data, size);
+    return host::Issue(data, size, size);
 }
 
 void* SYSNativeLock(uintptr_t handle) {
@@ -192,12 +194,19 @@ uintptr_t SYSNativeReAlloc(uintptr_t handle, uint32_t size) {
     }
     if (s->locks > 0)
         host::table.misuse.push_back("realloc of locked handle " + std::to_string(handle));
-    // The block itself is resized in place where the heap can, so a table
-    // grown one entry at a time does not cost a copy of itself each time.
-    void* data = std::realloc(s->data, size == 0 ? 1 : size);
-    if (data == nullptr) return 0;
+    // A block that grows gets room to spare, half again its new size, so a
+    // table grown one entry at a time costs the heap a call only now and
+    // then; the contents stay where they are while they fit.
+    void* data = s->data;
+    uint32_t capacity = s->capacity;
+    if (size > capacity || size == 0) {
+        const uint64_t room = size == 0 ? 1 : uint64_t{size} + size / 2;
+        capacity = room > 0xFFFFFFFFu ? size : static_cast<uint32_t>(room);
+        data = std::realloc(s->data, capacity);
+        if (data == nullptr) return 0;
+    }
     host::Retire(*s);
-    return host::Issue(data, size);
+    return host::Issue(data, size, capacity);
 }
 
 void SYSNativeFree(uintptr_t handle) {
