@@ -99,10 +99,14 @@ void EmfCreationKeep(EmfState& st, uint32_t handle, uint32_t offset, const uint8
     std::memcpy(slot.bytes, bytes, kSideWindow);
 }
 
-const uint8_t* EmfCreationFind(const EmfState& st, uint32_t handle, uint32_t offset) {
+uint8_t* EmfCreationFind(const EmfState& st, uint32_t handle, uint32_t offset) {
     if (st.creations == nullptr) return nullptr;
-    const CreationSlot& slot = st.creations[handle % kCreationSlots];
+    CreationSlot& slot = st.creations[handle % kCreationSlots];
     return slot.handle == handle && slot.offset == offset ? slot.bytes : nullptr;
+}
+
+void EmfCreationDrop(EmfState& st, uint32_t handle) {
+    if (st.creations != nullptr) st.creations[handle % kCreationSlots].handle = 0;
 }
 
 }  // namespace zora

@@ -46,7 +46,10 @@ void EmfIndexFree(EmfState& st);
 void EmfCreationKeep(EmfState& st, uint32_t handle, uint32_t offset, const uint8_t* bytes);
 
 // The kept bytes of the record at `offset` created for `handle`, or null.
-const uint8_t* EmfCreationFind(const EmfState& st, uint32_t handle, uint32_t offset);
+uint8_t* EmfCreationFind(const EmfState& st, uint32_t handle, uint32_t offset);
+
+// Forgets the bytes kept for `handle` (they were overwritten).
+void EmfCreationDrop(EmfState& st, uint32_t handle);
 
 }  // namespace zora
 

@@ -231,19 +231,26 @@ void EmfSelectByHandle(ProcBlock& pb, uint32_t handle) {
     if (i >= st.objectCount) return;
     const uint32_t start = st.objects[i].offset;
     InStream* in = st.inStream;
+    SideStream side;
+    if (uint8_t* kept = EmfCreationFind(st, handle, start)) {
+        // Read straight from the kept bytes. Should the read go beyond them,
+        // the window refills over them, and they no longer hold what the
+        // memo says: the slot is then dropped.
+        side.view = InStream{static_cast<int32_t>(kSideWindow), kSideWindow, int64_t{start}, kept,
+                             in->io,  kept, kSideWindow};
+        st.inStream = &side.view;
+        ReadCreation(pb, start);
+        st.inStream = in;
+        if (side.view.base != int64_t{start}) EmfCreationDrop(st, handle);
+        return;
+    }
     if (EmfBuffered(in, start, kSideWindow)) {  // close behind: move within the buffer
         EmfSeek(in, static_cast<int32_t>(start), kSeekSet);
         ReadCreation(pb, start);
         EmfSeek(st.inStream, static_cast<int32_t>(here), kSeekSet);
         return;
     }
-    SideStream side;
     EmfSideOpen(side, in, start);
-    if (const uint8_t* kept = EmfCreationFind(st, handle, start)) {
-        std::memcpy(side.window, kept, kSideWindow);
-        side.view.filled = kSideWindow;
-        side.view.left = static_cast<int32_t>(kSideWindow);
-    }
     st.inStream = &side.view;
     ReadCreation(pb, start);
     st.inStream = in;
