@@ -43,6 +43,8 @@ namespace {
 
 constexpr uint32_t kLastHandledType = 118;  // types above are skipped
 constexpr uint32_t kLastValidType = 120;    // types above are reported
+constexpr uint32_t kMoveToEx = 27;
+constexpr uint32_t kLineTo = 54;
 
 constexpr std::array<RecordHandler, kLastHandledType + 1> kDispatch = [] {
     std::array<RecordHandler, kLastHandledType + 1> table{};
@@ -54,20 +56,38 @@ constexpr std::array<RecordHandler, kLastHandledType + 1> kDispatch = [] {
     return table;
 }();
 
-// Reads the record header: both fields straight from the buffer when it
-// holds them, else through the readers, which report what is missing.
-// Returns false when the input could not supply the whole header.
-[[gnu::always_inline]] inline bool ReadHeader(ProcBlock& pb, InStream* in, uint32_t start) {
+// Calls the handler of a record type. The two types that make up most of
+// real drawings, EMR_MOVETOEX and EMR_LINETO, are called directly: their
+// runs then cost a predictable conditional branch each rather than an
+// indirect call whose target changes from record to record.
+[[gnu::always_inline]] inline RecordResult Dispatch(ProcBlock& pb, uint32_t type) {
+    if (type == kMoveToEx) return EmfMoveTo(pb);
+    if (type == kLineTo) return EmfLineTo(pb);
+    return (type <= kLastHandledType ? kDispatch[type] : &EmfSkipRecord)(pb);
+}
+
+// Reads the record header into type and size (and the state, where the
+// handlers find them): both fields with one load when the buffer holds them,
+// else through the readers, which report what is missing. The loop decides
+// on the values in registers rather than on the stored copies, which keeps
+// the dispatch off the store-to-load path. Returns false when the input
+// could not supply the whole header.
+[[gnu::always_inline]] inline bool ReadHeader(ProcBlock& pb, InStream* in, uint32_t start, uint32_t& type,
+                                              uint32_t& size) {
     EmfState& st = pb.state;
     if (in->left >= 8) {
-        std::memcpy(&st.recordType, in->cursor, 4);
-        std::memcpy(&st.recordSize, in->cursor + 4, 4);
+        uint64_t header;
+        std::memcpy(&header, in->cursor, 8);
+        type = static_cast<uint32_t>(header);
+        size = static_cast<uint32_t>(header >> 32);
         in->cursor += 8;
         in->left -= 8;
+        st.recordType = type;
+        st.recordSize = size;
         return true;
     }
-    st.recordType = EmfReadU32(pb);
-    st.recordSize = EmfReadU32(pb);
+    type = st.recordType = EmfReadU32(pb);
+    size = st.recordSize = EmfReadU32(pb);
     return EmfTell(in) - start >= 8;
 }
 
@@ -77,21 +97,23 @@ constexpr std::array<RecordHandler, kLastHandledType + 1> kDispatch = [] {
 [[gnu::always_inline]] inline uint32_t MoveToRecordEnd(const ProcBlock& pb, uint32_t start, uint32_t size) {
     InStream* in = pb.state.inStream;
     const uint32_t pos = EmfTell(in);
+    const uint32_t end = start + size;
+    // The common case first: the handler read its record exactly.
+    if (pos == end && pos != start && static_cast<int32_t>(end) >= 0) return pos;
     if (pos == start) {
         EmfFail(pb, ZORA_FAIL_INPUT);
         return pos;
     }
-    const int64_t end = static_cast<int32_t>(start + size);
-    if (end < 0 || end < int64_t{pos}) {
+    const int64_t end64 = static_cast<int32_t>(end);
+    if (end64 < 0 || end64 < int64_t{pos}) {
         EmfFail(pb, ZORA_FAIL_INPUT);
         return pos;
     }
-    const auto ahead = static_cast<uint32_t>(end - int64_t{pos});
-    if (ahead == 0) return pos;
+    const auto ahead = static_cast<uint32_t>(end64 - int64_t{pos});
     if (ahead < static_cast<uint32_t>(in->left)) {
         in->cursor += ahead;
         in->left -= static_cast<int32_t>(ahead);
-        return static_cast<uint32_t>(end);
+        return end;
     }
     EmfSeek(in, static_cast<int32_t>(ahead), kSeekCur);
     return EmfTell(in);
@@ -120,17 +142,17 @@ extern "C" ZORA_EXPORT int32_t VwStreamRead(void* stream, void* block) {
     if (given == nullptr || st.inStream == nullptr) return ZORA_NO_MEMORY;
     EmfSeek(given, static_cast<int32_t>(st.r.resumeOffset), kSeekSet);
 
+    // Each record starts where the one before was left; nothing moves the
+    // stream between two records, so the position is carried over.
+    uint32_t start = EmfTell(st.inStream);
     for (;;) {
         InStream* in = st.inStream;
-        uint32_t start = EmfTell(in);
         if (start != st.chainNext) st.chainFrom = start;
-        if (!ReadHeader(pb, in, start)) break;  // no whole header: the data ended
+        uint32_t type, size;
+        if (!ReadHeader(pb, in, start, type, size)) break;  // no whole header: the data ended
 
-        if (st.recordType == 0 || st.recordType > kLastValidType || st.recordSize == 0)
-            EmfFail(pb, ZORA_FAIL_INPUT);
-        const RecordHandler handler =
-            st.recordType <= kLastHandledType ? kDispatch[st.recordType] : &EmfSkipRecord;
-        const RecordResult result = handler(pb);
+        if (type - 1u >= kLastValidType || size == 0) EmfFail(pb, ZORA_FAIL_INPUT);
+        const RecordResult result = Dispatch(pb, type);
         if (result.outOfMemory) return ZORA_NO_MEMORY;
         if (result.handledAt > start) start = st.chainFrom = result.handledAt;  // a later record stands in
         const uint32_t pos = MoveToRecordEnd(pb, start, st.recordSize);
@@ -149,6 +171,7 @@ extern "C" ZORA_EXPORT int32_t VwStreamRead(void* stream, void* block) {
         } else if (result.stop != 0) {
             break;
         }
+        start = pos;
     }
     st.r.resumeOffset = EmfTell(given);
     return ZORA_OK;
