@@ -12,6 +12,7 @@
 // can make a handler allocate or loop beyond what the file contains, and
 // well-formed records are drawn exactly as their counts say.
 #include <cstdint>
+#include <cstring>
 
 #include "frame/memory.h"
 #include "graphics/color.h"
@@ -57,15 +58,53 @@ bool ReadPoint(const ProcBlock& pb, bool wide, ZoraPoint& p) {
     return EmfPosition(pb) - before == (wide ? 8u : 4u);
 }
 
+// Converts k points that the buffer holds straight into the run.
+void TakeBuffered(InStream* in, PointRun& run, uint32_t k, bool wide) {
+    ZoraPoint* to = run.buffer + run.count;
+    const uint8_t* from = in->cursor;
+    if (wide) {
+        std::memcpy(to, from, size_t{k} * 8);
+    } else {
+        for (uint32_t i = 0; i < k; ++i, from += 4) {
+            int16_t xy[2];
+            std::memcpy(xy, from, 4);
+            to[i] = ZoraPoint{xy[0], xy[1]};
+        }
+    }
+    const uint32_t bytes = k * (wide ? 8u : 4u);
+    in->cursor += bytes;
+    in->left -= static_cast<int32_t>(bytes);
+    run.count += k;
+}
+
 // Streams up to n points into the runs. Returns false once the data ran out.
 // For the figures drawn from the current position, the position follows the
-// last point of each run sent.
+// last point of each run sent. Points the buffer holds go into the run in
+// blocks; only a point that straddles a refill or the end of the data is
+// read field by field.
 bool SendPoints(ProcBlock& pb, PointRun& run, uint32_t n, bool wide, bool movesPosition) {
-    ZoraPoint p{};
-    for (uint32_t i = 0; i < n; ++i) {
-        const bool whole = ReadPoint(pb, wide, p);
-        if (EmfRunAdd(pb, run, p) && movesPosition) pb.state.r.currentPos = p;
-        if (!whole) return false;
+    const uint32_t unit = wide ? 8u : 4u;
+    while (n > 0) {
+        InStream* in = pb.state.inStream;
+        const uint32_t held = in->left > 0 ? static_cast<uint32_t>(in->left) / unit : 0;
+        const uint32_t room = ZORA_POINTS_PER_RUN - run.count;
+        uint32_t k = n < room ? n : room;
+        if (k > held) k = held;
+        if (k == 0) {  // the next point is not in the buffer
+            ZoraPoint p{};
+            const bool whole = ReadPoint(pb, wide, p);
+            if (EmfRunAdd(pb, run, p) && movesPosition) pb.state.r.currentPos = p;
+            if (!whole) return false;
+            --n;
+            continue;
+        }
+        TakeBuffered(in, run, k, wide);
+        n -= k;
+        if (run.count == ZORA_POINTS_PER_RUN) {
+            const ZoraPoint last = run.buffer[run.count - 1];
+            EmfRunSend(pb, run);
+            if (movesPosition) pb.state.r.currentPos = last;
+        }
     }
     return true;
 }
