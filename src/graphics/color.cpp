@@ -1,31 +1,42 @@
 // color.cpp: the colour reader.
 #include "graphics/color.h"
 
+#include <cstring>
+
 #include "input/stream.h"
 
 namespace zora {
 
-uint32_t EmfReadColor(const ProcBlock& pb, int flag) {
-    const EmfState& st = pb.state;
-    InStream* in = st.inStream;
-    uint32_t b[4];
+uint32_t EmfReadColorBytes(const ProcBlock& pb) {
+    InStream* in = pb.state.inStream;
+    uint32_t v;
     if (in->left >= 4) {  // the whole colour in the buffer
-        for (int i = 0; i < 4; ++i) b[i] = in->cursor[i];
+        std::memcpy(&v, in->cursor, 4);
         in->cursor += 4;
         in->left -= 4;
-    } else {
-        for (uint32_t& v : b) v = static_cast<uint32_t>(EmfReadByte(in)) & 0xFFu;
+        return v;
     }
-    if (flag != 0) return b[0] << 16 | b[1] << 8 | b[2];
-    const uint32_t rgb = b[0] | b[1] << 8 | b[2] << 16;
-    switch (b[3]) {
+    v = 0;
+    for (int i = 0; i < 4; ++i) v |= (static_cast<uint32_t>(EmfReadByte(in)) & 0xFFu) << (8 * i);
+    return v;
+}
+
+uint32_t EmfColorOf(const EmfState& st, uint32_t bytes, int flag) {
+    const uint32_t b0 = bytes & 0xFF, b1 = bytes >> 8 & 0xFF, b2 = bytes >> 16 & 0xFF, b3 = bytes >> 24;
+    if (flag != 0) return b0 << 16 | b1 << 8 | b2;
+    const uint32_t rgb = bytes & 0x00FFFFFFu;
+    switch (b3) {
         case 1:  // PALETTEINDEX: only the first byte is the index
-            return b[0] < st.paletteColorCount ? st.paletteColors[b[0]] : b[0] * 0x010101u;
+            return b0 < st.paletteColorCount ? st.paletteColors[b0] : b0 * 0x010101u;
         case 2:  // PALETTERGB
             return rgb + kPaletteRelative;
         default:
             return rgb;
     }
+}
+
+uint32_t EmfReadColor(const ProcBlock& pb, int flag) {
+    return EmfColorOf(pb.state, EmfReadColorBytes(pb), flag);
 }
 
 }  // namespace zora

@@ -44,12 +44,6 @@ constexpr uint32_t kCreationSlots = 64;  // real files use a few dozen handles a
 
 }  // namespace
 
-struct CreationSlot {
-    uint32_t handle;  // 0: empty
-    uint32_t offset;
-    uint8_t bytes[kSideWindow];
-};
-
 void EmfIndexNote(EmfState& st, uint32_t handle, uint32_t entry) {
     if (handle == 0 || st.objectIndexOff) return;
     if (2 * (st.objectIndexUsed + 1) > st.objectIndexCapacity && !Grow(st)) {
@@ -96,13 +90,14 @@ void EmfCreationKeep(EmfState& st, uint32_t handle, uint32_t offset, const uint8
     CreationSlot& slot = st.creations[handle % kCreationSlots];
     slot.handle = handle;
     slot.offset = offset;
+    slot.fields.type = 0;
     std::memcpy(slot.bytes, bytes, kSideWindow);
 }
 
-uint8_t* EmfCreationFind(const EmfState& st, uint32_t handle, uint32_t offset) {
+CreationSlot* EmfCreationFind(const EmfState& st, uint32_t handle, uint32_t offset) {
     if (st.creations == nullptr) return nullptr;
     CreationSlot& slot = st.creations[handle % kCreationSlots];
-    return slot.handle == handle && slot.offset == offset ? slot.bytes : nullptr;
+    return slot.handle == handle && slot.offset == offset ? &slot : nullptr;
 }
 
 void EmfCreationDrop(EmfState& st, uint32_t handle) {

@@ -10,6 +10,7 @@
 #ifndef ZORA_GRAPHICS_OBJECT_INDEX_H
 #define ZORA_GRAPHICS_OBJECT_INDEX_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "frame/state.h"
@@ -41,12 +42,32 @@ void EmfIndexFree(EmfState& st);
 // serves only the exact {handle, offset} it was filled for, and file bytes
 // at an offset never change, so a hit reads exactly what the input holds.
 
+// Beside the bytes, a slot keeps the fields a selection took from them the
+// first time (graphics/objects.cpp), so later selections of the same
+// creation need not read the record again. Colours and widths depend on the
+// state at each selection, so they are kept as the file has them.
+inline constexpr size_t kFontFieldBytes =
+    offsetof(ResumeState, fontFace) + sizeof(ResumeState::fontFace) - offsetof(ResumeState, fontHeight);
+
+struct CreationFields {
+    uint32_t type;  // the creating record's type; 0: not read yet
+    uint32_t v[4];  // pens: style, width x, width y, COLORREF; brushes: style, COLORREF, hatch
+    uint8_t font[kFontFieldBytes];  // fonts: the font fields of the resumable state
+};
+
+struct CreationSlot {
+    uint32_t handle;  // 0: empty
+    uint32_t offset;
+    CreationFields fields;
+    uint8_t bytes[kSideWindow];
+};
+
 // Keeps the kSideWindow bytes at `bytes` as those at `offset`, created for
 // `handle`. Nothing is kept when the heap cannot supply the memo.
 void EmfCreationKeep(EmfState& st, uint32_t handle, uint32_t offset, const uint8_t* bytes);
 
-// The kept bytes of the record at `offset` created for `handle`, or null.
-uint8_t* EmfCreationFind(const EmfState& st, uint32_t handle, uint32_t offset);
+// The slot kept for the record at `offset` created for `handle`, or null.
+CreationSlot* EmfCreationFind(const EmfState& st, uint32_t handle, uint32_t offset);
 
 // Forgets the bytes kept for `handle` (they were overwritten).
 void EmfCreationDrop(EmfState& st, uint32_t handle);

@@ -71,34 +71,47 @@ void SetPen(ProcBlock& pb, uint32_t style, int32_t widthX, int32_t widthY, uint3
     EmfSendPen(pb);
 }
 
-void PenFromCreatePen(ProcBlock& pb) {
+// The pen and brush creations are read into CreationFields and applied from
+// there, so that a selection can apply fields read at an earlier one.
+
+void ReadCreatePen(ProcBlock& pb, CreationFields& f) {
     EmfSkip(pb, 4);  // ihPen
     const uint32_t low = static_cast<uint32_t>(EmfReadU16(pb)) & 0xFFFFu;
     EmfSkip(pb, 2);  // the high half of lopnStyle does not count
-    const uint32_t style = low >= 1 && low <= 6 ? low : 0;
-    const int32_t wx = EmfReadI32(pb), wy = EmfReadI32(pb);
-    const uint32_t color = EmfReadColor(pb, 0);
-    SetPen(pb, style, wx, wy, color);
+    f.v[0] = low >= 1 && low <= 6 ? low : 0;
+    f.v[1] = EmfReadU32(pb);
+    f.v[2] = EmfReadU32(pb);
+    f.v[3] = EmfReadColorBytes(pb);
 }
 
 // Only the style, width and colour of the EXTLOGPEN count; the style array
 // and the brush of a geometric pen are not read.
-void PenFromExtCreatePen(ProcBlock& pb) {
+void ReadExtCreatePen(ProcBlock& pb, CreationFields& f) {
     EmfSkip(pb, 20);  // ihPen, offBmi, cbBmi, offBits, cbBits
     const uint32_t style = EmfReadU32(pb) & 15;
-    const int32_t width = EmfReadI32(pb);
+    const uint32_t width = EmfReadU32(pb);
     EmfSkip(pb, 4);  // elpBrushStyle
-    const uint32_t color = EmfReadColor(pb, 0);
-    SetPen(pb, style <= 6 ? style : 0, width, width, color);
+    f.v[0] = style <= 6 ? style : 0;
+    f.v[1] = f.v[2] = width;
+    f.v[3] = EmfReadColorBytes(pb);
 }
 
-void BrushFromCreateBrush(ProcBlock& pb) {
+void ReadCreateBrush(ProcBlock& pb, CreationFields& f) {
     EmfSkip(pb, 4);  // ihBrush
-    const uint32_t style = EmfReadU32(pb) & 0xFFFFu;
-    const uint32_t color = EmfReadColor(pb, 0);
-    const uint32_t hatch = EmfReadU32(pb);
+    f.v[0] = EmfReadU32(pb) & 0xFFFFu;
+    f.v[1] = EmfReadColorBytes(pb);
+    f.v[2] = EmfReadU32(pb);
+}
+
+void ApplyPen(ProcBlock& pb, const CreationFields& f) {
+    SetPen(pb, f.v[0], static_cast<int32_t>(f.v[1]), static_cast<int32_t>(f.v[2]), EmfColorOf(pb.state, f.v[3], 0));
+}
+
+void ApplyBrush(ProcBlock& pb, const CreationFields& f) {
+    const uint32_t style = f.v[0], hatch = f.v[2];
     // BS_SOLID and BS_HATCHED; BS_NULL and every pattern style are hollow here.
-    pb.state.brush = BrushRecord{style == 0 ? 0u : style == 2 ? 2u : 1u, color, hatch >= 1 && hatch <= 5 ? hatch : 0};
+    pb.state.brush = BrushRecord{style == 0 ? 0u : style == 2 ? 2u : 1u, EmfColorOf(pb.state, f.v[1], 0),
+                                 hatch >= 1 && hatch <= 5 ? hatch : 0};
     EmfSendBrush(pb);
 }
 
@@ -182,20 +195,45 @@ void PatternBrush(ProcBlock& pb, uint32_t start) {
     }
 }
 
-// Reads the creating record at `start`, the stream standing there, and
-// selects what it creates.
-void ReadCreation(ProcBlock& pb, uint32_t start) {
-    const uint32_t type = EmfReadU32(pb);
+// Reads the fields of the creating record the stream stands at, when it is a
+// pen, brush or font. Returns false for the pattern brushes, which are read
+// and applied in one go, and for a record that creates nothing.
+bool ReadFields(ProcBlock& pb, CreationFields& f) {
+    f.type = EmfReadU32(pb);
     EmfSkip(pb, 4);  // size
-    switch (type) {
-        case kCreatePen: PenFromCreatePen(pb); break;
-        case kCreateBrushIndirect: BrushFromCreateBrush(pb); break;
-        case kExtCreateFontIndirectW: EmfLoadFont(pb); break;
-        case kCreateMonoBrush:
-        case kCreateDibPatternBrushPt: PatternBrush(pb, start); break;
-        case kExtCreatePen: PenFromExtCreatePen(pb); break;
-        default: break;  // the offset no longer names a creating record
+    switch (f.type) {
+        case kCreatePen: ReadCreatePen(pb, f); return true;
+        case kCreateBrushIndirect: ReadCreateBrush(pb, f); return true;
+        case kExtCreatePen: ReadExtCreatePen(pb, f); return true;
+        case kExtCreateFontIndirectW:
+            EmfLoadFont(pb);
+            std::memcpy(f.font, &pb.state.r.fontHeight, kFontFieldBytes);
+            return true;
+        default: return false;
     }
+}
+
+// Selects what the fields create.
+void ApplyFields(ProcBlock& pb, const CreationFields& f) {
+    switch (f.type) {
+        case kCreatePen:
+        case kExtCreatePen: ApplyPen(pb, f); break;
+        case kCreateBrushIndirect: ApplyBrush(pb, f); break;
+        default: std::memcpy(&pb.state.r.fontHeight, f.font, kFontFieldBytes); break;  // the font
+    }
+}
+
+// Reads the creating record at `start`, the stream standing there, and
+// selects what it creates; the fields read are left in f (type 0 when there
+// are none to keep).
+void ReadCreation(ProcBlock& pb, uint32_t start, CreationFields& f) {
+    if (ReadFields(pb, f)) {
+        ApplyFields(pb, f);
+        return;
+    }
+    if (f.type == kCreateMonoBrush || f.type == kCreateDibPatternBrushPt) PatternBrush(pb, start);
+    // any other type: the offset no longer names a creating record
+    f.type = 0;
 }
 
 }  // namespace
@@ -232,32 +270,42 @@ void EmfSelectByHandle(ProcBlock& pb, uint32_t handle) {
     const uint32_t start = st.objects[i].offset;
     InStream* in = st.inStream;
     SideStream side;
-    if (uint8_t* kept = EmfCreationFind(st, handle, start)) {
+    CreationFields fields;
+    if (CreationSlot* kept = EmfCreationFind(st, handle, start)) {
+        if (kept->fields.type != 0) {  // read at an earlier selection
+            ApplyFields(pb, kept->fields);
+            return;
+        }
         // Read straight from the kept bytes. Should the read go beyond them,
         // the window refills over them, and they no longer hold what the
         // memo says: the slot is then dropped.
-        side.view = InStream{static_cast<int32_t>(kSideWindow), kSideWindow, int64_t{start}, kept,
-                             in->io,  kept, kSideWindow};
+        side.view = InStream{static_cast<int32_t>(kSideWindow), kSideWindow, int64_t{start}, kept->bytes,
+                             in->io, kept->bytes, kSideWindow};
         st.inStream = &side.view;
-        ReadCreation(pb, start);
+        ReadCreation(pb, start, fields);
         st.inStream = in;
-        if (side.view.base != int64_t{start}) EmfCreationDrop(st, handle);
+        if (side.view.base != int64_t{start})
+            EmfCreationDrop(st, handle);
+        else
+            kept->fields = fields;
         return;
     }
     if (EmfBuffered(in, start, kSideWindow)) {  // close behind: move within the buffer
         EmfSeek(in, static_cast<int32_t>(start), kSeekSet);
-        ReadCreation(pb, start);
+        ReadCreation(pb, start, fields);
         EmfSeek(st.inStream, static_cast<int32_t>(here), kSeekSet);
         return;
     }
     EmfSideOpen(side, in, start);
     st.inStream = &side.view;
-    ReadCreation(pb, start);
+    ReadCreation(pb, start, fields);
     st.inStream = in;
     // A window the read loaded whole and did not move on from is kept for
-    // the next selection of the same creation.
-    if (side.view.base == int64_t{start} && side.view.filled == kSideWindow)
+    // the next selection of the same creation, with the fields read from it.
+    if (side.view.base == int64_t{start} && side.view.filled == kSideWindow) {
         EmfCreationKeep(st, handle, start, side.window);
+        if (CreationSlot* slot = EmfCreationFind(st, handle, start)) slot->fields = fields;
+    }
 }
 
 // Creation records are only noted. A full table grows by one entry, unless
