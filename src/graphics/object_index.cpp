@@ -72,7 +72,7 @@ uint32_t EmfIndexFind(const EmfState& st, uint32_t handle) {
 void EmfIndexClear(EmfState& st) {
     if (st.objectIndex != nullptr) std::memset(st.objectIndex, 0, st.objectIndexCapacity * 2 * sizeof(uint32_t));
     st.objectIndexUsed = 0;
-    if (st.creations != nullptr) std::memset(st.creations, 0, kCreationSlots * sizeof(CreationSlot));
+    for (uint32_t i = 0; st.creations != nullptr && i < kCreationSlots; ++i) st.creations[i].handle = 0;
 }
 
 void EmfIndexFree(EmfState& st) {
@@ -84,8 +84,11 @@ void EmfIndexFree(EmfState& st) {
 void EmfCreationKeep(EmfState& st, uint32_t handle, uint32_t offset, const uint8_t* bytes) {
     if (handle == 0) return;
     if (st.creations == nullptr) {
-        st.creations = static_cast<CreationSlot*>(std::calloc(kCreationSlots, sizeof(CreationSlot)));
+        // Only the handles need clearing: a slot is read only when its
+        // handle and offset match.
+        st.creations = static_cast<CreationSlot*>(std::malloc(kCreationSlots * sizeof(CreationSlot)));
         if (st.creations == nullptr) return;
+        for (uint32_t i = 0; i < kCreationSlots; ++i) st.creations[i].handle = 0;
     }
     CreationSlot& slot = st.creations[handle % kCreationSlots];
     slot.handle = handle;
