@@ -19,7 +19,7 @@ struct Figure {
     double recordsPerSecond = 0;
     bool failed = false;
     std::string error;
-    bool mean = false;         // taken from the mean of repetitions
+    uint32_t runs = 0;         // repetitions seen; the figure is the fastest
 };
 
 class SummaryReporter : public benchmark::ConsoleReporter {
@@ -30,16 +30,20 @@ public:
 
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
+        // Of repeated runs the fastest counts: on a shared machine the other
+        // load only ever slows a run down, so the best of several is the
+        // closest to what the code itself costs.
         for (const Run& run : runs) {
-            const bool isMean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
-            if (run.run_type == Run::RT_Aggregate && !isMean) continue;
+            if (run.run_type == Run::RT_Aggregate) continue;
+            const double ms = run.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(run.time_unit);
             Figure& f = figures_[run.run_name.function_name][run.run_name.args];
-            if (f.mean && !isMean) continue;
+            if (f.runs++ > 0 && !f.failed && (run.error_occurred || f.ms <= ms)) continue;
+            const uint32_t seen = f.runs;
             f = Figure{};
-            f.mean = isMean;
+            f.runs = seen;
             f.failed = run.error_occurred;
             f.error = run.error_message;
-            f.ms = run.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            f.ms = ms;
             if (auto it = run.counters.find("bytes_per_second"); it != run.counters.end())
                 f.bytesPerSecond = it->second.value;
             if (auto it = run.counters.find("records/s"); it != run.counters.end())
@@ -69,7 +73,8 @@ private:
         const Figure* mod = Find("BM_Corpus/module");
         const Figure* uemf = Find("BM_Corpus/libuemf");
         if (!mod && !uemf) return;
-        std::printf("corpus (real files, from memory):\n");
+        std::printf("corpus (real files, from memory, fastest of %u runs each):\n",
+                    mod ? mod->runs : uemf->runs);
         if (mod && mod->failed) std::printf("  module: skipped: %s\n", mod->error.c_str());
         else if (mod)
             std::printf("  module, null host     %9.1f MB/s  %12.0f records/s\n",

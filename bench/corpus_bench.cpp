@@ -155,7 +155,9 @@ void BM_CorpusUemf(benchmark::State& state) {
         c.records ? static_cast<double>(passed) / static_cast<double>(c.records) : 0.0;
 }
 
-BENCHMARK(BM_CorpusModule)->Name("BM_Corpus/module")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CorpusUemf)->Name("BM_Corpus/libuemf")->Unit(benchmark::kMillisecond);
+// Repeated, and the summary takes the fastest run of each: the two are
+// compared on a machine that may be running other work.
+BENCHMARK(BM_CorpusModule)->Name("BM_Corpus/module")->Unit(benchmark::kMillisecond)->Repetitions(7);
+BENCHMARK(BM_CorpusUemf)->Name("BM_Corpus/libuemf")->Unit(benchmark::kMillisecond)->Repetitions(7);
 
 }  // namespace
