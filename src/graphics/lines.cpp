@@ -17,6 +17,7 @@
 #include "frame/memory.h"
 #include "graphics/color.h"
 #include "graphics/emit.h"
+#include "graphics/position.h"
 #include "input/handlers.h"
 #include "input/readers.h"
 
@@ -275,19 +276,10 @@ RecordResult EmfPolyDraw(ProcBlock& pb) {
     return kOfferBreak;
 }
 
-RecordResult EmfMoveTo(ProcBlock& pb) {
-    ZoraPoint& p = pb.state.r.currentPos;
-    p = EmfReadPoint32(pb);
-    EmfDraw(pb, GC_MOVE_TO, sizeof p, &p);
-    return kOfferBreak;
-}
+// Their bodies are in graphics/position.h, where the record loop finds them.
+RecordResult EmfMoveTo(ProcBlock& pb) { return MoveToRecord(pb); }
 
-RecordResult EmfLineTo(ProcBlock& pb) {
-    const ZoraPoint p = EmfReadPoint32(pb);
-    EmfDraw(pb, GC_LINE_TO, sizeof p, &p);
-    pb.state.r.currentPos = p;
-    return kOfferBreak;
-}
+RecordResult EmfLineTo(ProcBlock& pb) { return LineToRecord(pb); }
 
 RecordResult EmfSetPixel(ProcBlock& pb) {
     uint32_t* payload = pb.state.setPixel;

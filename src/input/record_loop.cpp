@@ -34,6 +34,7 @@
 
 #include "frame/routines.h"
 #include "frame/state.h"
+#include "graphics/position.h"
 #include "input/handlers.h"
 #include "input/readers.h"
 
@@ -59,10 +60,11 @@ constexpr std::array<RecordHandler, kLastHandledType + 1> kDispatch = [] {
 // Calls the handler of a record type. The two types that make up most of
 // real drawings, EMR_MOVETOEX and EMR_LINETO, are called directly: their
 // runs then cost a predictable conditional branch each rather than an
-// indirect call whose target changes from record to record.
+// indirect call whose target changes from record to record, and run in
+// place.
 [[gnu::always_inline]] inline RecordResult Dispatch(ProcBlock& pb, uint32_t type) {
-    if (type == kMoveToEx) return EmfMoveTo(pb);
-    if (type == kLineTo) return EmfLineTo(pb);
+    if (type == kMoveToEx) return MoveToRecord(pb);
+    if (type == kLineTo) return LineToRecord(pb);
     return (type <= kLastHandledType ? kDispatch[type] : &EmfSkipRecord)(pb);
 }
 
