@@ -197,14 +197,19 @@ uintptr_t SYSNativeReAlloc(uintptr_t handle, uint32_t size) {
     // A block that grows gets room to spare, half again its new size, so a
     // table grown one entry at a time costs the heap a call only now and
     // then; the contents stay where they are while they fit.
-    void* data = s->data;
-    uint32_t capacity = s->capacity;
-    if (size > capacity || size == 0) {
-        const uint64_t room = size == 0 ? 1 : uint64_t{size} + size / 2;
-        capacity = room > 0xFFFFFFFFu ? size : static_cast<uint32_t>(room);
-        data = std::realloc(s->data, capacity);
-        if (data == nullptr) return 0;
+    if (size != 0 && size <= s->capacity) {
+        // The block stays in its slot under the slot's next handle.
+        host::table.liveBytes += size;
+        host::table.liveBytes -= s->size;
+        if (host::table.liveBytes > host::table.peakBytes) host::table.peakBytes = host::table.liveBytes;
+        s->size = size;
+        s->locks = 0;
+        return host::HandleOf(static_cast<uint32_t>(s - host::table.slots.data()), ++s->generation);
     }
+    const uint64_t room = size == 0 ? 1 : uint64_t{size} + size / 2;
+    const uint32_t capacity = room > 0xFFFFFFFFu ? size : static_cast<uint32_t>(room);
+    void* data = std::realloc(s->data, capacity);
+    if (data == nullptr) return 0;
     host::Retire(*s);
     return host::Issue(data, size, capacity);
 }
