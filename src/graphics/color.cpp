@@ -1,25 +1,9 @@
 // color.cpp: the colour reader.
 #include "graphics/color.h"
 
-#include <cstring>
-
-#include "input/stream.h"
+#include "input/readers.h"
 
 namespace zora {
-
-uint32_t EmfReadColorBytes(const ProcBlock& pb) {
-    InStream* in = pb.state.inStream;
-    uint32_t v;
-    if (in->left >= 4) {  // the whole colour in the buffer
-        std::memcpy(&v, in->cursor, 4);
-        in->cursor += 4;
-        in->left -= 4;
-        return v;
-    }
-    v = 0;
-    for (int i = 0; i < 4; ++i) v |= (static_cast<uint32_t>(EmfReadByte(in)) & 0xFFu) << (8 * i);
-    return v;
-}
 
 uint32_t EmfColorOf(const EmfState& st, uint32_t bytes, int flag) {
     const uint32_t b0 = bytes & 0xFF, b1 = bytes >> 8 & 0xFF, b2 = bytes >> 16 & 0xFF, b3 = bytes >> 24;
@@ -36,7 +20,7 @@ uint32_t EmfColorOf(const EmfState& st, uint32_t bytes, int flag) {
 }
 
 uint32_t EmfReadColor(const ProcBlock& pb, int flag) {
-    return EmfColorOf(pb.state, EmfReadColorBytes(pb), flag);
+    return EmfColorOf(pb.state, EmfReadQuad(pb), flag);
 }
 
 }  // namespace zora

@@ -17,9 +17,8 @@ enum : uint32_t { kPaletteRelative = 0x02000000 };
 // input counts as 0xFF and is not reported.
 uint32_t EmfReadColor(const ProcBlock& pb, int flag);
 
-// The two halves of EmfReadColor: the four bytes as they stand (the first in
-// the low byte), and the colour they give with the palette as it is now.
-uint32_t EmfReadColorBytes(const ProcBlock& pb);
+// The colour four bytes as read by EmfReadQuad give, with the palette as it
+// is now: EmfReadColor without the read.
 uint32_t EmfColorOf(const EmfState& st, uint32_t bytes, int flag);
 
 }  // namespace zora

@@ -81,7 +81,8 @@ void EmfIndexFree(EmfState& st) {
     st.creations = nullptr;
 }
 
-void EmfCreationKeep(EmfState& st, uint32_t handle, uint32_t offset, const uint8_t* bytes) {
+void EmfCreationKeep(EmfState& st, uint32_t handle, uint32_t offset, const uint8_t* bytes,
+                     const CreationFields& fields) {
     if (handle == 0) return;
     if (st.creations == nullptr) {
         // Only the handles need clearing: a slot is read only when its
@@ -93,8 +94,8 @@ void EmfCreationKeep(EmfState& st, uint32_t handle, uint32_t offset, const uint8
     CreationSlot& slot = st.creations[handle % kCreationSlots];
     slot.handle = handle;
     slot.offset = offset;
-    slot.fields.type = 0;
-    std::memcpy(slot.bytes, bytes, kSideWindow);
+    slot.fields = fields;
+    if (fields.type == 0) std::memcpy(slot.bytes, bytes, kSideWindow);
 }
 
 CreationSlot* EmfCreationFind(const EmfState& st, uint32_t handle, uint32_t offset) {

@@ -59,12 +59,14 @@ struct CreationSlot {
     uint32_t handle;  // 0: empty
     uint32_t offset;
     CreationFields fields;
-    uint8_t bytes[kSideWindow];
+    uint8_t bytes[kSideWindow];  // only while fields.type is 0
 };
 
-// Keeps the kSideWindow bytes at `bytes` as those at `offset`, created for
-// `handle`. Nothing is kept when the heap cannot supply the memo.
-void EmfCreationKeep(EmfState& st, uint32_t handle, uint32_t offset, const uint8_t* bytes);
+// Keeps, for the record at `offset` created for `handle`, the fields read
+// from it, or (when they are none, fields.type 0) the kSideWindow bytes at
+// `bytes`. Nothing is kept when the heap cannot supply the memo.
+void EmfCreationKeep(EmfState& st, uint32_t handle, uint32_t offset, const uint8_t* bytes,
+                     const CreationFields& fields);
 
 // The slot kept for the record at `offset` created for `handle`, or null.
 CreationSlot* EmfCreationFind(const EmfState& st, uint32_t handle, uint32_t offset);

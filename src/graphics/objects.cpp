@@ -17,6 +17,7 @@
 #include "graphics/color.h"
 #include "graphics/emit.h"
 #include "graphics/object_index.h"
+#include "input/field_readers.h"
 #include "input/handlers.h"
 #include "input/readers.h"
 #include "text/fonts.h"
@@ -71,36 +72,61 @@ void SetPen(ProcBlock& pb, uint32_t style, int32_t widthX, int32_t widthY, uint3
     EmfSendPen(pb);
 }
 
-// The pen and brush creations are read into CreationFields and applied from
-// there, so that a selection can apply fields read at an earlier one.
+// The pen, brush and font creations are read into CreationFields, with the
+// field readers of either kind, and applied from there: when they are noted
+// from the buffer, or when a selection reads them from the file.
 
-void ReadCreatePen(ProcBlock& pb, CreationFields& f) {
-    EmfSkip(pb, 4);  // ihPen
-    const uint32_t low = static_cast<uint32_t>(EmfReadU16(pb)) & 0xFFFFu;
-    EmfSkip(pb, 2);  // the high half of lopnStyle does not count
+template <typename Fields>
+void ReadCreatePen(Fields& in, CreationFields& f) {
+    in.Skip(4);  // ihPen
+    const uint32_t low = static_cast<uint32_t>(in.U16()) & 0xFFFFu;
+    in.Skip(2);  // the high half of lopnStyle does not count
     f.v[0] = low >= 1 && low <= 6 ? low : 0;
-    f.v[1] = EmfReadU32(pb);
-    f.v[2] = EmfReadU32(pb);
-    f.v[3] = EmfReadColorBytes(pb);
+    f.v[1] = in.U32();
+    f.v[2] = in.U32();
+    f.v[3] = in.Quad();
 }
 
 // Only the style, width and colour of the EXTLOGPEN count; the style array
 // and the brush of a geometric pen are not read.
-void ReadExtCreatePen(ProcBlock& pb, CreationFields& f) {
-    EmfSkip(pb, 20);  // ihPen, offBmi, cbBmi, offBits, cbBits
-    const uint32_t style = EmfReadU32(pb) & 15;
-    const uint32_t width = EmfReadU32(pb);
-    EmfSkip(pb, 4);  // elpBrushStyle
+template <typename Fields>
+void ReadExtCreatePen(Fields& in, CreationFields& f) {
+    in.Skip(20);  // ihPen, offBmi, cbBmi, offBits, cbBits
+    const uint32_t style = in.U32() & 15;
+    const uint32_t width = in.U32();
+    in.Skip(4);  // elpBrushStyle
     f.v[0] = style <= 6 ? style : 0;
     f.v[1] = f.v[2] = width;
-    f.v[3] = EmfReadColorBytes(pb);
+    f.v[3] = in.Quad();
 }
 
-void ReadCreateBrush(ProcBlock& pb, CreationFields& f) {
-    EmfSkip(pb, 4);  // ihBrush
-    f.v[0] = EmfReadU32(pb) & 0xFFFFu;
-    f.v[1] = EmfReadColorBytes(pb);
-    f.v[2] = EmfReadU32(pb);
+template <typename Fields>
+void ReadCreateBrush(Fields& in, CreationFields& f) {
+    in.Skip(4);  // ihBrush
+    f.v[0] = in.U32() & 0xFFFFu;
+    f.v[1] = in.Quad();
+    f.v[2] = in.U32();
+}
+
+// Reads the fields of the creating record whose type the reader stands
+// after (at its size), when it is a pen, brush or font. Returns false for the
+// pattern brushes, which are read and applied in one go through the stream,
+// and for a record that creates nothing.
+template <typename Fields>
+bool ReadFields(Fields& in, CreationFields& f) {
+    in.Skip(4);  // size
+    switch (f.type) {
+        case kCreatePen: ReadCreatePen(in, f); return true;
+        case kCreateBrushIndirect: ReadCreateBrush(in, f); return true;
+        case kExtCreatePen: ReadExtCreatePen(in, f); return true;
+        case kExtCreateFontIndirectW: {
+            ResumeState font;
+            EmfLoadFont(in, font);
+            std::memcpy(f.font, &font.fontHeight, kFontFieldBytes);
+            return true;
+        }
+        default: return false;
+    }
 }
 
 void ApplyPen(ProcBlock& pb, const CreationFields& f) {
@@ -195,24 +221,6 @@ void PatternBrush(ProcBlock& pb, uint32_t start) {
     }
 }
 
-// Reads the fields of the creating record the stream stands at, when it is a
-// pen, brush or font. Returns false for the pattern brushes, which are read
-// and applied in one go, and for a record that creates nothing.
-bool ReadFields(ProcBlock& pb, CreationFields& f) {
-    f.type = EmfReadU32(pb);
-    EmfSkip(pb, 4);  // size
-    switch (f.type) {
-        case kCreatePen: ReadCreatePen(pb, f); return true;
-        case kCreateBrushIndirect: ReadCreateBrush(pb, f); return true;
-        case kExtCreatePen: ReadExtCreatePen(pb, f); return true;
-        case kExtCreateFontIndirectW:
-            EmfLoadFont(pb);
-            std::memcpy(f.font, &pb.state.r.fontHeight, kFontFieldBytes);
-            return true;
-        default: return false;
-    }
-}
-
 // Selects what the fields create.
 void ApplyFields(ProcBlock& pb, const CreationFields& f) {
     switch (f.type) {
@@ -227,7 +235,9 @@ void ApplyFields(ProcBlock& pb, const CreationFields& f) {
 // selects what it creates; the fields read are left in f (type 0 when there
 // are none to keep).
 void ReadCreation(ProcBlock& pb, uint32_t start, CreationFields& f) {
-    if (ReadFields(pb, f)) {
+    StreamFields in{pb};
+    f.type = in.U32();
+    if (ReadFields(in, f)) {
         ApplyFields(pb, f);
         return;
     }
@@ -302,10 +312,8 @@ void EmfSelectByHandle(ProcBlock& pb, uint32_t handle) {
     st.inStream = in;
     // A window the read loaded whole and did not move on from is kept for
     // the next selection of the same creation, with the fields read from it.
-    if (side.view.base == int64_t{start} && side.view.filled == kSideWindow) {
-        EmfCreationKeep(st, handle, start, side.window);
-        if (CreationSlot* slot = EmfCreationFind(st, handle, start)) slot->fields = fields;
-    }
+    if (side.view.base == int64_t{start} && side.view.filled == kSideWindow)
+        EmfCreationKeep(st, handle, start, side.window, fields);
 }
 
 // Creation records are only noted. A full table grows by one entry, unless
@@ -321,9 +329,17 @@ RecordResult EmfNoteObject(ProcBlock& pb) {
         uint32_t i = st.objectFirstFree < st.objectCount ? st.objectFirstFree : st.objectCount;
         while (i < st.objectCount && st.objects[i].handle != 0) ++i;
         st.objectFirstFree = i;
+        // A creation the buffer holds whole is decoded now, from the
+        // buffer, so its selections need not go back to the file.
         InStream* in = st.inStream;
-        if (EmfBuffered(in, start, kSideWindow))
-            EmfCreationKeep(st, handle, start, in->cursor - 12);
+        if (EmfBuffered(in, start, kSideWindow)) {
+            const uint8_t* bytes = in->cursor - 12;
+            ByteFields fields{bytes};
+            CreationFields f;
+            f.type = fields.U32();
+            if (!ReadFields(fields, f)) f.type = 0;
+            EmfCreationKeep(st, handle, start, bytes, f);
+        }
         if (i < st.objectCount) {
             st.objects[i] = ObjectEntry{handle, start};
             EmfIndexNote(st, handle, i);

@@ -75,6 +75,10 @@ inline int64_t EmfReadAbs32(const ProcBlock& pb) {
     return v < 0 ? -v : v;
 }
 
+// Four bytes as they stand, the first in the low byte, for fields whose
+// missing bytes count as 0xFF without a report (colours).
+uint32_t EmfReadQuad(const ProcBlock& pb);
+
 // Steps over n bytes of the record being read.
 inline void EmfSkip(const ProcBlock& pb, int32_t n) { EmfSeekAhead(pb.state.inStream, n); }
 

@@ -8,10 +8,6 @@ namespace zora {
 
 namespace {
 
-uint8_t ReadByte8(const ProcBlock& pb) {
-    return static_cast<uint8_t>(EmfReadByte(pb.state.inStream));
-}
-
 void CharAttr(const ProcBlock& pb, uint32_t code, uint32_t value, uint32_t flag) {
     Routine<SoCharAttrFn>(pb, ZORA_ID_SoCharAttr)(code, value, flag, 0, pb.user1, pb.user2);
 }
@@ -39,28 +35,35 @@ uint32_t EmfCharSetId(uint8_t charSet) {
     }
 }
 
+namespace {
+
 // Only the LOGFONTW is read; the extension fields of the record are not. A
 // record shorter than a LOGFONTW is read into whatever follows it, with
 // missing bytes at the end of the input read as 0xFF.
-void EmfLoadFont(ProcBlock& pb) {
-    ResumeState& r = pb.state.r;
-    EmfSkip(pb, 4);  // ihFont
-    const uint32_t height = EmfReadU32(pb);
+template <typename Fields>
+void LoadFont(Fields& in, ResumeState& r) {
+    in.Skip(4);  // ihFont
+    const uint32_t height = in.U32();
     const auto h = static_cast<int32_t>(height);
     // The magnitude of lfHeight (wrapping for INT32_MIN), 100 for 0.
     r.fontHeight = h == 0 ? 100 : static_cast<int32_t>(h < 0 ? 0u - height : height);
-    EmfSkip(pb, 8);  // lfWidth, lfEscapement: rotation follows lfOrientation
-    r.fontOrientation = EmfReadI32(pb);
-    r.fontWeight = EmfReadI32(pb);
-    r.fontItalic = ReadByte8(pb);
-    r.fontUnderline = ReadByte8(pb);
-    r.fontStrikeOut = ReadByte8(pb);
-    r.fontCharSet = ReadByte8(pb);
-    EmfSkip(pb, 3);  // lfOutPrecision, lfClipPrecision, lfQuality
-    r.fontPitchAndFamily = ReadByte8(pb);
-    for (int k = 0; k < 32; ++k) r.fontFace[k] = static_cast<char>(EmfReadU16(pb) & 0xFF);
+    in.Skip(8);  // lfWidth, lfEscapement: rotation follows lfOrientation
+    r.fontOrientation = static_cast<int32_t>(in.U32());
+    r.fontWeight = static_cast<int32_t>(in.U32());
+    r.fontItalic = in.Byte();
+    r.fontUnderline = in.Byte();
+    r.fontStrikeOut = in.Byte();
+    r.fontCharSet = in.Byte();
+    in.Skip(3);  // lfOutPrecision, lfClipPrecision, lfQuality
+    r.fontPitchAndFamily = in.Byte();
+    for (int k = 0; k < 32; ++k) r.fontFace[k] = static_cast<char>(in.U16() & 0xFF);
     r.fontFace[32] = 0;
 }
+
+}  // namespace
+
+void EmfLoadFont(StreamFields& in, ResumeState& into) { LoadFont(in, into); }
+void EmfLoadFont(ByteFields& in, ResumeState& into) { LoadFont(in, into); }
 
 void EmfFontAttrs(ProcBlock& pb, uint32_t graphicsMode) {
     const ResumeState& r = pb.state.r;

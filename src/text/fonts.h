@@ -9,12 +9,14 @@
 #include <cstdint>
 
 #include "frame/state.h"
+#include "input/field_readers.h"
 
 namespace zora {
 
-// Reads an EMR_EXTCREATEFONTINDIRECTW record, positioned just after its type
-// and size, into the font fields.
-void EmfLoadFont(ProcBlock& pb);
+// Reads an EMR_EXTCREATEFONTINDIRECTW record, from just after its type and
+// size, into the font fields of `into`.
+void EmfLoadFont(StreamFields& in, ResumeState& into);
+void EmfLoadFont(ByteFields& in, ResumeState& into);
 
 // Announces the current font: style offs and ons, size (scaled by the world
 // transform in GM_ADVANCED, graphicsMode 2), character set and face name.
