@@ -144,7 +144,12 @@ ZORA_EXPORT int32_t VwDoSpecial(void* stream, uint32_t base, void** result, uint
     InstallEntries(*s);
     const auto* in = static_cast<const InStream*>(stream);
     if (in != nullptr && in->io != nullptr) s->io.slot6 = in->io->slot6;
+    // The host may open the object from inside any output routine, in the
+    // middle of a record: the document's stream is put back where it was.
+    InStream* doc = s->block->state.inStream;
+    const uint32_t here = EmfTell(doc);
     Measure(*s->block, *s, base, locator);
+    EmfSeek(doc, static_cast<int32_t>(here), kSeekSet);
     return ZORA_OK;
 }
 
@@ -157,10 +162,16 @@ ZORA_EXPORT int32_t EmfSpecialRead(void* self, void* buf, uint32_t count, uint32
     const uint32_t n = count < left ? count : left;
     auto* out = static_cast<uint8_t*>(buf);
     uint32_t k = 0;
+    // Reads go through the document's stream, which may be in the middle of
+    // a record (the host reads from inside an output routine): it is put
+    // back where it was.
+    InStream* doc = s.block->state.inStream;
+    const uint32_t here = EmfTell(doc);
     if (n != 0 && s.position < s.infoLength)
         k = CopySegment(s, out, k, n, s.infoStart, 0, s.infoLength);
     if (k < n && s.position < s.length)
         k = CopySegment(s, out, k, n, s.bitsStart, s.infoLength, s.length);
+    if (n != 0) EmfSeek(doc, static_cast<int32_t>(here), kSeekSet);
     if (delivered != nullptr) *delivered = k;
     return 0;
 }

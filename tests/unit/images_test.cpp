@@ -345,6 +345,57 @@ TEST(BitmapRecord, HostReadsTheImageDuringTheRecord) {
     EXPECT_EQ(d.LinesOf("SoFail"), Lines{});
 }
 
+// The host may open and read an image at any later time, also from inside
+// the output routine of a record that has nothing to do with it, between two
+// runs of a long point list: the document's stream is put back, so the
+// record goes on reading its own points.
+TEST(BitmapRecord, HostReadsAnImageInsideALaterRecord) {
+    Writer w = WithWindow(100, 100);
+    Bitmap b = Bottom100x50();
+    b.cbBits = 5000;
+    w.Record(kStretchDiBits.type, BitmapPayload(kStretchDiBits, StretchDiBitsFields(10, 10), b));
+    std::vector<ZoraPoint> points;
+    for (int i = 0; i < 300; ++i) points.push_back(ZoraPoint{i, 3 * i});
+    w.Polyline16(points).Polyline(points);
+    for (int i = 0; i < 40; ++i) w.MoveTo(i, 2 * i).LineTo(3 * i, 4 * i);
+    w.SetBkColor(0x0000FF).Eof();
+    const auto bytes = w.Bytes();
+    for (const uint32_t kb : {1u, 64u}) {  // the image across buffers, and inside the one buffer
+        SCOPED_TRACE(kb);
+        host::OptSetBufferKb(kb);
+        zt::Doc plain(bytes);
+        plain.Start();
+        plain.ReadAll();
+
+        zt::Doc d(bytes);
+        d.Start();
+        uint32_t base = 0, locator = 0, runs = 0, lines = 0;
+        size_t got = 0;
+        d.rec.onCall = [&](const host::Call& c) {
+            if (c.routine == ZORA_ID_SoSpecialRef) base = uint32_t(c.ints[1]), locator = uint32_t(c.ints[2]);
+            if (c.routine != ZORA_ID_SoDraw) return;
+            // Inside the first run of points of each point list, and a line.
+            const bool now = (c.ints[0] == GC_POLY_POINTS && (++runs == 1 || runs == 4)) ||
+                             (c.ints[0] == GC_LINE_TO && ++lines == 30);
+            if (!now) return;
+            void* obj = nullptr;
+            ASSERT_EQ(VwDoSpecial(d.stream, base, &obj, locator, 0, 0, d.block), 0);
+            auto* io = static_cast<HostIo*>(obj);
+            std::vector<uint8_t> buf(1500);
+            uint32_t n = 0;
+            do {
+                io->read(io, buf.data(), uint32_t(buf.size()), &n);
+                got += n;
+            } while (n != 0);
+            io->close(io);
+        };
+        d.ReadAll();
+        EXPECT_EQ(got, 3u * (40 + 5000));
+        EXPECT_EQ(d.Lines(), plain.Lines());
+    }
+    host::OptSetBufferKb(std::nullopt);
+}
+
 // ---- The sub-stream -----------------------------------------------------------------
 
 // A document whose single STRETCHDIBITS record holds the bitmap, opened and
