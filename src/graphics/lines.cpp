@@ -84,10 +84,10 @@ void TakeBuffered(InStream* in, PointRun& run, uint32_t k, bool wide) {
 // blocks; only a point that straddles a refill or the end of the data is
 // read field by field.
 bool SendPoints(ProcBlock& pb, PointRun& run, uint32_t n, bool wide, bool movesPosition) {
-    const uint32_t unit = wide ? 8u : 4u;
+    const uint32_t shift = wide ? 3 : 2;  // a point is 8 or 4 bytes
     while (n > 0) {
         InStream* in = pb.state.inStream;
-        const uint32_t held = in->left > 0 ? static_cast<uint32_t>(in->left) / unit : 0;
+        const uint32_t held = in->left > 0 ? static_cast<uint32_t>(in->left) >> shift : 0;
         const uint32_t room = ZORA_POINTS_PER_RUN - run.count;
         uint32_t k = n < room ? n : room;
         if (k > held) k = held;
@@ -136,7 +136,7 @@ RecordResult EmfPolyRecord(ProcBlock& pb) {
     EmfPolyBegin(pb, f.kind, count);
     const bool moves = f.kind == ZORA_FIGURE_POLYLINE_FROM_CP || f.kind == ZORA_FIGURE_BEZIER_FROM_CP;
     PointRun run{st.pointBuffer, 0};
-    const uint32_t room = st.recordSize >= 28 ? (st.recordSize - 28) / (f.wide ? 8u : 4u) : 0;
+    const uint32_t room = st.recordSize >= 28 ? (st.recordSize - 28) >> (f.wide ? 3 : 2) : 0;
     uint32_t n = count & 0xFFFFu;
     if (n > room) {
         EmfFail(pb, ZORA_FAIL_INPUT);

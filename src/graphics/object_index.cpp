@@ -10,11 +10,8 @@ namespace {
 
 constexpr uint32_t kFirstCapacity = 64;
 
-// Slots are pairs {handle, 1 + entry}; handle 0 marks an empty slot.
-uint32_t Home(uint32_t handle, uint32_t capacity) { return (handle * 0x9E3779B1u) & (capacity - 1); }
-
 void Put(uint32_t* slots, uint32_t capacity, uint32_t handle, uint32_t top) {
-    uint32_t i = Home(handle, capacity);
+    uint32_t i = IndexHome(handle, capacity);
     while (slots[2 * i] != 0 && slots[2 * i] != handle) i = (i + 1) & (capacity - 1);
     slots[2 * i] = handle;
     if (slots[2 * i + 1] < top) slots[2 * i + 1] = top;
@@ -40,8 +37,6 @@ void DropIndex(EmfState& st) {
     st.objectIndexUsed = 0;
 }
 
-constexpr uint32_t kCreationSlots = 64;  // real files use a few dozen handles at most
-
 }  // namespace
 
 void EmfIndexNote(EmfState& st, uint32_t handle, uint32_t entry) {
@@ -52,21 +47,10 @@ void EmfIndexNote(EmfState& st, uint32_t handle, uint32_t entry) {
         return;
     }
     const uint32_t before = st.objectIndexUsed;
-    uint32_t i = Home(handle, st.objectIndexCapacity);
+    uint32_t i = IndexHome(handle, st.objectIndexCapacity);
     while (st.objectIndex[2 * i] != 0 && st.objectIndex[2 * i] != handle) i = (i + 1) & (st.objectIndexCapacity - 1);
     if (st.objectIndex[2 * i] == 0) st.objectIndexUsed = before + 1;
     Put(st.objectIndex, st.objectIndexCapacity, handle, entry + 1);
-}
-
-uint32_t EmfIndexFind(const EmfState& st, uint32_t handle) {
-    if (st.objectIndexOff) return kIndexOff;
-    if (st.objectIndexCapacity == 0) return 0;
-    uint32_t i = Home(handle, st.objectIndexCapacity);
-    while (st.objectIndex[2 * i] != 0) {
-        if (st.objectIndex[2 * i] == handle) return st.objectIndex[2 * i + 1];
-        i = (i + 1) & (st.objectIndexCapacity - 1);
-    }
-    return 0;
 }
 
 void EmfIndexClear(EmfState& st) {
@@ -96,12 +80,6 @@ void EmfCreationKeep(EmfState& st, uint32_t handle, uint32_t offset, const uint8
     slot.offset = offset;
     slot.fields = fields;
     if (fields.type == 0) std::memcpy(slot.bytes, bytes, kSideWindow);
-}
-
-CreationSlot* EmfCreationFind(const EmfState& st, uint32_t handle, uint32_t offset) {
-    if (st.creations == nullptr) return nullptr;
-    CreationSlot& slot = st.creations[handle % kCreationSlots];
-    return slot.handle == handle && slot.offset == offset ? &slot : nullptr;
 }
 
 void EmfCreationDrop(EmfState& st, uint32_t handle) {

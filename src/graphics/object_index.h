@@ -23,9 +23,22 @@ inline constexpr uint32_t kIndexOff = 0xFFFFFFFF;
 // Notes that entry `entry` now holds `handle` (handle 0 is never looked up).
 void EmfIndexNote(EmfState& st, uint32_t handle, uint32_t entry);
 
+// The index is an open-addressing table of pairs {handle, 1 + entry};
+// handle 0 marks an empty pair. A handle's search starts at its home pair.
+inline uint32_t IndexHome(uint32_t handle, uint32_t capacity) { return (handle * 0x9E3779B1u) & (capacity - 1); }
+
 // 1 + the highest entry that holds the handle, 0 when none does, or
-// kIndexOff when the index is not available.
-uint32_t EmfIndexFind(const EmfState& st, uint32_t handle);
+// kIndexOff when the index is not available. Inline: every selection asks.
+inline uint32_t EmfIndexFind(const EmfState& st, uint32_t handle) {
+    if (st.objectIndexOff) return kIndexOff;
+    if (st.objectIndexCapacity == 0) return 0;
+    uint32_t i = IndexHome(handle, st.objectIndexCapacity);
+    while (st.objectIndex[2 * i] != 0) {
+        if (st.objectIndex[2 * i] == handle) return st.objectIndex[2 * i + 1];
+        i = (i + 1) & (st.objectIndexCapacity - 1);
+    }
+    return 0;
+}
 
 // Forgets every handle (section start frees every entry).
 void EmfIndexClear(EmfState& st);
@@ -68,8 +81,14 @@ struct CreationSlot {
 void EmfCreationKeep(EmfState& st, uint32_t handle, uint32_t offset, const uint8_t* bytes,
                      const CreationFields& fields);
 
+inline constexpr uint32_t kCreationSlots = 64;  // real files use a few dozen handles at most
+
 // The slot kept for the record at `offset` created for `handle`, or null.
-CreationSlot* EmfCreationFind(const EmfState& st, uint32_t handle, uint32_t offset);
+inline CreationSlot* EmfCreationFind(const EmfState& st, uint32_t handle, uint32_t offset) {
+    if (st.creations == nullptr) return nullptr;
+    CreationSlot& slot = st.creations[handle % kCreationSlots];
+    return slot.handle == handle && slot.offset == offset ? &slot : nullptr;
+}
 
 // Forgets the bytes kept for `handle` (they were overwritten).
 void EmfCreationDrop(EmfState& st, uint32_t handle);
