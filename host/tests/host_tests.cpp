@@ -60,6 +60,26 @@ TEST_F(Memory, MisuseIsLoggedNeverFatal) {
              SYSNativeReAlloc(h, 16);
          },
          "realloc of locked handle"},
+        {"lock of a freed handle whose block was reissued",
+         [] {
+             uintptr_t h = SYSNativeAlloc(8);
+             SYSNativeFree(h);
+             uintptr_t again = SYSNativeAlloc(8);  // may take the freed slot
+             EXPECT_NE(again, h);
+             EXPECT_NE(SYSNativeLock(again), nullptr);
+             SYSNativeUnlock(again);
+             EXPECT_EQ(SYSNativeLock(h), nullptr);
+         },
+         "lock of freed handle"},
+        {"free of a handle resized within its room",
+         [] {
+             uintptr_t h = SYSNativeAlloc(64);
+             uintptr_t grown = SYSNativeReAlloc(h, 80);
+             uintptr_t shrunk = SYSNativeReAlloc(grown, 16);  // within the room: the block stays put
+             EXPECT_EQ(host::MemSizeOf(shrunk), 16u);
+             SYSNativeFree(grown);
+         },
+         "free of freed handle"},
         {"realloc of a freed handle",
          [] {
              uintptr_t h = SYSNativeAlloc(8);

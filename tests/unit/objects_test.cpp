@@ -409,4 +409,104 @@ TEST(Fonts, AThirtyTwoCharacterFaceIsTerminated) {
     EXPECT_EQ(calls.back(), "SoFontFace 1 " + face);
 }
 
+// ---- Selections of creations far behind --------------------------------------
+
+// A pattern brush whose bitmap lies well past the fixed fields: reading it
+// at a selection goes beyond the bytes a selection keeps of its creation.
+Writer& DistantPatternBrush(Writer& w, uint32_t handle) {
+    Payload p;
+    p.U32(handle).U32(0).U32(200).U32(48).U32(248).U32(32);
+    p.Fill(200 - 32, 0x5A);
+    p.U32(40).I32(8).I32(8).U16(1).U16(1).U32(0).U32(32).U32(0).U32(0).U32(2).U32(0);
+    p.U32(0x00102030).U32(0x00405060);
+    for (uint32_t row = 1; row <= 8; ++row) p.U32(row * 0x21 | 0xCD00u);
+    return w.Record(emfw::EMR_CREATEMONOBRUSH, p.Data());
+}
+
+// Every kind of creation, each selected again and again from far behind:
+// the fillers between put the creating records out of any small buffer, at
+// every alignment to it, and the handles 3 and 67 share a slot of the memo
+// of recent creations. Whatever way a selection gets at its creation (from
+// the buffer, through a window of its own, from the memo), the host sees
+// what it sees when the whole file fits in one buffer.
+Writer FarSelections(uint32_t pad) {
+    Writer w = Doc(100);
+    w.CreatePalette(9, {0x000000FF, 0x0000FF00, 0x00FF0000});
+    w.SelectPalette(9);
+    w.GdiComment(12 + pad);
+    w.CreatePen(1, 2, 3, 0x00123456);
+    ExtCreatePen(w, 2, 0x00010003, 5, 0x01000002);  // PALETTEINDEX(2)
+    w.CreateBrush(3, 2, 0x00ABCDEF, 4);
+    w.CreateBrush(67, 0, 0x02010203);  // PALETTERGB
+    Font(w, 4, -24, 700, 1, 0, 0x22, u"Face");
+    PatternBrush(w, emfw::EMR_CREATEMONOBRUSH, 5, 0, 1);
+    PatternBrush(w, emfw::EMR_CREATEDIBPATTERNBRUSHPT, 6, 0, 24);
+    DistantPatternBrush(w, 7);
+    std::vector<ZoraPoint> points;
+    for (int i = 0; i < 300; ++i) points.push_back(ZoraPoint{i, -i});
+    for (int round = 0; round < 3; ++round) {
+        w.GdiComment(1500 + 4 * uint32_t(round));
+        for (const uint32_t h : {1u, 2u, 3u, 67u, 4u, 5u, 6u, 7u, 3u, 1u}) w.SelectObject(h);
+        emfw::TextOut t;
+        t.reference = ZoraPoint{round, 7};
+        t.text = u"ab";
+        w.ExtTextOutW(t);
+        w.Polyline16(points).Polyline(points);
+        if (round == 1) w.CreatePen(1, 0, 9, 0x00654321);  // handle 1 created again
+    }
+    w.Eof();
+    return w;
+}
+
+TEST(Objects, SelectionsFarBehindSeeWhatOneBufferShows) {
+    for (uint32_t pad = 0; pad < 64; pad += 4) {
+        const std::vector<uint8_t> bytes = FarSelections(pad).Bytes();
+        host::OptSetBufferKb(64);
+        zt::Doc whole(bytes);
+        whole.Start();
+        whole.ReadAll();
+        ASSERT_EQ(whole.LinesOf("SoFail"), Lines{});
+        ASSERT_EQ(whole.LinesOf("SoAttr 258").size(), 3u * 6) << "every brush selection";
+        // Both monochrome brushes, the same in every round; the distant one
+        // with the rows of its own bitmap, the last row first.
+        const Lines patterns = whole.LinesOf("SoMonoPattern");
+        ASSERT_EQ(patterns.size(), 6u);
+        for (size_t i = 2; i < 6; ++i) EXPECT_EQ(patterns[i], patterns[i - 2]);
+        EXPECT_NE(patterns[1].find("08cd"
+                                   "e7cdc6cda5cd84cd63cd42cd21cd"),
+                  std::string::npos)
+            << patterns[1];
+        for (const uint32_t kb : {1u, 2u}) {
+            SCOPED_TRACE(testing::Message() << "pad " << pad << ", " << kb << " KB");
+            host::OptSetBufferKb(kb);
+            zt::Doc d(bytes);
+            d.Start();
+            d.ReadAll();
+            EXPECT_EQ(d.Lines(), whole.Lines());
+        }
+    }
+    host::OptSetBufferKb(std::nullopt);
+}
+
+// A selection takes what it needs of its creating record from the memo when
+// the record was read whole: selecting a pen created 16 KB back costs no host
+// read more than selecting a stock pen does.
+TEST(Objects, SelectionsFarBehindCostNoHostReads) {
+    const auto reads = [](bool ownPen) {
+        Writer w = Doc(2);
+        w.CreatePen(1, 0, 2, 0x00FF0000);
+        for (int i = 0; i < 8; ++i) w.GdiComment(2048);
+        for (int i = 0; i < 50; ++i) w.SelectObject(ownPen ? 1 : 0x80000007u).LineTo(i, i);
+        w.Eof();
+        host::OptSetBufferKb(1);
+        zt::Doc d(w.Bytes());
+        d.Start();
+        d.ReadAll();
+        host::OptSetBufferKb(std::nullopt);
+        EXPECT_EQ(d.LinesOf("SoAttr 257").size(), 50u);
+        return d.io->reads;
+    };
+    EXPECT_EQ(reads(true), reads(false));
+}
+
 }  // namespace
