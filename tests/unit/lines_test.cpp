@@ -106,6 +106,25 @@ TEST(Figures, KindsAndTheCurrentPosition) {
     }
 }
 
+// Figures from the current position leave it at their last point, also
+// when the points end a full run exactly and when they lie across buffers.
+TEST(Figures, LongFiguresFromTheCurrentPosition) {
+    for (const int n : {127, 128, 256, 300}) {
+        for (const uint32_t kb : {1u, 64u}) {
+            Writer w = Doc();
+            w.GdiComment(900);  // the points start near the end of a 1 KB buffer
+            w.Poly(emfw::EMR_POLYLINETO, Points(n)).Poly16(emfw::EMR_POLYBEZIERTO16, Points(n)).Eof();
+            host::OptSetBufferKb(kb);
+            Played r(w);
+            host::OptSetBufferKb(std::nullopt);
+            const ZoraPoint cp = r.State().r.currentPos;
+            EXPECT_EQ(cp.x, n - 1) << n << " points, " << kb << " KB";
+            EXPECT_EQ(cp.y, 1 - n) << n << " points, " << kb << " KB";
+            EXPECT_EQ(r.d.LinesOf("SoFail"), Lines{});
+        }
+    }
+}
+
 TEST(Figures, SixteenBitPointsAreSignExtended) {
     Writer w = Doc();
     w.Record(emfw::EMR_POLYLINE16, Payload().Box({0, 0, 0, 0}).U32(1).Bytes({0xFF, 0xFF, 0x02, 0x00}).Data()).Eof();
