@@ -82,8 +82,5 @@ void EmfCreationKeep(EmfState& st, uint32_t handle, uint32_t offset, const uint8
     if (fields.type == 0) std::memcpy(slot.bytes, bytes, kSideWindow);
 }
 
-void EmfCreationDrop(EmfState& st, uint32_t handle) {
-    if (st.creations != nullptr) st.creations[handle % kCreationSlots].handle = 0;
-}
 
 }  // namespace zora

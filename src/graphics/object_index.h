@@ -90,8 +90,6 @@ inline CreationSlot* EmfCreationFind(const EmfState& st, uint32_t handle, uint32
     return slot.handle == handle && slot.offset == offset ? &slot : nullptr;
 }
 
-// Forgets the bytes kept for `handle` (they were overwritten).
-void EmfCreationDrop(EmfState& st, uint32_t handle);
 
 }  // namespace zora
 

@@ -282,22 +282,21 @@ void EmfSelectByHandle(ProcBlock& pb, uint32_t handle) {
     SideStream side;
     CreationFields fields;
     if (CreationSlot* kept = EmfCreationFind(st, handle, start)) {
-        if (kept->fields.type != 0) {  // read at an earlier selection
+        if (kept->fields.type != 0) {  // read when noted or at an earlier selection
             ApplyFields(pb, kept->fields);
             return;
         }
-        // Read straight from the kept bytes. Should the read go beyond them,
-        // the window refills over them, and they no longer hold what the
-        // memo says: the slot is then dropped.
-        side.view = InStream{static_cast<int32_t>(kSideWindow), kSideWindow, int64_t{start}, kept->bytes,
-                             in->io, kept->bytes, kSideWindow};
+        // A pattern brush: read through a window loaded with a copy of the
+        // kept bytes. Not the kept bytes themselves: the read may go beyond
+        // them and refill its window, and a pattern block that cannot be had
+        // gives back the document's memory, the memo with it.
+        EmfSideOpen(side, in, start);
+        std::memcpy(side.window, kept->bytes, kSideWindow);
+        side.view.filled = kSideWindow;
+        side.view.left = static_cast<int32_t>(kSideWindow);
         st.inStream = &side.view;
         ReadCreation(pb, start, fields);
         st.inStream = in;
-        if (side.view.base != int64_t{start})
-            EmfCreationDrop(st, handle);
-        else
-            kept->fields = fields;
         return;
     }
     if (EmfBuffered(in, start, kSideWindow)) {  // close behind: move within the buffer
