@@ -309,6 +309,23 @@ TEST(BitmapRecord, ImageIdsCountAcrossRecordsAndPatternBrushes) {
     EXPECT_EQ(ids(), (std::vector<int32_t>{1, 2})) << "read again from the saved state";
 }
 
+// What a host reads of an image, opened from its SoSpecialRef arguments and
+// read to the end in pieces of `piece` bytes.
+std::vector<uint8_t> ReadImage(zt::Doc& d, uint32_t base, uint32_t locator, size_t piece) {
+    void* obj = nullptr;
+    EXPECT_EQ(VwDoSpecial(d.stream, base, &obj, locator, 0, 0, d.block), 0);
+    if (obj == nullptr) return {};
+    auto* io = static_cast<HostIo*>(obj);
+    std::vector<uint8_t> got, buf(piece);
+    uint32_t n = 0;
+    do {
+        io->read(io, buf.data(), uint32_t(buf.size()), &n);
+        got.insert(got.end(), buf.begin(), buf.begin() + n);
+    } while (n != 0);
+    io->close(io);
+    return got;
+}
+
 // A host may read the bitmap inside the routine calls; the record loop goes on
 // at the next record all the same.
 TEST(BitmapRecord, HostReadsTheImageDuringTheRecord) {
@@ -326,16 +343,7 @@ TEST(BitmapRecord, HostReadsTheImageDuringTheRecord) {
     d.rec.onCall = [&](const host::Call& c) {
         if (c.routine == ZORA_ID_SoSpecialRef) base = uint32_t(c.ints[1]), locator = uint32_t(c.ints[2]);
         if (c.routine != ZORA_ID_SoSpecialRefEnd) return;
-        void* obj = nullptr;
-        ASSERT_EQ(VwDoSpecial(d.stream, base, &obj, locator, 0, 0, d.block), 0);
-        auto* io = static_cast<HostIo*>(obj);
-        std::vector<uint8_t> buf(777);
-        uint32_t n = 0;
-        do {
-            io->read(io, buf.data(), uint32_t(buf.size()), &n);
-            got.insert(got.end(), buf.begin(), buf.begin() + n);
-        } while (n != 0);
-        io->close(io);
+        got = ReadImage(d, base, locator, 777);
     };
     d.ReadAll();
     host::OptSetBufferKb(std::nullopt);
@@ -378,16 +386,7 @@ TEST(BitmapRecord, HostReadsAnImageInsideALaterRecord) {
             const bool now = (c.ints[0] == GC_POLY_POINTS && (++runs == 1 || runs == 4)) ||
                              (c.ints[0] == GC_LINE_TO && ++lines == 30);
             if (!now) return;
-            void* obj = nullptr;
-            ASSERT_EQ(VwDoSpecial(d.stream, base, &obj, locator, 0, 0, d.block), 0);
-            auto* io = static_cast<HostIo*>(obj);
-            std::vector<uint8_t> buf(1500);
-            uint32_t n = 0;
-            do {
-                io->read(io, buf.data(), uint32_t(buf.size()), &n);
-                got += n;
-            } while (n != 0);
-            io->close(io);
+            got += ReadImage(d, base, locator, 1500).size();
         };
         d.ReadAll();
         EXPECT_EQ(got, 3u * (40 + 5000));
