@@ -82,5 +82,4 @@ void EmfCreationKeep(EmfState& st, uint32_t handle, uint32_t offset, const uint8
     if (fields.type == 0) std::memcpy(slot.bytes, bytes, kSideWindow);
 }
 
-
 }  // namespace zora

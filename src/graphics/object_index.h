@@ -47,23 +47,22 @@ void EmfIndexClear(EmfState& st);
 void EmfIndexFree(EmfState& st);
 
 // ---- The creation memo ----------------------------------------------------
-// A selection reads the fields of its creating record, which usually lies
-// well behind the buffer. So that it need not ask the host for those bytes
-// again, the first kSideWindow bytes at a creating record's offset are kept
-// when the buffer holds them: one slot per handle, direct-mapped by the
-// handle's low bits, on the process heap and invisible to the host. A slot
-// serves only the exact {handle, offset} it was filled for, and file bytes
-// at an offset never change, so a hit reads exactly what the input holds.
-
-// Beside the bytes, a slot keeps the fields a selection took from them the
-// first time (graphics/objects.cpp), so later selections of the same
-// creation need not read the record again. Colours and widths depend on the
-// state at each selection, so they are kept as the file has them.
+// A selection takes a few fields from its creating record, which usually lies
+// well behind the buffer. So that it need not go back to the file for them,
+// a creation the buffer holds whole is decoded when it is noted, and its
+// fields kept: one slot per handle, direct-mapped by the handle's low bits,
+// on the process heap and invisible to the host. Colours and widths depend
+// on the state at each selection, so they are kept as the file has them and
+// worked out when applied. The pattern brushes, whose reading goes on to
+// their bitmap and to the host, keep the first kSideWindow bytes of their
+// record instead. A slot serves only the exact {handle, offset} it was filled
+// for, and the file's bytes at an offset never change, so a hit gives exactly
+// what reading the record again would.
 inline constexpr size_t kFontFieldBytes =
     offsetof(ResumeState, fontFace) + sizeof(ResumeState::fontFace) - offsetof(ResumeState, fontHeight);
 
 struct CreationFields {
-    uint32_t type;  // the creating record's type; 0: not read yet
+    uint32_t type;  // the creating record's type; 0: none (the bytes are kept)
     uint32_t v[4];  // pens: style, width x, width y, COLORREF; brushes: style, COLORREF, hatch
     uint8_t font[kFontFieldBytes];  // fonts: the font fields of the resumable state
 };
@@ -77,7 +76,8 @@ struct CreationSlot {
 
 // Keeps, for the record at `offset` created for `handle`, the fields read
 // from it, or (when they are none, fields.type 0) the kSideWindow bytes at
-// `bytes`. Nothing is kept when the heap cannot supply the memo.
+// `bytes`, which may then not be null. Nothing is kept when the heap cannot
+// supply the memo.
 void EmfCreationKeep(EmfState& st, uint32_t handle, uint32_t offset, const uint8_t* bytes,
                      const CreationFields& fields);
 
@@ -89,7 +89,6 @@ inline CreationSlot* EmfCreationFind(const EmfState& st, uint32_t handle, uint32
     CreationSlot& slot = st.creations[handle % kCreationSlots];
     return slot.handle == handle && slot.offset == offset ? &slot : nullptr;
 }
-
 
 }  // namespace zora
 

@@ -290,10 +290,7 @@ void EmfSelectByHandle(ProcBlock& pb, uint32_t handle) {
         // kept bytes. Not the kept bytes themselves: the read may go beyond
         // them and refill its window, and a pattern block that cannot be had
         // gives back the document's memory, the memo with it.
-        EmfSideOpen(side, in, start);
-        std::memcpy(side.window, kept->bytes, kSideWindow);
-        side.view.filled = kSideWindow;
-        side.view.left = static_cast<int32_t>(kSideWindow);
+        EmfSideOpen(side, in, start, kept->bytes);
         st.inStream = &side.view;
         ReadCreation(pb, start, fields);
         st.inStream = in;
@@ -303,6 +300,8 @@ void EmfSelectByHandle(ProcBlock& pb, uint32_t handle) {
         EmfSeek(in, static_cast<int32_t>(start), kSeekSet);
         ReadCreation(pb, start, fields);
         EmfSeek(st.inStream, static_cast<int32_t>(here), kSeekSet);
+        // Read whole from the buffer: the fields serve later selections.
+        if (fields.type != 0) EmfCreationKeep(st, handle, start, nullptr, fields);
         return;
     }
     EmfSideOpen(side, in, start);

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "zorez_ora.h"
 
@@ -81,9 +82,15 @@ struct SideStream {
     uint8_t window[kSideWindow];
 };
 
-// The window over `main`'s IO object, positioned at `at`, nothing loaded yet.
-inline void EmfSideOpen(SideStream& side, const InStream* main, uint32_t at) {
+// The window over `main`'s IO object, positioned at `at`: with nothing
+// loaded yet, or loaded with a copy of the kSideWindow bytes that lie there
+// when the caller has them.
+inline void EmfSideOpen(SideStream& side, const InStream* main, uint32_t at, const uint8_t* loaded = nullptr) {
     side.view = InStream{0, 0, int64_t{at}, side.window, main->io, side.window, kSideWindow};
+    if (loaded == nullptr) return;
+    std::memcpy(side.window, loaded, kSideWindow);
+    side.view.filled = kSideWindow;
+    side.view.left = static_cast<int32_t>(kSideWindow);
 }
 
 // Whether the bytes [at, at + n) lie in the buffer as it is loaded now.
