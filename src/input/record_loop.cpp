@@ -46,6 +46,8 @@ constexpr uint32_t kLastHandledType = 118;  // types above are skipped
 constexpr uint32_t kLastValidType = 120;    // types above are reported
 constexpr uint32_t kMoveToEx = 27;
 constexpr uint32_t kLineTo = 54;
+constexpr uint32_t kSelectObject = 37;
+constexpr uint32_t kDeleteObject = 40;
 
 constexpr std::array<RecordHandler, kLastHandledType + 1> kDispatch = [] {
     std::array<RecordHandler, kLastHandledType + 1> table{};
@@ -57,14 +59,16 @@ constexpr std::array<RecordHandler, kLastHandledType + 1> kDispatch = [] {
     return table;
 }();
 
-// Calls the handler of a record type. The two types that make up most of
-// real drawings, EMR_MOVETOEX and EMR_LINETO, are called directly: their
-// runs then cost a predictable conditional branch each rather than an
-// indirect call whose target changes from record to record, and run in
-// place.
+// Calls the handler of a record type. The types that make up most of real
+// drawings are called directly: EMR_MOVETOEX and EMR_LINETO (run in place),
+// then EMR_SELECTOBJECT and EMR_DELETEOBJECT. Their runs then cost a
+// conditional branch each, which the processor predicts far better than an
+// indirect call whose target changes from record to record.
 [[gnu::always_inline]] inline RecordResult Dispatch(ProcBlock& pb, uint32_t type) {
     if (type == kMoveToEx) return MoveToRecord(pb);
     if (type == kLineTo) return LineToRecord(pb);
+    if (type == kSelectObject) return EmfSelectObject(pb);
+    if (type == kDeleteObject) return EmfSkipRecord(pb);
     return (type <= kLastHandledType ? kDispatch[type] : &EmfSkipRecord)(pb);
 }
 
