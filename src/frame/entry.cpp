@@ -114,7 +114,13 @@ ZORA_EXPORT void VwLocalUp(HostIo* io, void** streamOut, void* block) {
 
 ZORA_EXPORT void VwLocalDown(void* stream, HostIo** ioOut) {
     auto* s = static_cast<InStream*>(stream);
-    *ioOut = s->io;
+    // VwLocalUp hands out no stream when the process heap has no room for
+    // one; taking that down again gives back no IO object.
+    if (s == nullptr) {
+        if (ioOut != nullptr) *ioOut = nullptr;
+        return;
+    }
+    if (ioOut != nullptr) *ioOut = s->io;
     std::free(s->buffer);
     std::free(s);
 }
