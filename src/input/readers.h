@@ -75,9 +75,21 @@ inline int64_t EmfReadAbs32(const ProcBlock& pb) {
     return v < 0 ? -v : v;
 }
 
+uint32_t EmfReadQuadSlow(const ProcBlock& pb);
+
 // Four bytes as they stand, the first in the low byte, for fields whose
 // missing bytes count as 0xFF without a report (colours).
-uint32_t EmfReadQuad(const ProcBlock& pb);
+[[gnu::always_inline]] inline uint32_t EmfReadQuad(const ProcBlock& pb) {
+    InStream* s = pb.state.inStream;
+    if (s->left >= 4) {
+        uint32_t v;
+        std::memcpy(&v, s->cursor, 4);
+        s->cursor += 4;
+        s->left -= 4;
+        return v;
+    }
+    return EmfReadQuadSlow(pb);
+}
 
 // Steps over n bytes of the record being read.
 inline void EmfSkip(const ProcBlock& pb, int32_t n) { EmfSeekAhead(pb.state.inStream, n); }

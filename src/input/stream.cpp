@@ -129,16 +129,9 @@ int32_t EmfReadU16Slow(const ProcBlock& pb) {
     return b1 * 256 + b0;
 }
 
-uint32_t EmfReadQuad(const ProcBlock& pb) {
+uint32_t EmfReadQuadSlow(const ProcBlock& pb) {
     InStream* in = pb.state.inStream;
-    uint32_t v;
-    if (in->left >= 4) {
-        std::memcpy(&v, in->cursor, 4);
-        in->cursor += 4;
-        in->left -= 4;
-        return v;
-    }
-    v = 0;
+    uint32_t v = 0;
     for (int i = 0; i < 4; ++i) v |= (static_cast<uint32_t>(EmfReadByte(in)) & 0xFFu) << (8 * i);
     return v;
 }
