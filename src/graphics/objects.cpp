@@ -129,11 +129,11 @@ bool ReadFields(Fields& in, CreationFields& f) {
     }
 }
 
-void ApplyPen(ProcBlock& pb, const CreationFields& f) {
+[[gnu::always_inline]] inline void ApplyPen(ProcBlock& pb, const CreationFields& f) {
     SetPen(pb, f.v[0], static_cast<int32_t>(f.v[1]), static_cast<int32_t>(f.v[2]), EmfColorOf(pb.state, f.v[3], 0));
 }
 
-void ApplyBrush(ProcBlock& pb, const CreationFields& f) {
+[[gnu::always_inline]] inline void ApplyBrush(ProcBlock& pb, const CreationFields& f) {
     const uint32_t style = f.v[0], hatch = f.v[2];
     // BS_SOLID and BS_HATCHED; BS_NULL and every pattern style are hollow here.
     pb.state.brush = BrushRecord{style == 0 ? 0u : style == 2 ? 2u : 1u, EmfColorOf(pb.state, f.v[1], 0),
@@ -222,7 +222,7 @@ void PatternBrush(ProcBlock& pb, uint32_t start) {
 }
 
 // Selects what the fields create.
-void ApplyFields(ProcBlock& pb, const CreationFields& f) {
+[[gnu::always_inline]] inline void ApplyFields(ProcBlock& pb, const CreationFields& f) {
     switch (f.type) {
         case kCreatePen:
         case kExtCreatePen: ApplyPen(pb, f); break;
