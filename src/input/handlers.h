@@ -39,6 +39,13 @@ using RecordHandler = RecordResult (*)(ProcBlock&);
 #include "zorez_ora/records.def"
 #undef ZORA_RECORD
 
+// The record types by name, from the same list.
+enum RecordType : uint32_t {
+#define ZORA_RECORD(type, name, handler) name = (type),
+#include "zorez_ora/records.def"
+#undef ZORA_RECORD
+};
+
 }  // namespace zora
 
 #endif  // ZORA_INPUT_HANDLERS_H

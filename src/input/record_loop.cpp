@@ -44,10 +44,6 @@ namespace {
 
 constexpr uint32_t kLastHandledType = 118;  // types above are skipped
 constexpr uint32_t kLastValidType = 120;    // types above are reported
-constexpr uint32_t kMoveToEx = 27;
-constexpr uint32_t kLineTo = 54;
-constexpr uint32_t kSelectObject = 37;
-constexpr uint32_t kDeleteObject = 40;
 
 constexpr std::array<RecordHandler, kLastHandledType + 1> kDispatch = [] {
     std::array<RecordHandler, kLastHandledType + 1> table{};
@@ -65,10 +61,10 @@ constexpr std::array<RecordHandler, kLastHandledType + 1> kDispatch = [] {
 // conditional branch each, which the processor predicts far better than an
 // indirect call whose target changes from record to record.
 [[gnu::always_inline]] inline RecordResult Dispatch(ProcBlock& pb, uint32_t type) {
-    if (type == kMoveToEx) return MoveToRecord(pb);
-    if (type == kLineTo) return LineToRecord(pb);
-    if (type == kSelectObject) return EmfSelectObject(pb);
-    if (type == kDeleteObject) return EmfSkipRecord(pb);
+    if (type == EMR_MOVETOEX) return MoveToRecord(pb);
+    if (type == EMR_LINETO) return LineToRecord(pb);
+    if (type == EMR_SELECTOBJECT) return EmfSelectObject(pb);
+    if (type == EMR_DELETEOBJECT) return EmfSkipRecord(pb);
     return (type <= kLastHandledType ? kDispatch[type] : &EmfSkipRecord)(pb);
 }
 
