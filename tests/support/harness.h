@@ -82,6 +82,9 @@ std::vector<uint8_t> Slurp(const std::filesystem::path& path);
 std::string Hex(const void* bytes, size_t size);
 std::string Hex32s(std::initializer_list<int32_t> values);
 std::string Line(const char* routine, int code, std::initializer_list<int32_t> payload);
+// The lines of SoDraw and SoAttr calls, for expectations.
+inline std::string Draw(int code, std::initializer_list<int32_t> payload = {}) { return Line("SoDraw", code, payload); }
+inline std::string Attr(int code, std::initializer_list<int32_t> payload) { return Line("SoAttr", code, payload); }
 
 }  // namespace zt
 

@@ -12,6 +12,8 @@
 namespace {
 
 using zt::Hex32s;
+using zt::Attr;
+using zt::Draw;
 using zt::Line;
 
 using namespace zora;
@@ -19,8 +21,6 @@ using Lines = std::vector<std::string>;
 using emfw::Payload;
 using emfw::Writer;
 
-std::string Draw(int code, std::initializer_list<int32_t> payload = {}) { return Line("SoDraw", code, payload); }
-std::string Attr(int code, std::initializer_list<int32_t> payload) { return Line("SoAttr", code, payload); }
 
 std::string PathBegin(int32_t l, int32_t t, int32_t r, int32_t b) { return Draw(GC_PATH_BEGIN, {24, l, t, r, b, 0}); }
 

@@ -15,6 +15,8 @@
 namespace {
 
 using zt::Hex32s;
+using zt::Attr;
+using zt::Draw;
 using zt::Line;
 
 using namespace zora;
@@ -22,8 +24,6 @@ using Lines = std::vector<std::string>;
 using emfw::Payload;
 using emfw::Writer;
 
-std::string Draw(int code, std::initializer_list<int32_t> payload = {}) { return Line("SoDraw", code, payload); }
-std::string Attr(int code, std::initializer_list<int32_t> payload) { return Line("SoAttr", code, payload); }
 std::string Rect(int32_t l, int32_t t, int32_t r, int32_t b) { return Draw(GC_RECTANGLE, {l, t, r, b}); }
 std::string Segment(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     return Draw(GC_LINE_SEGMENT, {x1, y1, x2, y2});

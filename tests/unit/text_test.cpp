@@ -16,6 +16,8 @@
 namespace {
 
 using zt::Hex32s;
+using zt::Attr;
+using zt::Draw;
 using zt::Line;
 
 using namespace zora;
@@ -23,8 +25,6 @@ using Lines = std::vector<std::string>;
 using emfw::Payload;
 using emfw::Writer;
 
-std::string Draw(int code, std::initializer_list<int32_t> payload = {}) { return Line("SoDraw", code, payload); }
-std::string Attr(int code, std::initializer_list<int32_t> payload) { return Line("SoAttr", code, payload); }
 std::string Char(int code) { return "SoEmitChar " + std::to_string(code); }
 std::string Special(int code) { return "SoEmitSpecial " + std::to_string(code); }
 std::string Dx(int dx) { return "SoProperty 62 4 " + std::to_string(dx) + " 0"; }
