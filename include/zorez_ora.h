@@ -244,7 +244,16 @@ typedef struct PathHeader {
 /* One transform block of GC_TRANSFORM: flags 1 alone mean identity; otherwise
  * 0x04/0x08 translation x/y, 0x10/0x20 scale x/y, 0x40/0x80 first/second cross
  * coefficient. Fractions are FracPairs: signed 16-bit numerator in the high
- * half, 16-bit denominator in the low half. */
+ * half, 16-bit denominator in the low half; a field whose flag is clear takes
+ * its identity value (scale 1, cross 0, translation 0).
+ *
+ * A host maps a point (x, y) through a block as
+ *     x' = (x - ox) * sx + (y - oy) * c1 + ox + tx
+ *     y' = (x - ox) * c2 + (y - oy) * sy + oy + ty
+ * with (ox, oy) the origin, (tx, ty) the translation, sx and sy the scales,
+ * c1 the first cross coefficient (the metafile's eM21) and c2 the second
+ * (eM12). GC_TRANSFORM carries the world block first and the mapping block
+ * second: a point goes through the world block, then the mapping block. */
 typedef struct XformBlock {
     uint32_t flags;
     int32_t originX, originY;

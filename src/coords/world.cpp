@@ -2,16 +2,18 @@
 //
 // EMF carries the world transform as an XFORM of six singles; the filter
 // keeps it as a transform block of FracPairs and 32-bit translations, all in
-// integer arithmetic. A block is also a 3x3 matrix in row-vector layout (a
-// point is the row (x, y, 1) on the left):
+// integer arithmetic. The block stores eM21 as its first cross coefficient
+// and eM12 as its second; as a 3x3 matrix in row-vector layout (a point is
+// the row (x, y, 1) on the left) it is the metafile's own XFORM matrix:
 //
-//     | scale x         first cross     0 |
-//     | second cross    scale y         0 |
-//     | translation x   translation y   1 |
+//     | scale x (eM11)         second cross (eM12)    0 |
+//     | first cross (eM21)     scale y (eM22)         0 |
+//     | translation x (eDx)    translation y (eDy)    1 |
 //
-// where an entry whose flag bit is clear takes the identity value. Left and
-// right multiplication compose two such matrices exactly in 64-bit
-// fractions and reduce the result to 16-bit terms.
+// so x' = x eM11 + y eM21 + eDx and y' = x eM12 + y eM22 + eDy, where an
+// entry whose flag bit is clear takes the identity value. Left and right
+// multiplication compose two such matrices exactly in 64-bit fractions and
+// reduce the result to 16-bit terms.
 #include <cstdint>
 
 #include "coords/xform.h"
@@ -49,8 +51,8 @@ Fraction Entry(const XformBlock& b, int row, int col) {
         const int64_t d = FracDen(value);
         return {FracNum(value), d == 0 ? 1 : d};
     };
-    if (row == 0) return col == 0 ? pair(0x10, b.scaleX, 1) : pair(0x40, b.cross1, 0);
-    if (row == 1) return col == 0 ? pair(0x80, b.cross2, 0) : pair(0x20, b.scaleY, 1);
+    if (row == 0) return col == 0 ? pair(0x10, b.scaleX, 1) : pair(0x80, b.cross2, 0);
+    if (row == 1) return col == 0 ? pair(0x40, b.cross1, 0) : pair(0x20, b.scaleY, 1);
     if (col == 0) return {(b.flags & 0x04) != 0 ? int64_t{b.translateX} : 0, 1};
     return {(b.flags & 0x08) != 0 ? int64_t{b.translateY} : 0, 1};
 }
@@ -146,7 +148,7 @@ void EmfComposeXform(EmfState& st, const XformBlock& a, const XformBlock& b) {
         const Fraction f = Product(a, b, 2, col);
         return static_cast<int32_t>(static_cast<uint32_t>(f.n / f.d));
     };
-    const uint32_t scaleX = pack(0, 0), cross1 = pack(0, 1), cross2 = pack(1, 0), scaleY = pack(1, 1);
+    const uint32_t scaleX = pack(0, 0), cross2 = pack(0, 1), cross1 = pack(1, 0), scaleY = pack(1, 1);
     const int32_t tx = whole(0), ty = whole(1);
     w.scaleX = scaleX;
     w.cross1 = cross1;

@@ -213,6 +213,27 @@ TEST(World, SetModifyAndCompose) {
          },
          {TransformLine({World(0x00010001, 0x00010001, 1, 1, {40000, -40000})}),
           TransformLine({World(0x00020001, 0x00020004, 1, 1, {80010, -19980})})}},
+        {"rotate 30 degrees, then a translation from the left: the translation turns with the rotation",
+         [](Writer& w) {
+             Xform(w, emfw::EMR_SETWORLDTRANSFORM, {0.8660254f, 0.5f, -0.5f, 0.8660254f, 0, 0});
+             Xform(w, emfw::EMR_MODIFYWORLDTRANSFORM, {1, 0, 0, 1, 100, 0}, 2);
+         },
+         {TransformLine({World(0x1BB62000, 0x1BB62000, 0xFFFE0004, 0x00020004)}),
+          TransformLine({World(0x1BB62000, 0x1BB62000, 0xFFFE0004, 0x00020004, {86, 50})})}},
+        {"a shear (eM21) scaled from the left keeps its cross coefficient where the metafile has it",
+         [](Writer& w) {
+             Xform(w, emfw::EMR_SETWORLDTRANSFORM, {1, 0, 0.5f, 1, 0, 0});
+             Xform(w, emfw::EMR_MODIFYWORLDTRANSFORM, {2, 0, 0, 1, 0, 0}, 2);
+         },
+         {TransformLine({World(0x00010001, 0x00010001, 0x00020004, 1)}),
+          TransformLine({World(0x00020001, 0x00010001, 0x00020004, 1)})}},
+        {"and from the right the scale reaches the cross coefficient",
+         [](Writer& w) {
+             Xform(w, emfw::EMR_SETWORLDTRANSFORM, {1, 0, 0.5f, 1, 0, 0});
+             Xform(w, emfw::EMR_MODIFYWORLDTRANSFORM, {2, 0, 0, 1, 0, 0}, 3);
+         },
+         {TransformLine({World(0x00010001, 0x00010001, 0x00020004, 1)}),
+          TransformLine({World(0x00020001, 0x00010001, 0x00010001, 1)})}},
         {"multiplying the identity block acts as a set",
          [](Writer& w) { Xform(w, emfw::EMR_MODIFYWORLDTRANSFORM, {2, 0, 0, 2, 3, 4}, 2); },
          {TransformLine({World(0x00020001, 0x00020001, 1, 1, {3, 4})})}},
