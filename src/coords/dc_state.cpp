@@ -149,16 +149,12 @@ RecordResult EmfSetRop2(ProcBlock& pb) {
     return kNoBreak;
 }
 
-// A group of bits that is zero in the value leaves that group as it was,
-// except that exactly 0 clears the horizontal group and the update flag; a
-// set update flag turns the update on, a clear one turns it off only when the
-// horizontal group is replaced.
+// The value replaces the alignment whole: a group of bits that is zero in it
+// (TA_TOP, TA_LEFT, no TA_UPDATECP) is what the metafile asks for, not a
+// group left as it was. Only the low 8 bits count (TA_RTLREADING, 0x100, is
+// a reading order the host is not told).
 RecordResult EmfSetTextAlign(ProcBlock& pb) {
-    const auto v = static_cast<uint8_t>(EmfReadU32(pb));
-    uint8_t& a = pb.state.r.textAlign;
-    if ((v & 0x06) != 0 || v == 0) a = static_cast<uint8_t>((a & 0xF8) | v);
-    if ((v & 0x18) != 0) a = static_cast<uint8_t>((a & 0x07) | v);
-    if ((v & 0x01) != 0) a = static_cast<uint8_t>(a | v);
+    pb.state.r.textAlign = static_cast<uint8_t>(EmfReadU32(pb));
     return kNoBreak;
 }
 

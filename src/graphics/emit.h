@@ -80,6 +80,21 @@ inline void EmfClipRect(const ProcBlock& pb, const ZoraBox& box) {
     EmfAttrU32(pb, GA_CLIP_MODE, ZORA_CLIP_PATH);
 }
 
+// ---- Solid fills --------------------------------------------------------
+
+// A rectangle filled with one colour, with a pen of that colour so the
+// outline does not show, the way region records fill theirs; then the
+// filter's own brush and pen again, since the host keeps the last ones sent.
+inline void EmfFillSolidRect(const ProcBlock& pb, const ZoraBox& box, uint32_t color) {
+    const BrushRecord brush{0, color, 0};
+    const PenRecord pen{0, 1, 1, color};
+    EmfAttr(pb, GA_BRUSH, sizeof brush, &brush);
+    EmfAttr(pb, GA_PEN, sizeof pen, &pen);
+    EmfDraw(pb, GC_RECTANGLE, sizeof box, &box);
+    EmfSendBrush(pb);
+    EmfSendPen(pb);
+}
+
 }  // namespace zora
 
 #endif  // ZORA_GRAPHICS_EMIT_H

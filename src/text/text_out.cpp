@@ -124,13 +124,20 @@ TextRecord ReadTextRecord(ProcBlock& pb, bool poly) {
     t.offString = EmfReadU32(pb);
     const uint32_t options = EmfReadU32(pb);
     CheckStringBounds(pb, t);
-    if (options == kOpaque || options == kOpaqueClipped) {
+    const bool opaque = options == kOpaque || options == kOpaqueClipped;
+    if (opaque) {
         if (!poly) EmfAttr(pb, GA_BK_COLOR, 4, &st.r.bkColor);
         EmfAttrU32(pb, GA_BK_MODE, kBkOpaque);
     }
     t.clip = options == kClipped || options == kOpaqueClipped;
-    if (t.clip) {
-        EmfClipRect(pb, ReadBox(pb));
+    const bool fill = opaque && !poly;
+    if (t.clip || fill) {
+        const ZoraBox rcl = ReadBox(pb);
+        if (t.clip) EmfClipRect(pb, rcl);
+        // ETO_OPAQUE fills rcl with the background colour before the text,
+        // with or without characters: programs use an empty string this way
+        // to fill a rectangle with a solid colour.
+        if (fill && rcl.right > rcl.left && rcl.bottom > rcl.top) EmfFillSolidRect(pb, rcl, st.r.bkColor);
     } else {
         EmfSkip(pb, 16);  // rcl
     }
@@ -168,7 +175,9 @@ void SendRotation(ProcBlock& pb, TextRecord& t) {
     EmfDraw(pb, GC_TEXT_ROTATION, sizeof rot, &rot);
 }
 
-// With TA_UPDATECP the reference point is relative to the current position.
+// With TA_UPDATECP the text is drawn at the current position and the
+// record's reference point is not used: programs write the current position
+// there too, so adding the two would double every coordinate.
 // EMR_POLYTEXTOUT announces no character count.
 void SendPosition(ProcBlock& pb, TextRecord& t) {
     EmfState& st = pb.state;
@@ -177,10 +186,7 @@ void SendPosition(ProcBlock& pb, TextRecord& t) {
         SendRotation(pb, t);
         return;
     }
-    if ((r.textAlign & kUpdateCp) != 0) {
-        t.ref.x = Add(t.ref.x, r.currentPos.x);
-        t.ref.y = Add(t.ref.y, r.currentPos.y);
-    }
+    if ((r.textAlign & kUpdateCp) != 0) t.ref = r.currentPos;
     st.textPosition = TextPosition{t.ref, r.textAlign, t.poly ? 0u : t.nChars};
     EmfDraw(pb, GC_TEXT_POSITION, sizeof st.textPosition, &st.textPosition);
 }

@@ -360,10 +360,12 @@ TEST(DcState, ModeAndColourRecords) {
     }
 }
 
-TEST(DcState, TextAlignKeepsUntouchedGroups) {
-    // Starting from the baseline flags, each value and the alignment after it.
-    const std::pair<uint32_t, uint8_t> steps[] = {{0x18, 0x18}, {0, 0x18}, {2, 0x1A}, {8, 0x0A},
-                                                  {1, 0x0B}, {0x106, 0x0E}};
+TEST(DcState, TextAlignReplacesTheAlignment) {
+    // Starting from the baseline flags, each value and the alignment after
+    // it: a zero group is TA_TOP, TA_LEFT or no update, not the group kept
+    // from before; only the low 8 bits count.
+    const std::pair<uint32_t, uint8_t> steps[] = {{0x18, 0x18}, {0, 0}, {2, 2}, {8, 8}, {1, 1}, {0x106, 6},
+                                                  {0x19, 0x19}, {0x18, 0x18}};
     // The records offer no break, so each step is read as its own prefix.
     for (size_t n = 1; n <= std::size(steps); ++n) {
         Writer p = Doc();

@@ -41,6 +41,12 @@ Lines Clip(int32_t l, int32_t t, int32_t r, int32_t b) {
     return {Draw(GC_PATH_BEGIN, {24, l, t, r, b, 0}), Draw(GC_RECTANGLE, {l, t, r, b}), Draw(GC_PATH_END),
             Attr(GA_CLIP_MODE, {1})};
 }
+// ETO_OPAQUE's rectangle filled with the background colour (white), then the
+// document's own brush (hollow, white) and pen (null) again.
+Lines OpaqueFill(int32_t l, int32_t t, int32_t r, int32_t b, uint32_t color = 0xFFFFFF) {
+    return {Attr(GA_BRUSH, {0, int32_t(color), 0}), Attr(GA_PEN, {0, 1, 1, int32_t(color)}),
+            Draw(GC_RECTANGLE, {l, t, r, b}), Attr(GA_BRUSH, {1, 0xFFFFFF, 0}), Attr(GA_PEN, {5, 1, 1, 0})};
+}
 // The default header's frame in device pixels.
 const Lines kFrameReset = Clip(0, 0, 100, 100);
 
@@ -234,9 +240,9 @@ TEST(ExtTextOut, OptionsComparedAsWholeValues) {
     };
     const Case cases[] = {
         {0, {}, false},
-        {2, {kBkWhite, kOpaque}, false},
+        {2, Cat({{kBkWhite, kOpaque}, OpaqueFill(0, 0, 100, 20)}), false},
         {4, Clip(0, 0, 100, 20), true},
-        {6, Cat({{kBkWhite, kOpaque}, Clip(0, 0, 100, 20)}), true},
+        {6, Cat({{kBkWhite, kOpaque}, Clip(0, 0, 100, 20), OpaqueFill(0, 0, 100, 20)}), true},
         {0x12, {}, false},
         {0x1004, {}, false},
     };
@@ -254,19 +260,91 @@ TEST(ExtTextOut, OptionsComparedAsWholeValues) {
     }
 }
 
-TEST(ExtTextOut, UpdateCpPlacesTextAtTheCurrentPosition) {
+TEST(TextOut, UpdateCpDrawsAtTheCurrentPosition) {
+    // Programs write the current position as the reference point too: the
+    // text goes to the current position itself, never to the sum of both,
+    // and the position stays where the text was placed.
+    struct Case {
+        uint32_t type;
+        ZoraPoint ref;
+        int32_t count;  // in GC_TEXT_POSITION
+    };
+    const Case cases[] = {{emfw::EMR_EXTTEXTOUTW, {0, 0}, 1},
+                          {emfw::EMR_EXTTEXTOUTW, {100, 50}, 1},
+                          {emfw::EMR_EXTTEXTOUTA, {3, 4}, 1},
+                          {emfw::EMR_POLYTEXTOUTW, {100, 50}, 0},
+                          {emfw::EMR_POLYTEXTOUTA, {3, 4}, 0}};
+    for (const Case& c : cases) {
+        Writer w = Doc();
+        TextAlign(w, 1).MoveTo(100, 50);
+        Text t;
+        t.type = c.type;
+        t.ref = c.ref;
+        t.codes = {0x41};
+        AddText(w, t);
+        AddText(w, t).Eof();  // a second run: still at the current position
+        Played r(w);
+        EXPECT_EQ(r.d.LinesOf("SoDraw 786"), (Lines{Position(100, 50, 1, c.count), Position(100, 50, 1, c.count)}))
+            << c.type << " at " << c.ref.x << "," << c.ref.y;
+        EXPECT_EQ(r.d.LinesOf("SoAttr 791").back(), Attr(GA_CURRENT_POSITION, {100, 50})) << c.type;
+        EXPECT_EQ(r.State().r.currentPos.x, 100);
+        EXPECT_EQ(r.State().r.currentPos.y, 50);
+    }
+    // Without the flag the reference point is the position, and the current
+    // position neither moves the text nor is announced.
     Writer w = Doc();
-    TextAlign(w, 1).MoveTo(100, 50);
+    TextAlign(w, 0).MoveTo(100, 50);
     Text t;
     t.ref = {3, 4};
     t.codes = {0x41};
     AddText(w, t).Eof();
     Played r(w);
-    const Lines out = r.Output();
-    EXPECT_NE(std::find(out.begin(), out.end(), Position(103, 54, 1, 1)), out.end());
-    EXPECT_EQ(r.d.LinesOf("SoAttr 791").back(), Attr(GA_CURRENT_POSITION, {103, 54}));
-    EXPECT_EQ(r.State().r.currentPos.x, 103);
-    EXPECT_EQ(r.State().r.currentPos.y, 54);
+    EXPECT_EQ(r.d.LinesOf("SoDraw 786"), (Lines{Position(3, 4, 0, 1)}));
+    EXPECT_TRUE(r.d.LinesOf("SoAttr 791").empty());
+}
+
+TEST(ExtTextOut, OpaqueRectangleIsFilledWithTheBackground) {
+    struct Case {
+        const char* what;
+        uint32_t options;
+        ZoraBox rcl;
+        size_t chars;
+        bool filled;
+    };
+    const Case cases[] = {
+        {"opaque, no characters: a solid rectangle", 2, {10, 20, 30, 40}, 0, true},
+        {"opaque and clipped, no characters", 6, {10, 20, 30, 40}, 0, true},
+        {"opaque with text", 2, {10, 20, 30, 40}, 2, true},
+        {"empty width", 2, {30, 20, 30, 40}, 0, false},
+        {"empty height", 2, {10, 40, 30, 20}, 0, false},
+        {"clipped only", 4, {10, 20, 30, 40}, 0, false},
+        {"opaque with glyph indices is neither", 0x12, {10, 20, 30, 40}, 0, false},
+    };
+    for (const Case& c : cases) {
+        Writer w = Doc();
+        w.SetBkColor(0x00332211);
+        Text t;
+        t.codes = std::vector<uint16_t>(c.chars, 0x41);
+        t.options = c.options;
+        t.clip = c.rcl;
+        AddText(w, t).Eof();
+        const Lines out = Played(w).Output();
+        const Lines fill = OpaqueFill(c.rcl.left, c.rcl.top, c.rcl.right, c.rcl.bottom, 0x00332211);
+        const bool found = std::search(out.begin(), out.end(), fill.begin(), fill.end()) != out.end();
+        EXPECT_EQ(found, c.filled) << c.what;
+        EXPECT_EQ(std::count_if(out.begin(), out.end(), [](const std::string& l) { return l.rfind("SoDraw 777", 0) == 0; }),
+                  (c.filled ? 1 : 0) + (c.options == 4 || c.options == 6 ? 2 : 0))
+            << c.what << ": the fill's rectangle, and the clip's and the frame reset's";
+    }
+    // EMR_POLYTEXTOUT keeps its opaque option to the background mode.
+    Writer w = Doc();
+    Text t;
+    t.type = emfw::EMR_POLYTEXTOUTW;
+    t.options = 2;
+    t.clip = {10, 20, 30, 40};
+    t.codes = {0x41};
+    AddText(w, t).Eof();
+    EXPECT_TRUE(Played(w).d.LinesOf("SoDraw 777").empty());
 }
 
 TEST(ExtTextOut, RotatedText) {
