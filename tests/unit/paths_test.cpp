@@ -201,6 +201,36 @@ TEST(ClipPath, ModesTable) {
     }
 }
 
+TEST(ClipRegion, OnlyTheDefaultClippingRecordSwitchesClippingOff) {
+    // EMR_EXTSELECTCLIPRGN: cbRgnData, iMode, then the region data.
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> payload;  // after the header
+        bool off;
+    };
+    const Case cases[] = {
+        {"RGN_COPY without region data", {0, 5}, true},
+        {"RGN_COPY without region data, trailing bytes", {0, 5, 0, 0}, true},
+        {"RGN_COPY with region data", {32, 5, 32, 1, 0, 0, 0, 0, 0, 0}, false},
+        {"RGN_AND without region data", {0, 1}, false},
+        {"RGN_DIFF without region data", {0, 4}, false},
+        {"too short to hold the mode", {0}, false},
+        {"no payload", {}, false},
+    };
+    for (const Case& c : cases) {
+        Writer w = Doc();
+        Payload p;
+        for (uint32_t v : c.payload) p.U32(v);
+        w.Record(emfw::EMR_EXTSELECTCLIPRGN, p.Data()).Rectangle({1, 2, 3, 4}).Eof();
+        Played r(w);
+        const Lines after = {Draw(GC_RECTANGLE, {1, 2, 3, 4}), "SoSignalBreak 10 0"};
+        Lines expected = c.off ? Lines{Attr(GA_CLIP_MODE, {0}), "SoSignalBreak 10 0"} : Lines{};
+        expected.insert(expected.end(), after.begin(), after.end());
+        EXPECT_EQ(r.Output(), expected) << c.what;
+        EXPECT_EQ(r.d.InputFailures(), 0) << c.what;
+    }
+}
+
 TEST(ClipRect, EachRecordSendsTheWholeSequence) {
     Writer w = Doc();
     BoundsRecord(w, emfw::EMR_INTERSECTCLIPRECT, {0, 0, 10, 10});
