@@ -1,16 +1,18 @@
 // lines.cpp: point-list figures, move-to, line-to and set-pixel.
 //
 // Points go to the host as read, in runs of at most 128 from a fixed buffer,
-// so a figure of any length needs no memory of its own. Reading stops when
-// the input runs out of data: the readers have reported the missing bytes,
-// and the figure is closed with the rest of its sequence rather than padded
-// with 0xFF points up to whatever count the record claims. No figure reads
-// more points than its record holds either: a count beyond the record's size
-// is reported once and the points inside the record are drawn. Counts that
-// multi-figure records and EMR_POLYDRAW keep in working memory are checked
-// against the bytes that the record and the data really hold. So no count
-// can make a handler allocate or loop beyond what the file contains, and
-// well-formed records are drawn exactly as their counts say.
+// so a figure of any length needs no memory of its own.
+//
+// A count may claim more points than the record's size holds. The points
+// are then read on past the record, as the count says: writers that get the
+// size wrong get the count right, and the loop, which reports the overrun
+// and carries on from where the handler stopped, then meets the next real
+// record. Only what lies past the end of the data is cut: the points (or,
+// for the records that keep them in working memory, the counts and type
+// bytes) that the data holds are known before reading, and a count beyond
+// them is reported once. So no count can make a handler allocate or loop
+// beyond what the file contains, and well-formed records are drawn exactly
+// as their counts say.
 #include <cstdint>
 #include <cstring>
 
@@ -115,6 +117,16 @@ void FlushPoints(ProcBlock& pb, PointRun& run, bool movesPosition) {
     EmfRunSend(pb, run);
 }
 
+// Of n points from the input's position, those the data holds; fewer are
+// reported once. n is at most 65535, so its bytes fit 32 bits.
+uint32_t HeldPoints(const ProcBlock& pb, uint32_t n, bool wide) {
+    const uint32_t shift = wide ? 3 : 2;
+    const uint32_t held = EmfAvailable(pb.state.inStream, n << shift) >> shift;
+    if (held >= n) return n;
+    EmfFail(pb, ZORA_FAIL_INPUT);
+    return held;
+}
+
 void FreeLocked(uintptr_t& handle) {
     if (handle == 0) return;
     SYSNativeUnlock(handle);
@@ -136,12 +148,7 @@ RecordResult EmfPolyRecord(ProcBlock& pb) {
     EmfPolyBegin(pb, f.kind, count);
     const bool moves = f.kind == ZORA_FIGURE_POLYLINE_FROM_CP || f.kind == ZORA_FIGURE_BEZIER_FROM_CP;
     PointRun run{st.pointBuffer, 0};
-    const uint32_t room = st.recordSize >= 28 ? (st.recordSize - 28) >> (f.wide ? 3 : 2) : 0;
-    uint32_t n = count & 0xFFFFu;
-    if (n > room) {
-        EmfFail(pb, ZORA_FAIL_INPUT);
-        n = room;
-    }
+    const uint32_t n = HeldPoints(pb, count & 0xFFFFu, f.wide);
     SendPoints(pb, run, n, f.wide, moves);
     FlushPoints(pb, run, moves);
     EmfPolyEnd(pb);
@@ -169,13 +176,11 @@ RecordResult EmfPolyPolyRecord(ProcBlock& pb) {
     if (reported) EmfFail(pb, ZORA_FAIL_INPUT);
 
     // The figure counts are kept in working memory, so they must lie inside
-    // both the record and the data: a record that cannot hold its own list of
-    // counts is skipped (its size was reported above), and so is one whose
-    // data ends inside the list.
+    // the data (past the record's size is read on): a record whose data ends
+    // inside its list of counts is reported and skipped.
     const uint64_t countBytes = uint64_t{polys} * 4;
-    if (32 + countBytes > st.recordSize) return kOfferBreak;
     const auto listBytes = static_cast<uint32_t>(countBytes);
-    if (EmfAvailable(st.inStream, listBytes) < listBytes) {
+    if (countBytes > 0xFFFFFFFFu - sizeof st.pointBuffer || EmfAvailable(st.inStream, listBytes) < listBytes) {
         EmfFail(pb, ZORA_FAIL_INPUT);
         return kOfferBreak;
     }
@@ -190,9 +195,16 @@ RecordResult EmfPolyPolyRecord(ProcBlock& pb) {
     for (uint32_t i = 0; i < polys; ++i) counts[i] = EmfReadU32(pb);
 
     EmfPathBegin(pb, bounds);
-    uint32_t room = (st.recordSize - 32 - listBytes) / (wide ? 8u : 4u);  // points the record holds
+    // Points the data holds for all figures, found once (a well-formed
+    // record's points are usually in the buffer already): the figures take
+    // them in order, and the first figure that finds too few reports it,
+    // unless the size test above already has.
+    const uint32_t shift = wide ? 3 : 2;
+    uint64_t wanted = 0;
+    for (uint32_t i = 0; i < polys; ++i) wanted += counts[i];
+    const uint64_t cap = 0xFFFFFFFFu >> shift;
+    uint32_t room = EmfAvailable(st.inStream, static_cast<uint32_t>((wanted < cap ? wanted : cap) << shift)) >> shift;
     uint64_t read = 0;
-    bool data = true;
     for (uint32_t i = 0; i < polys; ++i) {
         EmfPolyBegin(pb, kind, counts[i]);
         const uint32_t take = counts[i] < room ? counts[i] : room;
@@ -201,7 +213,7 @@ RecordResult EmfPolyPolyRecord(ProcBlock& pb) {
             reported = true;
         }
         room -= take;
-        if (data) data = SendPoints(pb, run, take, wide, false);
+        SendPoints(pb, run, take, wide, false);
         EmfRunSend(pb, run);
         EmfPolyEnd(pb);
         EmfDrawNone(pb, GC_CLOSE_FIGURE);
@@ -218,8 +230,9 @@ RecordResult EmfPolyPolyRecord(ProcBlock& pb) {
 // EMR_POLYDRAW and EMR_POLYDRAW16: points with a type byte each (PT_MOVETO,
 // PT_LINETO, PT_BEZIERTO, with bit 0 closing the figure).
 //
-// All n points and type bytes are held at once, so they must lie inside both
-// the record and the data; a record that does not hold them draws nothing.
+// All n points and type bytes are held at once, so they must lie inside the
+// data (past the record's size is read on); a record whose data does not
+// hold them is reported and draws nothing, since the type bytes come last.
 // A type byte that names no step is reported and its point passed over; a
 // Bezier step with fewer than three points left is reported and draws
 // nothing. Nothing reads beyond the n points.
@@ -233,7 +246,7 @@ RecordResult EmfPolyDraw(ProcBlock& pb) {
     const bool reported = st.recordSize - 28u < count * (wide ? 4u : 2u);
     if (reported) EmfFail(pb, ZORA_FAIL_INPUT);
     const uint32_t need = count * (wide ? 9u : 5u);
-    if (uint64_t{st.recordSize} < 28 + uint64_t{need} || EmfAvailable(st.inStream, need) < need) {
+    if (EmfAvailable(st.inStream, need) < need) {
         if (!reported) EmfFail(pb, ZORA_FAIL_INPUT);
         return kOfferBreak;
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include "emf_writer.h"
 #include "frame/state.h"
@@ -174,6 +175,106 @@ TEST(Figures, PolyPolyCountsBeyondTheTotalAreReportedAndDrawn) {
     EXPECT_EQ(Shape(r.Draws()), (Lines{"778 24", "775 8", "787 16", "776 0", "780 0", "775 8", "787 16", "776 0",
                                        "780 0", "779 0", "781 4"}));
     EXPECT_EQ(r.d.InputFailures(), 1) << "the second figure takes the total past cptl";
+}
+
+// Writers that get a record's size wrong get its counts right: the handler
+// reads on past the record as the counts say, the loop reports the overrun
+// once and goes on from where the handler stopped, which is the next real
+// record.
+TEST(Figures, CountsPastTheRecordReadOnToTheNextRecord) {
+    struct Case {
+        const char* what;
+        uint32_t type;
+        Payload payload;
+        uint32_t sizeField;
+        Lines draws;  // before the rectangle that follows
+        int failures;
+    };
+    const auto line16 = [] {
+        Payload p;
+        p.Box({0, 0, 0, 0}).U32(3).Point16(1, 2).Point16(3, 4).Point16(5, 6);
+        return p;
+    };
+    const auto line32 = [] {
+        Payload p;
+        p.Box({0, 0, 0, 0}).U32(3).Point(1, 2).Point(3, 4).Point(5, 6);
+        return p;
+    };
+    const auto polyPolygon16 = [] {
+        Payload p;
+        p.Box({0, 0, 0, 0}).U32(2).U32(6).U32(3).U32(3);
+        for (int16_t i = 0; i < 6; ++i) p.Point16(i, i);
+        return p;
+    };
+    const auto polyDraw = [](bool wide) {
+        Payload p;
+        p.Box({0, 0, 0, 0}).U32(4);
+        for (int16_t i = 1; i <= 4; ++i) wide ? p.Point(i, i) : p.Point16(i, i);
+        return p.Bytes({6, 2, 2, 3});
+    };
+    const Lines threePoints = {Cmd(775, {1, 3}), Cmd(787, {1, 2, 3, 4, 5, 6}), Cmd(776, {})};
+    const Lines twoFigures = {Cmd(778, {24, 0, 0, 0, 0, 0}), Cmd(775, {2, 3}), Cmd(787, {0, 0, 1, 1, 2, 2}),
+                              Cmd(776, {}),                   Cmd(780, {}),     Cmd(775, {2, 3}),
+                              Cmd(787, {3, 3, 4, 4, 5, 5}),   Cmd(776, {}),     Cmd(780, {}),
+                              Cmd(779, {}),                   Cmd(781, {3})};
+    const Lines steps = {Cmd(791, {1, 1}), Cmd(792, {2, 2}), Cmd(792, {3, 3}), Cmd(792, {4, 4}), Cmd(780, {})};
+    const Case cases[] = {
+        {"16-bit polyline whose size holds one point", emfw::EMR_POLYLINE16, line16(), 8 + 20 + 4, threePoints, 1},
+        {"polyline whose size holds no point", emfw::EMR_POLYLINE, line32(), 8 + 20, threePoints, 1},
+        {"multi-figure record that passes the half-size test", emfw::EMR_POLYPOLYGON16, polyPolygon16(),
+         8 + 24 + 8 + 12, twoFigures, 1},
+        {"multi-figure record that fails it too", emfw::EMR_POLYPOLYGON16, polyPolygon16(), 8 + 24 + 8, twoFigures,
+         2},
+        {"multi-figure record whose size ends inside its counts", emfw::EMR_POLYPOLYGON16, polyPolygon16(),
+         8 + 24 + 4, twoFigures, 2},
+        {"16-bit point and type list", emfw::EMR_POLYDRAW16, polyDraw(false), 8 + 20 + 8, steps, 1},
+        {"point and type list", emfw::EMR_POLYDRAW, polyDraw(true), 8 + 20 + 16, steps, 1},
+    };
+    for (const Case& c : cases) {
+        Writer w = Doc();
+        w.RecordSized(c.type, c.sizeField, c.payload.Data()).Rectangle({7, 8, 9, 10}).Eof();
+        Played r(w);
+        Lines expected = c.draws;
+        expected.push_back(Cmd(777, {7, 8, 9, 10}));
+        EXPECT_EQ(r.Draws(), expected) << c.what;
+        EXPECT_EQ(r.d.InputFailures(), c.failures) << c.what;
+        EXPECT_TRUE(r.d.ended) << c.what << ": EMR_EOF is found again";
+    }
+}
+
+// Only what lies past the end of the data is cut, with one report: the
+// points the data holds are drawn and the figure is closed. Each case is
+// compared with the same bytes whose counts the data does hold, which the
+// loop reports the same way when it meets the end of the data.
+TEST(Figures, CountsPastTheDataAreCut) {
+    struct Case {
+        const char* what;
+        uint32_t type;
+        std::vector<uint32_t> counts, heldCounts;  // after the bounds
+        Lines draws;
+    };
+    const Case cases[] = {
+        {"16-bit polyline", emfw::EMR_POLYLINE16, {10}, {2}, {Cmd(775, {1, 10}), Cmd(787, {1, 2, 3, 4}), Cmd(776, {})}},
+        {"multi-figure record", emfw::EMR_POLYPOLYLINE16, {2, 10, 5, 5}, {2, 2, 1, 1},
+         {Cmd(778, {24, 0, 0, 0, 0, 0}), Cmd(775, {1, 5}), Cmd(787, {1, 2, 3, 4}), Cmd(776, {}), Cmd(780, {}),
+          Cmd(775, {1, 5}), Cmd(776, {}), Cmd(780, {}), Cmd(779, {}), Cmd(781, {3})}},
+        {"point and type list: the types come last, nothing is drawn", emfw::EMR_POLYDRAW16, {10}, {0}, {}},
+    };
+    const auto play = [](uint32_t type, const std::vector<uint32_t>& counts) {
+        Payload p;
+        p.Box({0, 0, 0, 0});
+        for (uint32_t n : counts) p.U32(n);
+        p.Point16(1, 2).Point16(3, 4);
+        // The size field claims more than the data holds; the data ends there.
+        Writer w = Doc();
+        w.RecordSized(type, 8 + uint32_t(p.Data().size()) + 40, p.Data());
+        return std::make_unique<Played>(w);
+    };
+    for (const Case& c : cases) {
+        const auto cut = play(c.type, c.counts), held = play(c.type, c.heldCounts);
+        EXPECT_EQ(cut->Draws(), c.draws) << c.what;
+        EXPECT_EQ(cut->d.InputFailures(), held->d.InputFailures() + 1) << c.what << ": one report for the cut";
+    }
 }
 
 TEST(Figures, PolyPolyWorkingMemoryFailureSkipsTheRecord) {
