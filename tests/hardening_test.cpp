@@ -282,6 +282,32 @@ TEST(DamagedInput, TruncatedAndCorruptedCorpusFiles) {
 // Records that move the position back without any report: a skipped record
 // whose size of 0xFFFFFFF0 steps 16 bytes back (where the end check finds
 // nothing wrong), and records of sizes 1 to 7. The loop still ends.
+// The face name is sent as a C string from the resumable state: a copy the
+// host made up, with no NUL in it, still gives a face of at most 32 bytes.
+TEST(Resumption, ARestoredFaceNameStaysBounded) {
+    emfw::Writer w;
+    w.Header().Rectangle({0, 0, 1, 1});
+    emfw::TextOut t;
+    t.text = u"A";
+    w.ExtTextOutW(t).Eof();
+    zt::Doc d(w.Bytes());
+    d.rec.breakAnswer = 1;
+    d.Start();
+    ASSERT_EQ(d.Read(), 0);  // stops after the rectangle
+    std::vector<uint8_t> state = d.GetData();
+    // The face field (33 bytes at 137) and everything after it, but the
+    // last bytes, made of letters.
+    std::fill(state.begin() + 137, state.end() - 8, uint8_t('F'));
+    d.SetData(state);
+    d.rec.breakAnswer = 0;
+    d.ReadAll(100);
+    const Lines faces = d.LinesOf("SoFontFace");
+    ASSERT_FALSE(faces.empty());
+    std::string hex;  // the recorder shows the face's bytes in hex
+    for (int i = 0; i < 32; ++i) hex += "46";
+    for (const std::string& l : faces) EXPECT_EQ(l.substr(l.rfind(' ') + 1), hex);
+}
+
 TEST(DamagedInput, PositionGoingBackwards) {
     for (const uint32_t size : {0xFFFFFFF0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u}) {
         emfw::Writer w;
