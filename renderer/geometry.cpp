@@ -53,14 +53,15 @@ Affine BlockToAffine(const XformBlock& b, double deviceUnitsPerInch) {
         sy *= -deviceUnitsPerInch;
     }
     const double ox = b.originX, oy = b.originY;
-    // Row vector (x - ox, y - oy) times [[sx, c1], [c2, sy]], then moved back
-    // by the origin and on by the translation.
+    // x' = (x - ox) * sx + (y - oy) * c1 + ox + tx
+    // y' = (x - ox) * c2 + (y - oy) * sy + oy + ty
+    // c1 is the metafile's eM21 (x from y), c2 its eM12 (y from x).
     m.xx = sx;
-    m.yx = c1;
-    m.xy = c2;
+    m.xy = c1;
+    m.yx = c2;
     m.yy = sy;
-    m.x0 = ox + tx - sx * ox - c2 * oy;
-    m.y0 = oy + ty - c1 * ox - sy * oy;
+    m.x0 = ox + tx - sx * ox - c1 * oy;
+    m.y0 = oy + ty - c2 * ox - sy * oy;
     return m;
 }
 

@@ -41,10 +41,12 @@ double FracValue(uint32_t pair);
 // inches, not in device pixels.
 bool IsFixedUnitBlock(const XformBlock& b);
 
-// One transform block as an affine map, each axis as
-// out = (in - origin) * scale + origin + translation, the cross coefficients
-// read as a row-vector matrix (first cross at row 0 column 1, second at row 1
-// column 0). A fixed-unit block is scaled from inches to device pixels by
+// One transform block as an affine map:
+//     x' = (x - ox) * sx + (y - oy) * c1 + ox + tx
+//     y' = (x - ox) * c2 + (y - oy) * sy + oy + ty
+// with c1 the first cross coefficient (the metafile's eM21, which feeds x
+// from y) and c2 the second (eM12, which feeds y from x). A fixed-unit
+// block is scaled from inches to device pixels by
 // unitsPerInchOfDevice, with y pointing up as those modes have it.
 Affine BlockToAffine(const XformBlock& b, double deviceUnitsPerInch);
 

@@ -33,8 +33,17 @@ TEST(Geometry, BlocksMapEachAxisAroundTheirOrigin) {
         {"mapping: window origin 10, viewport origin 50, scale 2",
          Block(0x3C, 10, 10, 40, 40, 0x00020001, 0x00020001), {20, 15}, {70, 60}},
         {"translation bits alone", Block(0x0C, 0, 0, 5, -5, 0x00020001, 0x00020001), {1, 1}, {6, -4}},
-        {"world rotation by 90 degrees: first cross feeds y from x",
-         Block(0xFC, 0, 0, 0, 0, 0x00000001, 0x00000001, 0x00010001, 0xFFFF0001), {10, 0}, {0, 10}},
+        // A quarter turn of the metafile's matrix: eM12 = 1, eM21 = -1. The
+        // first cross is eM21 and feeds x from y, the second is eM12 and
+        // feeds y from x.
+        {"quarter turn: x axis to y",
+         Block(0xFC, 0, 0, 0, 0, 0x00000001, 0x00000001, 0xFFFF0001, 0x00010001), {10, 0}, {0, 10}},
+        {"quarter turn: y axis to minus x",
+         Block(0xFC, 0, 0, 0, 0, 0x00000001, 0x00000001, 0xFFFF0001, 0x00010001), {0, 10}, {-10, 0}},
+        {"shear by the first cross only: x grows with y",
+         Block(0xFC, 0, 0, 0, 0, 0x00010001, 0x00010001, 0x00010002, 0x00000001), {4, 10}, {9, 10}},
+        {"shear by the second cross only: y grows with x, around the origin",
+         Block(0xFC, 2, 3, 0, 0, 0x00010001, 0x00010001, 0x00000001, 0x00010002), {6, 3}, {6, 5}},
         {"fixed units: himetric is inches times the resolution, y up",
          Block(0x30, 0, 0, 0, 0, 0x000109EC, 0x000109EC), {2540, 2540}, {96, -96}},
     };
