@@ -282,8 +282,10 @@ RenderResult RenderWith(const host::Module& m, const std::string& file, const Ca
     r.height = canvas.Height();
     if (setup.format == Format::Memory) r.pixels = canvas.Pixels();
     r.notes = canvas.Notes();
-    for (const auto& [code, count] : session.failures)
+    for (const auto& [code, count] : session.failures) {
         r.notes["the module reported failure " + std::to_string(code)] = count;
+        (code == ZORA_FAIL_INPUT ? r.inputFailures : r.otherFailures) += count;
+    }
     return r;
 }
 

@@ -20,6 +20,9 @@ struct RenderResult {
     int width = 0, height = 0;
     Image pixels;                     // Format::Memory only
     std::map<std::string, int> notes; // what was not drawn faithfully, with counts
+    // SoFail calls of the module: for malformed or truncated input
+    // (ZORA_FAIL_INPUT), and for anything else (memory).
+    int inputFailures = 0, otherFailures = 0;
 };
 
 // The output format named by a file's extension (.png, .svg, .pdf).

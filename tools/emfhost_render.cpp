@@ -15,13 +15,16 @@ const char kRenderUsage[] =
     "usage: emfhost [--module PATH] render FILE -o OUT [OPTIONS]\n"
     "\n"
     "  OUT ends in .png, .svg or .pdf\n"
-    "  --dpi N          pixels per inch (default: the reference device's)\n"
+    "  --dpi N          pixels per inch of the picture (default 96; the size\n"
+    "                   is bounded to 16384 pixels a side and 64 megapixels)\n"
     "  --scale F        multiply the size by F\n"
     "  --width N        make the picture N pixels wide\n"
     "  --height N       make the picture N pixels high\n"
     "                   (one of the two keeps the proportions)\n"
     "  --background C   #RRGGBB, #AARRGGBB, white, black or none (default white)\n"
-    "  --verbose        list what could not be drawn faithfully\n";
+    "  --verbose        list what could not be drawn faithfully (on standard\n"
+    "                   error; a damaged or truncated file is always reported\n"
+    "                   there in one line)\n";
 
 int Fail(int code, const std::string& message) {
     std::fprintf(stderr, "emfhost: %s\n", message.c_str());
@@ -100,11 +103,26 @@ int RunRender(int argc, char** argv) {
 
     const zrender::RenderResult r =
         zrender::RenderFile(module.empty() ? host::ModuleBesideExecutable() : module, file, setup);
+    // Diagnostics go to standard error, so that standard output stays free
+    // for whatever a caller pipes.
     if (verbose) {
-        std::printf("%s: %d x %d\n", out.c_str(), r.width, r.height);
-        if (r.notes.empty()) std::printf("everything drawn\n");
-        for (const auto& [what, count] : r.notes) std::printf("not drawn faithfully: %s (%d)\n", what.c_str(), count);
+        std::fprintf(stderr, "%s: %d x %d\n", out.c_str(), r.width, r.height);
+        if (r.notes.empty()) std::fprintf(stderr, "everything drawn\n");
+        for (const auto& [what, count] : r.notes)
+            std::fprintf(stderr, "not drawn faithfully: %s (%d)\n", what.c_str(), count);
     }
+    // A damaged file still gives a picture of what it holds (exit status 0),
+    // but never silently.
+    if (r.status == zrender::Status::Ok && r.inputFailures > 0)
+        std::fprintf(stderr,
+                     "emfhost render: %s: the metafile is damaged or truncated (%d problem%s reported); "
+                     "the picture shows what it holds\n",
+                     file.c_str(), r.inputFailures, r.inputFailures == 1 ? "" : "s");
+    if (r.status == zrender::Status::Ok && r.otherFailures > 0)
+        std::fprintf(stderr,
+                     "emfhost render: %s: the module ran short of memory (%d time%s); the picture may be "
+                     "incomplete\n",
+                     file.c_str(), r.otherFailures, r.otherFailures == 1 ? "" : "s");
     if (r.status != zrender::Status::Ok) return Fail(ExitOf(r.status), r.error);
     return kOk;
 }
