@@ -1,6 +1,6 @@
-// canvas.cpp: the surface, coordinates, attributes, figures, paths,
-// clipping and painting of the renderer. Text is in text.cpp, images in
-// images.cpp.
+// canvas.cpp: the surface, coordinates, attributes, figures, paths and
+// painting of the renderer. Clipping is in clip.cpp, text in text.cpp,
+// images in images.cpp.
 #include "canvas.h"
 
 #include <cairo-pdf.h>
@@ -65,20 +65,16 @@ void Canvas::GraphicsHeader(const uint8_t* h) {
     const uint32_t n = 48;
     frame_ = BoxAt(h, n, 4);
     const uint32_t resX = U32(h, n, 20), resY = U32(h, n, 24);
-    // Without resolutions the frame stays in hundredths of a millimetre.
-    double base = 1;
+    // The frame is in pixels of the reference device at its resolution, or
+    // without resolutions in hundredths of a millimetre. The picture has
+    // the frame's physical size at setup_.dpi, 96 by default as other
+    // converters have it.
     deviceUnitsPerInch_ = resX != 0 ? resX : 2540;
-    if (resX == 0 || resY == 0) base = 96.0 / 2540.0;
+    const double dpi = setup_.dpi > 0 ? setup_.dpi : 96;
     const double fw = std::max(1.0, std::fabs(double(frame_.right) - frame_.left));
     const double fh = std::max(1.0, std::fabs(double(frame_.bottom) - frame_.top));
-    double sx = base * setup_.scale, sy = base * setup_.scale;
-    if (setup_.dpi > 0) {
-        const double dx = resX != 0 ? resX : 96, dy = resY != 0 ? resY : 96;
-        sx = setup_.dpi / dx * base * setup_.scale * (resX != 0 ? 1 : 96.0 / dx);
-        sy = setup_.dpi / dy * base * setup_.scale * (resY != 0 ? 1 : 96.0 / dy);
-        if (resX == 0) sx = setup_.dpi / 2540.0 * setup_.scale;
-        if (resY == 0) sy = setup_.dpi / 2540.0 * setup_.scale;
-    }
+    double sx = dpi / (resX != 0 ? resX : 2540) * setup_.scale;
+    double sy = dpi / (resY != 0 ? resY : 2540) * setup_.scale;
     if (setup_.width > 0) sx = setup_.width / fw;
     if (setup_.height > 0) sy = setup_.height / fh;
     if (setup_.width > 0 && setup_.height <= 0) sy = sx;
@@ -212,7 +208,10 @@ void Canvas::Attr(uint32_t code, uint32_t size, const uint8_t* p) {
             brushOrigin_ = device_.ApplyLinear({double(I32(p, size, 12)), double(I32(p, size, 16))});
             break;
         }
-        case GA_CURRENT_POSITION: current_ = {double(I32(p, size, 0)), double(I32(p, size, 4))}; break;
+        case GA_CURRENT_POSITION:
+            current_ = {double(I32(p, size, 0)), double(I32(p, size, 4))};
+            textPen_.Position(current_);
+            break;
         default: Note("attribute " + std::to_string(code) + " not drawn");
     }
 }
@@ -238,6 +237,7 @@ void Canvas::Draw(uint32_t code, uint32_t size, const uint8_t* p) {
         case GC_POLY_END: FinishPoly(); break;
         case GC_MOVE_TO:
             current_ = {double(I32(p, size, 0)), double(I32(p, size, 4))};
+            textPen_.Reset();
             if (inPath_) AddMove(Map(current_));
             break;
         case GC_LINE_TO: {
@@ -245,6 +245,7 @@ void Canvas::Draw(uint32_t code, uint32_t size, const uint8_t* p) {
             if (!inPath_ || !building_.open) AddMove(Map(current_));
             AddLine(Map(to));
             current_ = to;
+            textPen_.Reset();
             Flush(false, true);
             break;
         }
@@ -399,6 +400,7 @@ void Canvas::FinishPoly() {
         case ZORA_FIGURE_POLYLINE_FROM_CP:
             AddPolyline(pts, true, false);
             if (!pts.empty()) current_ = pts.back();
+            textPen_.Reset();
             Flush(false, true);
             break;
         case ZORA_FIGURE_BEZIER_FROM_CP: {
@@ -406,6 +408,7 @@ void Canvas::FinishPoly() {
             all.insert(all.end(), pts.begin(), pts.end());
             AddBezierPoints(all, !inPath_);
             if (pts.size() >= 3) current_ = pts[pts.size() / 3 * 3 - 1];
+            textPen_.Reset();
             Flush(false, true);
             break;
         }
@@ -701,102 +704,6 @@ void Canvas::Property(uint32_t code, uint32_t v1, uint32_t v2, uint32_t v3) {
     } else {
         Note("property " + std::to_string(code) + " not used");
     }
-}
-
-// ---- Clipping -------------------------------------------------------------------
-
-void Canvas::WithClip(const std::function<void(cairo_t*)>& draw) {
-    cairo_save(cr_);
-    if (clipOn_) {
-        for (const ClipPath& c : clipPaths_) {
-            ApplyPath(cr_, c.path);
-            cairo_set_fill_rule(cr_, c.evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-            cairo_clip(cr_);
-        }
-    }
-    if (clipOn_ && clipMask_ != nullptr) {
-        cairo_push_group(cr_);
-        draw(cr_);
-        cairo_pop_group_to_source(cr_);
-        cairo_mask_surface(cr_, clipMask_, 0, 0);
-    } else {
-        draw(cr_);
-    }
-    cairo_restore(cr_);
-}
-
-cairo_surface_t* Canvas::ClipToMask() const {
-    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width_, height_);
-    cairo_t* m = cairo_create(mask);
-    if (clipOn_) {
-        for (const ClipPath& c : clipPaths_) {
-            ApplyPath(m, c.path);
-            cairo_set_fill_rule(m, c.evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-            cairo_clip(m);
-        }
-    }
-    cairo_set_source_rgba(m, 0, 0, 0, 1);
-    if (clipOn_ && clipMask_ != nullptr) cairo_mask_surface(m, clipMask_, 0, 0);
-    else if (clipOn_) cairo_paint(m);
-    cairo_destroy(m);
-    return mask;
-}
-
-void Canvas::SetClip(uint32_t mode) {
-    const ClipPath path{lastPath_, fillMode_ != 2};
-    auto dropMask = [this] {
-        if (clipMask_ != nullptr) cairo_surface_destroy(clipMask_);
-        clipMask_ = nullptr;
-    };
-    switch (mode) {
-        case ZORA_CLIP_OFF:
-            clipOn_ = false;
-            clipPaths_.clear();
-            dropMask();
-            return;
-        case ZORA_CLIP_PATH:
-            clipOn_ = true;
-            clipPaths_ = {path};
-            dropMask();
-            return;
-        case ZORA_CLIP_AND:
-            if (!clipOn_) return SetClip(ZORA_CLIP_PATH);
-            clipPaths_.push_back(path);
-            return;
-        case ZORA_CLIP_OR:
-        case ZORA_CLIP_XOR:
-        case ZORA_CLIP_DIFF: break;
-        default: Note("clip mode " + std::to_string(mode) + " ignored"); return;
-    }
-    if (cr_ == nullptr) return;
-    // No clipping is the whole canvas: difference and exclusive or act on it;
-    // a union with it would be everything, so union starts from nothing.
-    cairo_surface_t* current = ClipToMask();
-    if (!clipOn_ && mode != ZORA_CLIP_OR) {
-        cairo_t* m = cairo_create(current);
-        cairo_set_source_rgba(m, 0, 0, 0, 1);
-        cairo_paint(m);
-        cairo_destroy(m);
-    }
-    cairo_surface_t* shape = cairo_image_surface_create(CAIRO_FORMAT_A8, width_, height_);
-    cairo_t* s = cairo_create(shape);
-    ApplyPath(s, path.path);
-    cairo_set_fill_rule(s, path.evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-    cairo_set_source_rgba(s, 0, 0, 0, 1);
-    cairo_fill(s);
-    cairo_destroy(s);
-    cairo_t* c = cairo_create(current);
-    cairo_set_operator(c, mode == ZORA_CLIP_OR    ? CAIRO_OPERATOR_OVER
-                          : mode == ZORA_CLIP_XOR ? CAIRO_OPERATOR_XOR
-                                                  : CAIRO_OPERATOR_DEST_OUT);
-    cairo_set_source_surface(c, shape, 0, 0);
-    cairo_paint(c);
-    cairo_destroy(c);
-    cairo_surface_destroy(shape);
-    dropMask();
-    clipMask_ = current;
-    clipPaths_.clear();
-    clipOn_ = true;
 }
 
 // ---- Pixels ---------------------------------------------------------------------

@@ -21,6 +21,8 @@
 
 #include "dib.h"
 #include "geometry.h"
+#include "symbol_fonts.h"
+#include "text_pen.h"
 #include "zorez_ora.h"
 
 namespace zrender {
@@ -30,7 +32,7 @@ enum class Format { Png, Svg, Pdf, Memory };
 struct CanvasSetup {
     Format format = Format::Memory;
     std::string path;              // output file for Png, Svg and Pdf
-    double dpi = 0;                // 0: the reference device's resolution
+    double dpi = 0;                // pixels per inch; 0: 96
     double scale = 1;              // multiplies the size
     int width = 0, height = 0;     // fit to these pixels when not 0
     uint32_t background = 0xFFFFFFFF;  // 0xAARRGGBB; alpha 0 leaves it transparent
@@ -215,7 +217,7 @@ private:
     bool rotated_ = false;
     Pt textPoint_;
     uint32_t textAlign_ = 0;
-    double textAngle_ = 0;  // radians, clockwise on the screen
+    double textAngle_ = 0;  // radians, clockwise on the screen unless the mapping flips
     std::vector<Glyph> glyphs_;
     uint32_t charSet_ = 0x14E40100;
     uint32_t pendingHigh_ = 0;  // a UTF-16 high surrogate waiting for its pair
@@ -223,6 +225,8 @@ private:
     double fontSize_ = 12;  // logical units
     uint32_t fontFamily_ = 1;
     std::string fontFace_;
+    SymbolFont symbolFont_ = SymbolFont::None;  // the face's, when it is a symbol font
+    TextPen textPen_;  // the advance of TA_UPDATECP runs
 
     // Images.
     uint32_t objectKind_ = 0, objectIndex_ = 0;

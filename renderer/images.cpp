@@ -130,17 +130,32 @@ void Canvas::PlaceImage(const Image& img, const uint8_t* h, const uint8_t* place
         sw = std::clamp<double>(w, 1, img.width - sx);
         sh = std::clamp<double>(hh, 1, img.height - sy);
     }
-    const Pt a = Map(x, y), b = Map(Pt{double(x) + cx, double(y) + cy});
-    const double left = std::min(a.x, b.x), top = std::min(a.y, b.y);
-    const double dw = std::fabs(b.x - a.x), dh = std::fabs(b.y - a.y);
+    // The destination in canvas pixels, upright in the frame of the
+    // transform's turn (none without cross coefficients), so that a rotated
+    // drawing carries its images along. Which way up the bitmap goes is the
+    // header's mirror flags' to say: they already hold the signs of the
+    // destination size against the window extent.
+    const double turn = std::fabs(full_.yx) > 1e-9 || std::fabs(full_.xy) > 1e-9 ? std::atan2(full_.yx, full_.xx) : 0;
+    const double cs = std::cos(turn), sn = std::sin(turn);
+    double left = 0, top = 0, right = 0, bottom = 0;
+    bool first = true;
+    for (const Pt corner : {Pt{double(x), double(y)}, Pt{double(x) + cx, double(y)}, Pt{double(x), double(y) + cy},
+                            Pt{double(x) + cx, double(y) + cy}}) {
+        const Pt m = Map(corner);
+        const Pt u{cs * m.x + sn * m.y, -sn * m.x + cs * m.y};  // turned back
+        left = first ? u.x : std::min(left, u.x), right = first ? u.x : std::max(right, u.x);
+        top = first ? u.y : std::min(top, u.y), bottom = first ? u.y : std::max(bottom, u.y);
+        first = false;
+    }
+    const double dw = right - left, dh = bottom - top;
     if (dw < 1e-3 || dh < 1e-3) return;
-    if (std::fabs(full_.yx) > 1e-9 || std::fabs(full_.xy) > 1e-9) Note("rotated image placed upright");
     cairo_surface_t* s = ToSurface(img);
     if (s == nullptr) {
         Note("image surface could not be made");
         return;
     }
     WithClip([&](cairo_t* cr) {
+        cairo_rotate(cr, turn);
         cairo_rectangle(cr, left, top, dw, dh);
         cairo_clip(cr);
         cairo_translate(cr, left, top);

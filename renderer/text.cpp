@@ -81,7 +81,15 @@ void Canvas::EmitChar(uint32_t code) {
     }
     code &= 0xFFFF;
     Glyph g;
-    if (charSet_ == kUtf16Set) {
+    const bool wide = charSet_ == kUtf16Set;
+    if (HasUnicodeTable(symbolFont_) && (!wide || code <= 0xFF || (code >= 0xF020 && code <= 0xF0FF))) {
+        // A symbol font's own codes, whatever the character set says, as
+        // the device draws them from the font named; a wide string's other
+        // characters are Unicode text.
+        const char32_t u = SymbolToUnicode(symbolFont_, code);
+        if (u != 0) AppendUtf8(&g.utf8, u);
+        else g.utf8 = " ";  // no character: keep the place
+    } else if (wide) {
         if (code >= 0xD800 && code < 0xDC00) {
             pendingHigh_ = code;
             return;
@@ -97,7 +105,7 @@ void Canvas::EmitChar(uint32_t code) {
         pendingHigh_ = 0;
     } else {
         uint32_t codePage = 1252;
-        if (charSet_ == kSymbolSet) Note("symbol character set drawn with code page 1252");
+        if (charSet_ == kSymbolSet) Note("symbol character set of an unknown face drawn with code page 1252");
         else if ((charSet_ >> 28) == 1) codePage = (charSet_ >> 16) & 0xFFF;
         g.utf8 = FromCodePage(codePage, code);
         if (g.utf8.empty()) {
@@ -133,6 +141,9 @@ void Canvas::CharAttr(uint32_t code, uint32_t value, uint32_t flag) {
 void Canvas::FontFace(uint32_t family, const char* face) {
     fontFamily_ = family;
     fontFace_ = face != nullptr ? std::string(face, strnlen(face, 64)) : std::string();
+    symbolFont_ = SymbolFontOfFace(fontFace_);
+    if (symbolFont_ != SymbolFont::None && !HasUnicodeTable(symbolFont_))
+        Note("codes of " + fontFace_ + " drawn without a Unicode table");
 }
 
 void Canvas::CharSet(uint32_t id) { charSet_ = id; }
@@ -143,6 +154,9 @@ std::string Canvas::FontFamily() const {
     const char* generic = fontFamily_ == 2   ? "Liberation Serif"
                           : fontFamily_ == 4 ? "Liberation Mono"
                                              : "Liberation Sans";
+    // Symbol fonts are drawn by the Unicode characters of their codes, from
+    // faces that have them.
+    if (HasUnicodeTable(symbolFont_)) return SymbolFontFamilies(symbolFont_);
     if (fontFace_.empty()) return generic;
     return PangoEscapeFamily(fontFace_) + "," + generic;
 }
@@ -162,10 +176,20 @@ void Canvas::DrawGlyphRun(const std::vector<Glyph>& glyphs) {
         Note("text larger than 20000 pixels not drawn");
         return;
     }
-    const Pt at = Map(textPoint_);
+    // TA_UPDATECP runs start where the runs before them ended (text_pen.h).
+    const bool updateCp = !rotated_ && (textAlign_ & 1) != 0;
+    Pt at = Map(textPoint_);
+    if (updateCp) {
+        const Pt o = textPen_.Offset(textPoint_);
+        at = {at.x + o.x, at.y + o.y};
+    }
     // The baseline follows the rotation of the world transform, and the
-    // font's orientation for rotated runs.
-    double angle = textAngle_;
+    // font's orientation for rotated runs. The orientation turns the text
+    // on the device: under a mapping that flips one axis (a negative
+    // determinant, as y-up mapping modes have) the same turn in logical
+    // coordinates is the other way round on the canvas, so that vertical
+    // titles read upwards as the device draws them.
+    double angle = full_.Det() < 0 ? -textAngle_ : textAngle_;
     if (std::fabs(full_.yx) > 1e-9 || std::fabs(full_.xy) > 1e-9) angle += std::atan2(full_.yx, full_.xx);
     // An advance in logical units becomes this many pixels along the baseline.
     const Pt unitAdvance = full_.ApplyLinear({1, 0});
@@ -199,9 +223,14 @@ void Canvas::DrawGlyphRun(const std::vector<Glyph>& glyphs) {
         total = 0;
         for (const Glyph& g : glyphs) total += *g.advance * advanceScale;
     }
+    // TA_LEFT 0, TA_RIGHT 2, TA_CENTER 6; TA_TOP 0, TA_BOTTOM 8, TA_BASELINE 24.
     const uint32_t h = textAlign_ & 6, v = textAlign_ & 24;
     const double x0 = h == 6 ? -total / 2 : h == 2 ? -total : 0;
     const double y0 = v == 24 ? -baseline : v == 8 ? -double(logical.height) : 0;
+    if (updateCp) {
+        const double along = h == 6 ? 0 : h == 2 ? -total : total;
+        textPen_.Drawn(textPoint_, {along * std::cos(angle), along * std::sin(angle)});
+    }
 
     WithClip([&](cairo_t* cr) {
         cairo_translate(cr, at.x, at.y);

@@ -23,10 +23,10 @@ Writer Begin() {
 }
 
 void Font(Writer& w, uint32_t handle, int32_t height, int32_t weight, int32_t orientation,
-          uint8_t italic, uint8_t underline, std::u16string_view face) {
+          uint8_t italic, uint8_t underline, std::u16string_view face, uint8_t charSet = 0) {
     Payload f;
     f.U32(handle).I32(height).I32(0).I32(orientation).I32(orientation).I32(weight);
-    f.U8(italic).U8(underline).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0x20);
+    f.U8(italic).U8(underline).U8(0).U8(charSet).U8(0).U8(0).U8(0).U8(0x20);
     f.Utf16(face);
     f.Fill(2 * (32 - face.size()) + 64 + 32 + 4, 0);
     w.Record(emfw::EMR_EXTCREATEFONTINDIRECTW, f.Data());
@@ -195,8 +195,42 @@ Picture Mapping() {
     return {"mapping", w.Bytes()};
 }
 
+// What a y-up mapping changes: an axis title turned upwards, bitmaps drawn
+// with negative and positive heights. Then the symbol fonts, and
+// TA_UPDATECP runs that follow each other.
+Picture Flipped() {
+    Writer w = Begin();
+    // Logical units of 0.1 pixel with y up, origin at the bottom left.
+    w.SetMapMode(8).SetWindowExt(2000, -2000).SetViewportExt(200, 200).SetWindowOrg(0, 2000);
+    w.SetTextColor(0x00000000);
+    // Escapement 2700 under this mapping reads upwards on the device, as
+    // charting programs write their vertical axis titles.
+    Font(w, 1, -140, 400, 2700, 0, 0, u"Liberation Sans");
+    // Left and top: the title rises from its point and stands right of it.
+    Text(w, 100, 200, u"Upwards");
+    // A bitmap red above blue; the negative height draws it upright, the
+    // positive one upside down, as the device does under this mapping.
+    const std::vector<uint8_t> bits = {0xFF, 0, 0, 0, 0, 0, 0xFF, 0};  // bottom row blue
+    Bitmap(w, 300, 1900, 400, -400, 1, 2, 24, 0, {}, bits);
+    Bitmap(w, 800, 1500, 400, 400, 1, 2, 24, 0, {}, bits);
+    w.SetMapMode(1);  // back to pixels, y down
+    w.SetWindowOrg(0, 0);
+    Font(w, 2, -20, 400, 0, 0, 0, u"Symbol", 2);
+    Text(w, 80, 110, u"abgDW \xF0D6\xF0A5\xF0F2");
+    Font(w, 3, -20, 400, 0, 0, 0, u"Wingdings", 2);
+    Text(w, 80, 135, u"J\xF0FC\xF081l\xF0AB");
+    Font(w, 4, -16, 400, 0, 0, 0, u"Liberation Sans");
+    w.Record(emfw::EMR_SETTEXTALIGN, {1});  // TA_UPDATECP, left, top
+    w.MoveTo(80, 165);
+    for (const char16_t* run : {u"one", u"two", u"three"}) Text(w, 80, 165, run);
+    w.MoveTo(80, 182);
+    Text(w, 0, 0, u"again");
+    w.Eof();
+    return {"flipped", w.Bytes()};
+}
+
 }  // namespace
 
-std::vector<Picture> All() { return {Shapes(), Clipping(), Texts(), Images(), Mapping()}; }
+std::vector<Picture> All() { return {Shapes(), Clipping(), Texts(), Images(), Mapping(), Flipped()}; }
 
 }  // namespace pictures

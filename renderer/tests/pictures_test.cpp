@@ -27,8 +27,11 @@ protected:
     }
     static void TearDownTestSuite() { host::ModuleUnload(&module_); }
 
+    // The written metafiles describe a reference device of 81 pixels per
+    // inch: at that resolution a logical unit is a pixel times the scale.
     static RenderResult Render(const std::string& file, double scale) {
         CanvasSetup setup;
+        setup.dpi = 81;
         setup.scale = scale;
         return RenderWith(module_, file, setup);
     }
@@ -129,6 +132,42 @@ TEST_F(Pictures, WrittenMetafilesMatchTheirReferences) {
         const RenderResult r = Render(file, 2);
         for (const auto& [what, count] : r.notes) std::printf("  %s: %s (%d)\n", p.name.c_str(), what.c_str(), count);
         CheckPicture(p.name, r);
+    }
+}
+
+TEST_F(Pictures, PicturesAre96PixelsPerInchUnlessTold) {
+    // The shapes picture: a frame of 62.5 mm, 200 pixels of its reference
+    // device at 81 pixels per inch.
+    const std::string file = std::string(ZORA_OUTPUT_DIR) + "/size.emf";
+    ASSERT_TRUE(emfw::WriteFile(file, pictures::All()[0].bytes));
+    struct Case {
+        double dpi;
+        int side;
+    } cases[] = {{0, 237}, {81, 200}, {192, 474}};
+    for (const Case& c : cases) {
+        CanvasSetup setup;
+        setup.dpi = c.dpi;
+        const RenderResult r = RenderWith(module_, file, setup);
+        EXPECT_EQ(r.width, c.side) << "dpi " << c.dpi;
+        EXPECT_EQ(r.height, c.side) << "dpi " << c.dpi;
+    }
+}
+
+TEST_F(Pictures, DamageTheModuleReportsIsCountedAndTheRestDrawn) {
+    std::vector<uint8_t> bytes = pictures::All()[0].bytes;
+    struct Case {
+        const char* what;
+        size_t keep;
+        bool damaged;
+    } cases[] = {{"whole", bytes.size(), false}, {"cut inside a record", bytes.size() / 2 + 3, true}};
+    for (const Case& c : cases) {
+        const std::string file = std::string(ZORA_OUTPUT_DIR) + "/cut.emf";
+        ASSERT_TRUE(emfw::WriteFile(file, std::vector<uint8_t>(bytes.begin(), bytes.begin() + c.keep)));
+        const RenderResult r = Render(file, 1);
+        EXPECT_EQ(r.status, Status::Ok) << c.what << ": " << r.error;
+        EXPECT_EQ(r.inputFailures > 0, c.damaged) << c.what;
+        EXPECT_EQ(r.otherFailures, 0) << c.what;
+        EXPECT_EQ(r.width, 200) << c.what;
     }
 }
 

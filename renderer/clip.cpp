@@ -1,0 +1,102 @@
+// clip.cpp: clipping of the canvas. The clip is an intersection of paths,
+// kept as paths so that vector output stays vector, and once a mode other
+// than intersection has been used, a mask of the canvas's size.
+#include "canvas.h"
+
+namespace zrender {
+
+void Canvas::WithClip(const std::function<void(cairo_t*)>& draw) {
+    cairo_save(cr_);
+    if (clipOn_) {
+        for (const ClipPath& c : clipPaths_) {
+            ApplyPath(cr_, c.path);
+            cairo_set_fill_rule(cr_, c.evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+            cairo_clip(cr_);
+        }
+    }
+    if (clipOn_ && clipMask_ != nullptr) {
+        cairo_push_group(cr_);
+        draw(cr_);
+        cairo_pop_group_to_source(cr_);
+        cairo_mask_surface(cr_, clipMask_, 0, 0);
+    } else {
+        draw(cr_);
+    }
+    cairo_restore(cr_);
+}
+
+cairo_surface_t* Canvas::ClipToMask() const {
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width_, height_);
+    cairo_t* m = cairo_create(mask);
+    if (clipOn_) {
+        for (const ClipPath& c : clipPaths_) {
+            ApplyPath(m, c.path);
+            cairo_set_fill_rule(m, c.evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+            cairo_clip(m);
+        }
+    }
+    cairo_set_source_rgba(m, 0, 0, 0, 1);
+    if (clipOn_ && clipMask_ != nullptr) cairo_mask_surface(m, clipMask_, 0, 0);
+    else if (clipOn_) cairo_paint(m);
+    cairo_destroy(m);
+    return mask;
+}
+
+void Canvas::SetClip(uint32_t mode) {
+    const ClipPath path{lastPath_, fillMode_ != 2};
+    auto dropMask = [this] {
+        if (clipMask_ != nullptr) cairo_surface_destroy(clipMask_);
+        clipMask_ = nullptr;
+    };
+    switch (mode) {
+        case ZORA_CLIP_OFF:
+            clipOn_ = false;
+            clipPaths_.clear();
+            dropMask();
+            return;
+        case ZORA_CLIP_PATH:
+            clipOn_ = true;
+            clipPaths_ = {path};
+            dropMask();
+            return;
+        case ZORA_CLIP_AND:
+            if (!clipOn_) return SetClip(ZORA_CLIP_PATH);
+            clipPaths_.push_back(path);
+            return;
+        case ZORA_CLIP_OR:
+        case ZORA_CLIP_XOR:
+        case ZORA_CLIP_DIFF: break;
+        default: Note("clip mode " + std::to_string(mode) + " ignored"); return;
+    }
+    if (cr_ == nullptr) return;
+    // No clipping is the whole canvas: difference and exclusive or act on it;
+    // a union with it would be everything, so union starts from nothing.
+    cairo_surface_t* current = ClipToMask();
+    if (!clipOn_ && mode != ZORA_CLIP_OR) {
+        cairo_t* m = cairo_create(current);
+        cairo_set_source_rgba(m, 0, 0, 0, 1);
+        cairo_paint(m);
+        cairo_destroy(m);
+    }
+    cairo_surface_t* shape = cairo_image_surface_create(CAIRO_FORMAT_A8, width_, height_);
+    cairo_t* s = cairo_create(shape);
+    ApplyPath(s, path.path);
+    cairo_set_fill_rule(s, path.evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    cairo_set_source_rgba(s, 0, 0, 0, 1);
+    cairo_fill(s);
+    cairo_destroy(s);
+    cairo_t* c = cairo_create(current);
+    cairo_set_operator(c, mode == ZORA_CLIP_OR    ? CAIRO_OPERATOR_OVER
+                          : mode == ZORA_CLIP_XOR ? CAIRO_OPERATOR_XOR
+                                                  : CAIRO_OPERATOR_DEST_OUT);
+    cairo_set_source_surface(c, shape, 0, 0);
+    cairo_paint(c);
+    cairo_destroy(c);
+    cairo_surface_destroy(shape);
+    dropMask();
+    clipMask_ = current;
+    clipPaths_.clear();
+    clipOn_ = true;
+}
+
+}  // namespace zrender

@@ -1,0 +1,146 @@
+// Text runs on the canvas: turns under flipping mappings, TA_UPDATECP runs
+// that follow each other, alignment, and the symbol fonts' code tables.
+#include <gtest/gtest.h>
+
+#include "probe.h"
+#include "symbol_fonts.h"
+
+namespace zrender {
+namespace {
+
+constexpr uint32_t kOne = 0x00010001, kMinusOne = 0xFFFF0001;
+
+// y' = 100 - y: logical y points up, as in the y-up mapping modes.
+const XformBlock kFlipY{0x3C, 0, 0, 0, 100, kOne, kMinusOne, 1, 1, 0};
+
+TEST(Text, TurnedRunsReadUpwardsWhetherOrNotTheMappingFlips) {
+    // The module sends the orientation of a run written upwards (escapement
+    // 900) as -900 under a y-down mapping and as -2700 under a y-up one: on
+    // the device both read from bottom to top.
+    struct Case {
+        const char* what;
+        bool flip;
+        int32_t orientation;
+    } cases[] = {
+        {"y down", false, -900},
+        {"y up", true, -2700},
+    };
+    for (const Case& c : cases) {
+        Probe p;
+        if (c.flip) p.Transform(kFlipY);
+        p->CharAttr(9, 16, 0);
+        const int32_t y = c.flip ? 30 : 70;  // device (50, 70) either way
+        TextRotation r{{0, 0, 0, 0}, 36, 0, c.orientation, {50, y}, {}};
+        p.Draw(GC_TEXT_ROTATION, r);
+        p.Run(u"HHHHH");
+        p.Draw(GC_TEXT_ROTATION_END);
+        EXPECT_GT(p.Dark(40, 0, 80, 68), 40) << c.what << ": the run goes up from its point";
+        EXPECT_EQ(p.Dark(0, 72, 100, 100), 0) << c.what << ": nothing below its point";
+    }
+}
+
+TEST(Text, AlignmentPlacesTheRunAroundItsPoint) {
+    // Point (50, 50); which side of it the ink of "HH" lies on.
+    struct Case {
+        uint32_t align;
+        bool left, right, above, below;
+    } cases[] = {
+        {0, false, true, false, true},          // TA_LEFT | TA_TOP
+        {2 | 24, true, false, true, false},     // TA_RIGHT | TA_BASELINE
+        {6 | 8, true, true, true, false},       // TA_CENTER | TA_BOTTOM
+    };
+    for (const Case& c : cases) {
+        Probe p;
+        p->CharAttr(9, 20, 0);
+        p.Draw(GC_TEXT_POSITION, TextPosition{{50, 50}, c.align, 2});
+        p.Run(u"HH");
+        EXPECT_EQ(p.Dark(0, 0, 49, 100) > 0, c.left) << "align " << c.align;
+        EXPECT_EQ(p.Dark(51, 0, 100, 100) > 0, c.right) << "align " << c.align;
+        EXPECT_EQ(p.Dark(0, 0, 100, 49) > 0, c.above) << "align " << c.align;
+        EXPECT_EQ(p.Dark(0, 52, 100, 100) > 0, c.below) << "align " << c.align;
+    }
+}
+
+TEST(Text, UpdateCpRunsFollowEachOtherUntilTheCurrentPositionMoves) {
+    // Two update-CP runs at the current position (10, 40), as the module
+    // sends them, each followed by its echo GA_CURRENT_POSITION; between
+    // them, what a metafile may do.
+    const ZoraPoint cp{10, 40};
+    struct Case {
+        const char* what;
+        void (*between)(Probe&);
+        bool follows;
+    } cases[] = {
+        {"nothing: the second run follows the first", [](Probe&) {}, true},
+        {"a run without the flag keeps the advance",
+         [](Probe& p) {
+             p.Draw(GC_TEXT_POSITION, TextPosition{{10, 80}, 0, 1});
+             p.Run(u"H");
+         },
+         true},
+        {"a move to the same point starts over", [](Probe& p) { p.Draw(GC_MOVE_TO, ZoraPoint{10, 40}); }, false},
+        {"a line back to the point starts over",
+         [](Probe& p) {
+             p.Attr(GA_PEN, PenRecord{5, 1, 1, 0});
+             p.Draw(GC_LINE_TO, ZoraPoint{10, 40});
+         },
+         false},
+        {"a current position elsewhere and back starts over",
+         [](Probe& p) {
+             p.Attr(GA_CURRENT_POSITION, ZoraPoint{70, 70});
+             p.Attr(GA_CURRENT_POSITION, ZoraPoint{10, 40});
+         },
+         false},
+    };
+    int one = -1;
+    {
+        Probe p;
+        p->CharAttr(9, 16, 0);
+        p.Draw(GC_TEXT_POSITION, TextPosition{cp, 1, 2});
+        p.Run(u"HH");
+        p.Attr(GA_CURRENT_POSITION, cp);
+        one = p.RightmostDark();
+    }
+    ASSERT_GT(one, 15);
+    for (const Case& c : cases) {
+        Probe p;
+        p->CharAttr(9, 16, 0);
+        p.Draw(GC_TEXT_POSITION, TextPosition{cp, 1, 2});
+        p.Run(u"HH");
+        p.Attr(GA_CURRENT_POSITION, cp);
+        c.between(p);
+        p.Draw(GC_TEXT_POSITION, TextPosition{cp, 1, 2});
+        p.Run(u"HH");
+        p.Attr(GA_CURRENT_POSITION, cp);
+        const int two = p.RightmostDark();
+        if (c.follows) EXPECT_GT(two, one + 10) << c.what;
+        else EXPECT_NEAR(two, one, 1) << c.what;
+    }
+}
+
+TEST(SymbolFonts, CodesMapToTheirUnicodeCharacters) {
+    struct Case {
+        SymbolFont font;
+        uint32_t code;
+        char32_t want;
+    } cases[] = {
+        {SymbolFont::Symbol, 0x61, U'α'},  {SymbolFont::Symbol, 0x57, U'Ω'},
+        {SymbolFont::Symbol, 0xF061, U'α'}, {SymbolFont::Symbol, 0x22, U'∀'},
+        {SymbolFont::Symbol, 0xD6, U'√'},  {SymbolFont::Symbol, 0xF2, U'∫'},
+        {SymbolFont::Symbol, 0x30, U'0'},  {SymbolFont::Symbol, 0x80, 0},
+        {SymbolFont::Symbol, 0x3B1, 0x3B1},  // a wide string's Unicode text
+        {SymbolFont::Wingdings, 0x4A, U'☺'}, {SymbolFont::Wingdings, 0xF0FC, U'✔'},
+        {SymbolFont::Wingdings, 0x81, U'①'}, {SymbolFont::Wingdings, 0xB7, 0x1F550},
+        {SymbolFont::Wingdings, 0x6C, U'●'}, {SymbolFont::Wingdings, 0xFF, 0},
+        {SymbolFont::Webdings, 0x61, 0},     {SymbolFont::None, 0x61, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SymbolToUnicode(c.font, c.code), c.want) << "code " << std::hex << c.code;
+    EXPECT_EQ(SymbolFontOfFace("WINGDINGS"), SymbolFont::Wingdings);
+    EXPECT_EQ(SymbolFontOfFace("Wingdings 3"), SymbolFont::Wingdings3);
+    EXPECT_EQ(SymbolFontOfFace(" symbol "), SymbolFont::Symbol);
+    EXPECT_EQ(SymbolFontOfFace("Symbolic"), SymbolFont::None);
+}
+
+}  // namespace
+}  // namespace zrender
