@@ -62,6 +62,22 @@ void Bitmap(Writer& w, int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t wid
     w.Record(emfw::EMR_STRETCHDIBITS, p.Pad4().Data());
 }
 
+// EMR_STRETCHBLT of a whole 24-bit bitmap onto (x, y, cx, cy), SRCCOPY, with
+// the identity source transform.
+void StretchBlt(Writer& w, int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t width, int32_t height,
+                const std::vector<uint8_t>& bits) {
+    Payload p;
+    p.Box({x, y, x + cx, y + cy}).I32(x).I32(y).I32(cx).I32(cy).U32(0x00CC0020).I32(0).I32(0);
+    p.F32(1).F32(0).F32(0).F32(1).F32(0).F32(0);  // xformSrc
+    p.U32(0).U32(0);                              // crBkColorSrc, iUsageSrc
+    p.U32(108).U32(40).U32(148).U32(static_cast<uint32_t>(bits.size()));
+    p.I32(width).I32(height < 0 ? -height : height);
+    p.U32(40).I32(width).I32(height).U16(1).U16(24).U32(0);
+    p.U32(static_cast<uint32_t>(bits.size())).U32(0).U32(0).U32(0).U32(0);
+    p.Bytes(bits);
+    w.Record(emfw::EMR_STRETCHBLT, p.Pad4().Data());
+}
+
 Picture Shapes() {
     Writer w = Begin();
     w.CreatePen(1, kPsSolid, 3, 0x00000000).SelectObject(1);
@@ -213,6 +229,9 @@ Picture Flipped() {
     const std::vector<uint8_t> bits = {0xFF, 0, 0, 0, 0, 0, 0xFF, 0};  // bottom row blue
     Bitmap(w, 300, 1900, 400, -400, 1, 2, 24, 0, {}, bits);
     Bitmap(w, 800, 1500, 400, 400, 1, 2, 24, 0, {}, bits);
+    // A stretched blit with a negative height is upright too, as charts
+    // write their axis labels under such mappings.
+    StretchBlt(w, 1300, 1900, 400, -400, 1, 2, bits);
     w.SetMapMode(1);  // back to pixels, y down
     w.SetWindowOrg(0, 0);
     Font(w, 2, -20, 400, 0, 0, 0, u"Symbol", 2);

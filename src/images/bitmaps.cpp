@@ -105,9 +105,12 @@ enum Field : uint8_t {
     kLeft, kTop, kRight, kBottom, kFieldCount
 };
 
+// Destination sizes are logical, so their signs count: under a mapping whose
+// y axis points up a blit of cy -67 is drawn upright, and one of +67 upside
+// down. A size mirrors an axis when its sign is opposite to the window
+// extent's.
 enum class SizeRule : uint8_t {
-    kMagnitude,  // cx, cy: magnitudes of the destination size
-    kSigned,     // cx, cy: as read, a negative size mirrors
+    kSigned,     // cx, cy: as read
     kBounds,     // placed at the origin with the size of rclBounds
     kScans,      // cx: cbBitsSrc / cScans, cy: cScans
 };
@@ -130,13 +133,13 @@ struct Layout {
 };
 
 constexpr Layout kLayouts[] = {
-    {76, SizeRule::kMagnitude, SrcRule::kNone, true, 84, 100, 9,  // EMR_BITBLT
+    {76, SizeRule::kSigned, SrcRule::kNone, true, 84, 100, 9,  // EMR_BITBLT
      {{24, kX}, {28, kY}, {32, kCx}, {36, kCy}, {40, kRop}, {44, kXSrc}, {48, kYSrc},
       {88, kCbBmi}, {96, kCbBits}}},
-    {77, SizeRule::kMagnitude, SrcRule::kMagnitude, true, 84, 108, 11,  // EMR_STRETCHBLT
+    {77, SizeRule::kSigned, SrcRule::kMagnitude, true, 84, 108, 11,  // EMR_STRETCHBLT
      {{24, kX}, {28, kY}, {32, kCx}, {36, kCy}, {40, kRop}, {44, kXSrc}, {48, kYSrc},
       {88, kCbBmi}, {96, kCbBits}, {100, kCxSrc}, {104, kCySrc}}},
-    {78, SizeRule::kMagnitude, SrcRule::kNone, false, 84, 128, 8,  // EMR_MASKBLT
+    {78, SizeRule::kSigned, SrcRule::kNone, false, 84, 128, 8,  // EMR_MASKBLT
      {{24, kX}, {28, kY}, {32, kCx}, {36, kCy}, {44, kXSrc}, {48, kYSrc}, {88, kCbBmi},
       {96, kCbBits}}},
     {79, SizeRule::kBounds, SrcRule::kAsRead, false, 96, 140, 10,  // EMR_PLGBLT
@@ -148,7 +151,7 @@ constexpr Layout kLayouts[] = {
     {81, SizeRule::kSigned, SrcRule::kAsRead, false, 48, 80, 10,  // EMR_STRETCHDIBITS
      {{24, kX}, {28, kY}, {32, kXSrc}, {36, kYSrc}, {40, kCxSrc}, {44, kCySrc}, {52, kCbBmi},
       {60, kCbBits}, {72, kCx}, {76, kCy}}},
-    {114, SizeRule::kMagnitude, SrcRule::kMagnitude, true, 84, 108, 11,  // EMR_ALPHABLEND
+    {114, SizeRule::kSigned, SrcRule::kMagnitude, true, 84, 108, 11,  // EMR_ALPHABLEND
      {{24, kX}, {28, kY}, {32, kCx}, {36, kCy}, {40, kRop}, {44, kXSrc}, {48, kYSrc},
       {88, kCbBmi}, {96, kCbBits}, {100, kCxSrc}, {104, kCySrc}}},
 };
@@ -202,10 +205,6 @@ void ApplySizeRule(const Layout& l, const uint32_t (&v)[kFieldCount], Image& im)
     im.x = I32(v[kX]);
     im.y = I32(v[kY]);
     switch (l.size) {
-        case SizeRule::kMagnitude:
-            im.cx = Magnitude(v[kCx]);
-            im.cy = Magnitude(v[kCy]);
-            break;
         case SizeRule::kSigned:
             im.cx = I32(v[kCx]);
             im.cy = I32(v[kCy]);
@@ -324,8 +323,11 @@ void EmfEmitImage(ProcBlock& pb, const Image& im, uint32_t locator) {
 void EmfPatternFill(const ProcBlock& pb, const Image& im, uint32_t rop) {
     if (rop != kPatCopy && rop != kPatInvert) return;
     const EmfState& st = pb.state;
-    const ZoraBox box = {im.x, im.y, I32(static_cast<uint32_t>(im.x) + Low32(im.cx)),
-                         I32(static_cast<uint32_t>(im.y) + Low32(im.cy))};
+    // A negative size extends the box to the left or upwards of (x, y); the
+    // box is sent with its edges in order.
+    const int32_t x2 = I32(static_cast<uint32_t>(im.x) + Low32(im.cx));
+    const int32_t y2 = I32(static_cast<uint32_t>(im.y) + Low32(im.cy));
+    const ZoraBox box = {im.cx < 0 ? x2 : im.x, im.cy < 0 ? y2 : im.y, im.cx < 0 ? im.x : x2, im.cy < 0 ? im.y : y2};
     if (rop == kPatInvert) {
         EmfAttrU32(pb, GA_ROP2, kR2XorPen);
         EmfDraw(pb, GC_RECTANGLE, sizeof box, &box);

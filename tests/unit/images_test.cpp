@@ -172,8 +172,15 @@ TEST(BitmapRecord, MirrorFlags) {
         {"both flipped cancel", kStretchDiBits, StretchDiBitsFields(200, -100), {1000, -1000}, 0, 200, uint32_t(-100)},
         {"negative width mirrors horizontally", kStretchDiBits, StretchDiBitsFields(-200, 100), {1000, 1000}, 0x400, uint32_t(-200), 100},
         {"a zero size sets nothing", kStretchDiBits, StretchDiBitsFields(0, 0), {-1000, -1000}, 0, 0, 0},
-        {"blit sizes are magnitudes", kBitBlt, blit, {1000, -1000}, 0x200, 200, 100},
-        {"blit magnitudes in an upright window", kBitBlt, blit, {1000, 1000}, 0, 200, 100},
+        // Blit sizes keep their sign: a negative height under a y-up window
+        // is drawn upright, the same height under a y-down window mirrored.
+        {"blit with a negative height under a y-up window", kBitBlt, blit, {1000, -1000}, 0, 200, uint32_t(-100)},
+        {"blit with a negative height under a y-down window", kBitBlt, blit, {1000, 1000}, 0x200, 200,
+         uint32_t(-100)},
+        {"stretched blit as charts write their labels", kStretchBlt, blit, {10080, -7200}, 0, 200, uint32_t(-100)},
+        {"alpha blend likewise", kAlphaBlend, blit, {10080, -7200}, 0, 200, uint32_t(-100)},
+        {"stretched blit with a positive height under a y-up window", kStretchBlt,
+         {{24, 0}, {28, 0}, {32, 200}, {36, 100}, {40, 0x00CC0020}}, {1000, -1000}, 0x200, 200, 100},
     };
     for (const Case& c : cases) {
         Writer w = WithWindow(c.window.x, c.window.y);
@@ -239,7 +246,9 @@ TEST(BitmapRecord, FieldsOfEachType) {
 // Without a bitmap only the pattern raster operations of the three blits
 // that carry one draw, with the brush colour as a solid pen for PATCOPY.
 TEST(BitmapRecord, RecordsWithoutBitmap) {
-    const std::string box = "SoDraw 777 16 " + Words({{0, 7}, {4, 8}, {8, 37}, {12, 28}}, 16);
+    // The destination (7, 8) with the size (30, -20): the box reaches up
+    // from y 8, its edges in order.
+    const std::string box = "SoDraw 777 16 " + Words({{0, 7}, {4, uint32_t(-12)}, {8, 37}, {12, 8}}, 16);
     const Lines patCopy = {"SoAttr 261 4 0d000000",
                            "SoAttr 257 16 " + Words({{4, 1}, {8, 1}, {12, 0xFF}}, 16),
                            box,
