@@ -113,7 +113,7 @@ RecordResult EmfRestoreDc(ProcBlock& pb) {
         r.mapMode = e.mapMode;
         r.textColor = e.textColor;
         EmfAttr(pb, GA_TEXT_COLOR, 4, &r.textColor);
-        EmfUpdateMapping(pb);
+        EmfUpdateMapping(pb, MappingPart::kBoth);
         break;
     }
     SYSNativeUnlock(st.savedDcList);

@@ -180,7 +180,7 @@ RecordResult EmfWorldXform(ProcBlock& pb) {
 
     XformBlock& world = st.r.worldXform;
     uint32_t mode = 4;  // EMR_SETWORLDTRANSFORM acts as MWT_SET
-    if (st.recordType == 36) mode = EmfReadU32(pb);
+    if (st.recordType == EMR_MODIFYWORLDTRANSFORM) mode = EmfReadU32(pb);
     const bool identity = world.flags == kXformIdentity;
     switch (mode) {
         case 1:  // MWT_IDENTITY: zero cross pairs in their 0/-1 form

@@ -31,10 +31,14 @@ constexpr int32_t FracDen(uint32_t pair) { return static_cast<int16_t>(pair & 0x
 inline constexpr XformBlock kIdentityXform = {kXformIdentity, 0, 0, 0, 0, 0x00010001, 0x00010001,
                                                0x00000001, 0x00000001, 0};
 
-// Recomputes the mapping block from the record being handled (scale for the
-// extent and mode records, translation for the origin records, both for
-// EMR_RESTOREDC) and sends the transform.
-void EmfUpdateMapping(ProcBlock& pb);
+// What of the mapping block a change recomputes: the scale (extent and mode
+// records), the translation (origin records) or both (EMR_RESTOREDC, which
+// brings back extents and origins at once).
+enum class MappingPart : uint8_t { kScale = 1, kTranslation = 2, kBoth = 3 };
+
+// Recomputes the named part of the mapping block from the extents, origins
+// and mapping mode, and sends the transform.
+void EmfUpdateMapping(ProcBlock& pb, MappingPart part);
 
 // Sends GC_TRANSFORM with the blocks that are not identity, world first;
 // nothing when both are identity.

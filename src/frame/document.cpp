@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "frame/memory.h"
+#include "frame/record_types.h"
 #include "frame/routines.h"
 #include "graphics/object_index.h"
 #include "graphics/emit.h"
@@ -141,7 +142,7 @@ ZORA_EXPORT int32_t VwStreamOpen(void* stream, intptr_t, intptr_t, void* fileInf
     // A null stream means VwLocalUp found no process memory for it.
     if (st.inStream == nullptr) return ZORA_NO_MEMORY;
 
-    if (EmfReadU32(pb) != 1) return ZORA_NOT_EMF;  // EMR_HEADER
+    if (EmfReadU32(pb) != EMR_HEADER) return ZORA_NOT_EMF;
     EmfSkip(pb, 20);                               // to rclFrame at 24
     st.header.frameLeft = EmfReadI32(pb);
     st.header.frameTop = EmfReadI32(pb);

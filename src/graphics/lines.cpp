@@ -35,16 +35,16 @@ struct FigureType {
 
 FigureType SingleFigure(uint32_t type) {
     switch (type) {
-        case 2: return {ZORA_FIGURE_BEZIER, true, false};             // EMR_POLYBEZIER
-        case 3: return {ZORA_FIGURE_POLYGON, true, true};             // EMR_POLYGON
-        case 4: return {ZORA_FIGURE_POLYLINE, true, false};           // EMR_POLYLINE
-        case 5: return {ZORA_FIGURE_BEZIER_FROM_CP, true, true};      // EMR_POLYBEZIERTO
-        case 6: return {ZORA_FIGURE_POLYLINE_FROM_CP, true, true};    // EMR_POLYLINETO
-        case 85: return {ZORA_FIGURE_BEZIER, false, false};           // EMR_POLYBEZIER16
-        case 86: return {ZORA_FIGURE_POLYGON, false, true};           // EMR_POLYGON16
-        case 87: return {ZORA_FIGURE_POLYLINE, false, false};         // EMR_POLYLINE16
-        case 88: return {ZORA_FIGURE_BEZIER_FROM_CP, false, true};    // EMR_POLYBEZIERTO16
-        default: return {ZORA_FIGURE_POLYLINE_FROM_CP, false, true};  // 89 EMR_POLYLINETO16
+        case EMR_POLYBEZIER: return {ZORA_FIGURE_BEZIER, true, false};
+        case EMR_POLYGON: return {ZORA_FIGURE_POLYGON, true, true};
+        case EMR_POLYLINE: return {ZORA_FIGURE_POLYLINE, true, false};
+        case EMR_POLYBEZIERTO: return {ZORA_FIGURE_BEZIER_FROM_CP, true, true};
+        case EMR_POLYLINETO: return {ZORA_FIGURE_POLYLINE_FROM_CP, true, true};
+        case EMR_POLYBEZIER16: return {ZORA_FIGURE_BEZIER, false, false};
+        case EMR_POLYGON16: return {ZORA_FIGURE_POLYGON, false, true};
+        case EMR_POLYLINE16: return {ZORA_FIGURE_POLYLINE, false, false};
+        case EMR_POLYBEZIERTO16: return {ZORA_FIGURE_BEZIER_FROM_CP, false, true};
+        default: return {ZORA_FIGURE_POLYLINE_FROM_CP, false, true};  // EMR_POLYLINETO16
     }
 }
 
@@ -160,8 +160,8 @@ RecordResult EmfPolyRecord(ProcBlock& pb) {
 RecordResult EmfPolyPolyRecord(ProcBlock& pb) {
     EmfState& st = pb.state;
     const uint32_t type = st.recordType;
-    const uint32_t kind = type == 7 || type == 90 ? ZORA_FIGURE_POLYLINE : ZORA_FIGURE_POLYGON;
-    const bool wide = type == 7 || type == 8;
+    const uint32_t kind = type == EMR_POLYPOLYLINE || type == EMR_POLYPOLYLINE16 ? ZORA_FIGURE_POLYLINE : ZORA_FIGURE_POLYGON;
+    const bool wide = type == EMR_POLYPOLYLINE || type == EMR_POLYPOLYGON;
     ZoraBox bounds;
     bounds.left = EmfReadI32(pb);
     bounds.top = EmfReadI32(pb);
@@ -238,7 +238,7 @@ RecordResult EmfPolyPolyRecord(ProcBlock& pb) {
 // nothing. Nothing reads beyond the n points.
 RecordResult EmfPolyDraw(ProcBlock& pb) {
     EmfState& st = pb.state;
-    const bool wide = st.recordType == 56;
+    const bool wide = st.recordType == EMR_POLYDRAW;
     EmfSkip(pb, 16);  // rclBounds
     const auto n = static_cast<int32_t>(static_cast<int16_t>(EmfReadU32(pb) & 0xFFFFu));
     if (n <= 0) return kOfferBreak;

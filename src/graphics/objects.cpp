@@ -26,15 +26,6 @@ namespace zora {
 
 namespace {
 
-enum : uint32_t {
-    kCreatePen = 38,
-    kCreateBrushIndirect = 39,
-    kExtCreateFontIndirectW = 82,
-    kCreateMonoBrush = 93,
-    kCreateDibPatternBrushPt = 94,
-    kExtCreatePen = 95,
-};
-
 enum : uint32_t { kPatternObject = 0xA0150000 };
 
 struct StockObject {
@@ -116,10 +107,10 @@ template <typename Fields>
 bool ReadFields(Fields& in, CreationFields& f) {
     in.Skip(4);  // size
     switch (f.type) {
-        case kCreatePen: ReadCreatePen(in, f); return true;
-        case kCreateBrushIndirect: ReadCreateBrush(in, f); return true;
-        case kExtCreatePen: ReadExtCreatePen(in, f); return true;
-        case kExtCreateFontIndirectW: {
+        case EMR_CREATEPEN: ReadCreatePen(in, f); return true;
+        case EMR_CREATEBRUSHINDIRECT: ReadCreateBrush(in, f); return true;
+        case EMR_EXTCREATEPEN: ReadExtCreatePen(in, f); return true;
+        case EMR_EXTCREATEFONTINDIRECTW: {
             ResumeState font;
             EmfLoadFont(in, font);
             std::memcpy(f.font, &font.fontHeight, kFontFieldBytes);
@@ -224,9 +215,9 @@ void PatternBrush(ProcBlock& pb, uint32_t start) {
 // Selects what the fields create.
 [[gnu::always_inline]] inline void ApplyFields(ProcBlock& pb, const CreationFields& f) {
     switch (f.type) {
-        case kCreatePen:
-        case kExtCreatePen: ApplyPen(pb, f); break;
-        case kCreateBrushIndirect: ApplyBrush(pb, f); break;
+        case EMR_CREATEPEN:
+        case EMR_EXTCREATEPEN: ApplyPen(pb, f); break;
+        case EMR_CREATEBRUSHINDIRECT: ApplyBrush(pb, f); break;
         default: std::memcpy(&pb.state.r.fontHeight, f.font, kFontFieldBytes); break;  // the font
     }
 }
@@ -241,7 +232,7 @@ void ReadCreation(ProcBlock& pb, uint32_t start, CreationFields& f) {
         ApplyFields(pb, f);
         return;
     }
-    if (f.type == kCreateMonoBrush || f.type == kCreateDibPatternBrushPt) PatternBrush(pb, start);
+    if (f.type == EMR_CREATEMONOBRUSH || f.type == EMR_CREATEDIBPATTERNBRUSHPT) PatternBrush(pb, start);
     // any other type: the offset no longer names a creating record
     f.type = 0;
 }

@@ -25,7 +25,7 @@
 namespace zora {
 namespace {
 
-enum : uint32_t { kSetPaletteEntries = 50, kResizePalette = 51, kTableColors = 256 };
+enum : uint32_t { kTableColors = 256 };
 enum : uint16_t {
     kOffsetGrowth = 10,
     // Offset arrays grow by 10 up to the largest capacity a u16 holds; changes
@@ -149,8 +149,8 @@ uint32_t ReplayChanges(ProcBlock& pb, const PaletteEntry& e, uint32_t upTo, uint
         EmfSeek(pb.state.inStream, static_cast<int32_t>(at), kSeekSet);
         const uint32_t type = EmfReadU32(pb);
         EmfReadU32(pb);  // size
-        if (type == kSetPaletteEntries) ReplaySetEntries(pb);
-        if (type == kResizePalette) ReplayResize(pb);
+        if (type == EMR_SETPALETTEENTRIES) ReplaySetEntries(pb);
+        if (type == EMR_RESIZEPALETTE) ReplayResize(pb);
     }
     return i;
 }

@@ -23,8 +23,6 @@ namespace zora {
 
 namespace {
 
-enum : uint32_t { kFillRgn = 71, kInvertRgn = 73 };
-
 // Reads a box; false when the data ended inside it.
 bool ReadBox(const ProcBlock& pb, ZoraBox& b) {
     const uint32_t before = EmfPosition(pb);
@@ -77,13 +75,13 @@ RecordResult EmfRegion(ProcBlock& pb) {
     EmfState& st = pb.state;
     const uint32_t start = EmfPosition(pb) - 8u;
     EmfSkip(pb, 20);  // rclBounds, cbRgnData
-    if (st.recordType == kInvertRgn) {
+    if (st.recordType == EMR_INVERTRGN) {
         // The brush's colour inverted; the current brush itself is unchanged.
         const BrushRecord inverted{st.brush.style, (st.brush.color ^ 0x00FFFFFFu) & 0x00FFFFFFu,
                                    st.brush.hatch};
         EmfAttr(pb, GA_BRUSH, sizeof inverted, &inverted);
     } else {
-        if (st.recordType == kFillRgn) SelectRegionBrush(pb);
+        if (st.recordType == EMR_FILLRGN) SelectRegionBrush(pb);
         SendPen(pb, PenRecord{0, 1, 1, st.brush.color});
     }
     const uint32_t n = RegionRectangles(pb, start);

@@ -130,25 +130,25 @@ struct Layout {
 };
 
 constexpr Layout kLayouts[] = {
-    {76, SizeRule::kMagnitude, SrcRule::kNone, true, 84, 100, 9,  // EMR_BITBLT
+    {EMR_BITBLT, SizeRule::kMagnitude, SrcRule::kNone, true, 84, 100, 9,
      {{24, kX}, {28, kY}, {32, kCx}, {36, kCy}, {40, kRop}, {44, kXSrc}, {48, kYSrc},
       {88, kCbBmi}, {96, kCbBits}}},
-    {77, SizeRule::kMagnitude, SrcRule::kMagnitude, true, 84, 108, 11,  // EMR_STRETCHBLT
+    {EMR_STRETCHBLT, SizeRule::kMagnitude, SrcRule::kMagnitude, true, 84, 108, 11,
      {{24, kX}, {28, kY}, {32, kCx}, {36, kCy}, {40, kRop}, {44, kXSrc}, {48, kYSrc},
       {88, kCbBmi}, {96, kCbBits}, {100, kCxSrc}, {104, kCySrc}}},
-    {78, SizeRule::kMagnitude, SrcRule::kNone, false, 84, 128, 8,  // EMR_MASKBLT
+    {EMR_MASKBLT, SizeRule::kMagnitude, SrcRule::kNone, false, 84, 128, 8,
      {{24, kX}, {28, kY}, {32, kCx}, {36, kCy}, {44, kXSrc}, {48, kYSrc}, {88, kCbBmi},
       {96, kCbBits}}},
-    {79, SizeRule::kBounds, SrcRule::kAsRead, false, 96, 140, 10,  // EMR_PLGBLT
+    {EMR_PLGBLT, SizeRule::kBounds, SrcRule::kAsRead, false, 96, 140, 10,
      {{8, kLeft}, {12, kTop}, {16, kRight}, {20, kBottom}, {48, kXSrc}, {52, kYSrc},
       {56, kCxSrc}, {60, kCySrc}, {100, kCbBmi}, {108, kCbBits}}},
-    {80, SizeRule::kScans, SrcRule::kAsRead, false, 48, 76, 9,  // EMR_SETDIBITSTODEVICE
+    {EMR_SETDIBITSTODEVICE, SizeRule::kScans, SrcRule::kAsRead, false, 48, 76, 9,
      {{24, kX}, {28, kY}, {32, kXSrc}, {36, kYSrc}, {40, kCxSrc}, {44, kCySrc}, {52, kCbBmi},
       {60, kCbBits}, {72, kScans}}},
-    {81, SizeRule::kSigned, SrcRule::kAsRead, false, 48, 80, 10,  // EMR_STRETCHDIBITS
+    {EMR_STRETCHDIBITS, SizeRule::kSigned, SrcRule::kAsRead, false, 48, 80, 10,
      {{24, kX}, {28, kY}, {32, kXSrc}, {36, kYSrc}, {40, kCxSrc}, {44, kCySrc}, {52, kCbBmi},
       {60, kCbBits}, {72, kCx}, {76, kCy}}},
-    {114, SizeRule::kMagnitude, SrcRule::kMagnitude, true, 84, 108, 11,  // EMR_ALPHABLEND
+    {EMR_ALPHABLEND, SizeRule::kMagnitude, SrcRule::kMagnitude, true, 84, 108, 11,
      {{24, kX}, {28, kY}, {32, kCx}, {36, kCy}, {40, kRop}, {44, kXSrc}, {48, kYSrc},
       {88, kCbBmi}, {96, kCbBits}, {100, kCxSrc}, {104, kCySrc}}},
 };

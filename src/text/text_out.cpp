@@ -23,8 +23,6 @@ namespace zora {
 namespace {
 
 enum : uint32_t {
-    kExtTextOutW = 84,
-    kPolyTextOutW = 97,
     // fOptions of an EMRTEXT, compared as whole values: ETO_OPAQUE, ETO_CLIPPED
     // and both. Any other value (ETO_GLYPH_INDEX or ETO_PDY among the flags,
     // for instance) is neither opaque nor clipped.
@@ -113,7 +111,7 @@ TextRecord ReadTextRecord(ProcBlock& pb, bool poly) {
     TextRecord t{};
     t.start = EmfPosition(pb) - 8u;
     t.poly = poly;
-    t.wide = st.recordType == (poly ? kPolyTextOutW : kExtTextOutW);
+    t.wide = st.recordType == (poly ? EMR_POLYTEXTOUTW : EMR_EXTTEXTOUTW);
     st.r.textBounds = ReadBox(pb);
     t.graphicsMode = EmfReadU32(pb);
     EmfSkip(pb, 8);             // exScale, eyScale
