@@ -87,7 +87,7 @@ RecordResult EmfSaveDc(ProcBlock& pb) {
 RecordResult EmfRestoreDc(ProcBlock& pb) {
     EmfState& st = pb.state;
     ResumeState& r = st.r;
-    EmfAttrU32(pb, GA_CLIP_MODE, ZORA_CLIP_OFF);
+    EmfAttrU32<GA_CLIP_MODE>(pb, ZORA_CLIP_OFF);
     const uint32_t offset = RecordOffset(pb);
     const int32_t relative = EmfReadI32(pb);
     if (relative == 0) return kNoBreak;
@@ -112,7 +112,7 @@ RecordResult EmfRestoreDc(ProcBlock& pb) {
         r.worldXform = e.worldXform;
         r.mapMode = e.mapMode;
         r.textColor = e.textColor;
-        EmfAttr(pb, GA_TEXT_COLOR, 4, &r.textColor);
+        EmfAttrCmd<GA_TEXT_COLOR>(pb, r.textColor);
         EmfUpdateMapping(pb, MappingPart::kBoth);
         break;
     }
@@ -125,27 +125,27 @@ RecordResult EmfSetBrushOrg(ProcBlock& pb) {
     const int32_t x = EmfReadI32(pb), y = EmfReadI32(pb);
     const ZoraPoint frame = EmfFrameSize(pb.state);
     const int32_t payload[5] = {12, frame.x, frame.y, x, y};
-    EmfAttr(pb, GA_BRUSH_ORIGIN, sizeof payload, payload);
+    EmfAttrCmd<GA_BRUSH_ORIGIN>(pb, payload);
     return kNoBreak;
 }
 
 // The background mode is not stored: it only goes to the host.
 RecordResult EmfSetBkMode(ProcBlock& pb) {
-    EmfAttrU32(pb, GA_BK_MODE, EmfReadU32(pb));
+    EmfAttrU32<GA_BK_MODE>(pb, EmfReadU32(pb));
     return kOfferBreak;
 }
 
 RecordResult EmfSetPolyFillMode(ProcBlock& pb) {
     const uint32_t mode = EmfReadU32(pb);
     pb.state.r.polyFillMode = static_cast<uint8_t>(mode);
-    EmfAttrU32(pb, GA_POLY_FILL_MODE, mode);
+    EmfAttrU32<GA_POLY_FILL_MODE>(pb, mode);
     return kNoBreak;
 }
 
 RecordResult EmfSetRop2(ProcBlock& pb) {
     const uint32_t rop = EmfReadU32(pb);
     pb.state.r.rop2 = static_cast<uint8_t>(rop);
-    EmfAttrU32(pb, GA_ROP2, rop);
+    EmfAttrU32<GA_ROP2>(pb, rop);
     return kNoBreak;
 }
 
@@ -163,7 +163,7 @@ RecordResult EmfSetTextAlign(ProcBlock& pb) {
 RecordResult EmfSetTextColor(ProcBlock& pb) {
     EmfState& st = pb.state;
     st.r.textColor = EmfReadColor(pb, 0);
-    EmfAttr(pb, GA_TEXT_COLOR, 4, &st.r.textColor);
+    EmfAttrCmd<GA_TEXT_COLOR>(pb, st.r.textColor);
     if (st.brush.style == 3) {
         st.brush.color = st.r.textColor;
         EmfSendBrush(pb);
@@ -173,7 +173,7 @@ RecordResult EmfSetTextColor(ProcBlock& pb) {
 
 RecordResult EmfSetBkColor(ProcBlock& pb) {
     pb.state.r.bkColor = EmfReadColor(pb, 0);
-    EmfAttr(pb, GA_BK_COLOR, 4, &pb.state.r.bkColor);
+    EmfAttrCmd<GA_BK_COLOR>(pb, pb.state.r.bkColor);
     return kNoBreak;
 }
 

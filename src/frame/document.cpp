@@ -176,29 +176,28 @@ ZORA_EXPORT int32_t VwStreamOpen(void* stream, intptr_t, intptr_t, void* fileInf
 ZORA_EXPORT int32_t VwStreamSection(void* stream, void* block) {
     ProcBlock& pb = Block(block);
     EmfState& st = pb.state;
-    Routine<SoDeclareSectionFn>(pb, ZORA_ID_SoDeclareSection)(6, 0, 0, pb.user1, pb.user2);
+    EmfDeclareSection(pb, 6, 0, 0);
     st.inStream = static_cast<InStream*>(stream);
     st.sectionReset = 0;
-    Routine<SoGraphicsHeaderFn>(pb, ZORA_ID_SoGraphicsHeader)(&st.header, pb.user1, pb.user2);
+    EmfGraphicsHeader(pb, st.header);
 
     // A grey ramp. Each component travels as the 8-bit value sign-extended,
     // so 128..255 arrive as -128..-1 when read as full-width integers.
-    Routine<SoPaletteBeginFn>(pb, ZORA_ID_SoPaletteBegin)(pb.user1, pb.user2);
-    const auto color = Routine<SoPaletteColorFn>(pb, ZORA_ID_SoPaletteColor);
+    EmfPaletteBegin(pb);
     for (int i = 0; i < 256; ++i) {
         const auto c = static_cast<int32_t>(static_cast<int8_t>(i));
-        color(c, c, c, pb.user1, pb.user2);
+        EmfPaletteColor(pb, c, c, c);
     }
-    Routine<SoPaletteEndFn>(pb, ZORA_ID_SoPaletteEnd)(pb.user1, pb.user2);
+    EmfPaletteEnd(pb);
 
     st.brush = BrushRecord{1, 0x00FFFFFF, 0};  // BS_NULL
     st.pen = PenRecord{5, 1, 1, 0};            // PS_NULL
     st.r.currentPos = ZoraPoint{0, 0};
     st.r.bkColor = 0x00FFFFFF;
-    EmfAttr(pb, GA_BK_COLOR, 4, &st.r.bkColor);
-    EmfAttr(pb, GA_TEXT_COLOR, 4, &st.r.textColor);
-    EmfAttr(pb, GA_CURRENT_POSITION, 8, &st.r.currentPos);
-    EmfAttr(pb, GA_SECTION_RESET, 4, &st.sectionReset);
+    EmfAttrCmd<GA_BK_COLOR>(pb, st.r.bkColor);
+    EmfAttrCmd<GA_TEXT_COLOR>(pb, st.r.textColor);
+    EmfAttrCmd<GA_CURRENT_POSITION>(pb, st.r.currentPos);
+    EmfAttrCmd<GA_SECTION_RESET>(pb, st.sectionReset);
     EmfSendBrush(pb);
     EmfSendPen(pb);
 

@@ -38,7 +38,7 @@ RecordResult EmfSelectClipPath(ProcBlock& pb) {
                                               ZORA_CLIP_DIFF, ZORA_CLIP_PATH};
     const uint32_t mode = EmfReadU32(pb);
     if (mode < 1 || mode > 5) return kNoBreak;
-    EmfAttrU32(pb, GA_CLIP_MODE, kClipMode[mode]);
+    EmfAttrU32<GA_CLIP_MODE>(pb, kClipMode[mode]);
     return kOfferBreak;
 }
 
@@ -54,7 +54,7 @@ RecordResult EmfExtSelectClipRgn(ProcBlock& pb) {
     const uint32_t regionBytes = EmfReadU32(pb);
     const uint32_t mode = EmfReadU32(pb);
     if (regionBytes == 0 && mode == kRgnCopy) {
-        EmfAttrU32(pb, GA_CLIP_MODE, ZORA_CLIP_OFF);
+        EmfAttrU32<GA_CLIP_MODE>(pb, ZORA_CLIP_OFF);
         return kOfferBreak;
     }
     if (EmfSeekAhead(pb.state.inStream, static_cast<int32_t>(size - 16u)) != 0) EmfFail(pb, ZORA_FAIL_INPUT);

@@ -216,12 +216,12 @@ RecordResult EmfPolyPolyRecord(ProcBlock& pb) {
         SendPoints(pb, run, take, wide, false);
         EmfRunSend(pb, run);
         EmfPolyEnd(pb);
-        EmfDrawNone(pb, GC_CLOSE_FIGURE);
+        EmfDrawCmd<GC_CLOSE_FIGURE>(pb);
         read += counts[i];
         if (read > total) EmfFail(pb, ZORA_FAIL_INPUT);
     }
     EmfPathEnd(pb);
-    EmfDrawU32(pb, GC_PATH_DRAW, ZORA_PATH_STROKE_AND_FILL);
+    EmfDrawU32<GC_PATH_DRAW>(pb, ZORA_PATH_STROKE_AND_FILL);
     SYSNativeUnlock(handle);
     SYSNativeFree(handle);
     return kOfferBreak;
@@ -264,11 +264,11 @@ RecordResult EmfPolyDraw(ProcBlock& pb) {
         const uint8_t t = types[i];
         uint32_t used = 1;
         if (t == 2 || t == 3) {  // PT_LINETO
-            EmfDraw(pb, GC_LINE_TO, sizeof(ZoraPoint), &points[i]);
+            EmfDrawCmd<GC_LINE_TO>(pb, points[i]);
             st.r.currentPos = points[i];
         } else if (t == 6 || t == 7) {  // PT_MOVETO
             st.r.currentPos = points[i];
-            EmfDraw(pb, GC_MOVE_TO, sizeof(ZoraPoint), &points[i]);
+            EmfDrawCmd<GC_MOVE_TO>(pb, points[i]);
         } else if (t == 4 || t == 5) {  // PT_BEZIERTO: three points, the position unchanged
             EmfFail(pb, ZORA_FAIL_INPUT);
             if (count - i < 3) break;
@@ -282,7 +282,7 @@ RecordResult EmfPolyDraw(ProcBlock& pb) {
             continue;
         }
         i += used;
-        if (types[i - 1] & 1) EmfDrawNone(pb, GC_CLOSE_FIGURE);  // PT_CLOSEFIGURE
+        if (types[i - 1] & 1) EmfDrawCmd<GC_CLOSE_FIGURE>(pb);  // PT_CLOSEFIGURE
     }
     FreeLocked(st.polyDrawPoints);
     FreeLocked(st.polyDrawTypes);
@@ -299,7 +299,7 @@ RecordResult EmfSetPixel(ProcBlock& pb) {
     payload[0] = EmfReadU32(pb);
     payload[1] = EmfReadU32(pb);
     payload[2] = EmfReadColor(pb, 0);
-    EmfDraw(pb, GC_SET_PIXEL, 12, payload);
+    EmfDrawCmd<GC_SET_PIXEL>(pb, pb.state.setPixel);
     return kOfferBreak;
 }
 

@@ -160,9 +160,9 @@ void MonoPatternBrush(ProcBlock& pb, uint32_t start, uint32_t usage, uint32_t of
     EmfSeek(st.inStream, static_cast<int32_t>(start + offBits), kSeekSet);
     for (int k = 0; k < 8; ++k) block->rows[7 - k] = static_cast<uint16_t>(EmfReadU32(pb));
     uint32_t id = 0;
-    Routine<SoMonoPatternFn>(pb, ZORA_ID_SoMonoPattern)(1, 40, 1, block, &id, pb.user1, pb.user2);
+    EmfMonoPattern(pb, 1, 40, 1, block, &id);
     st.brush = BrushRecord{3, st.r.textColor, id};
-    EmfAttr(pb, GA_BK_COLOR, 4, &background);
+    EmfAttrCmd<GA_BK_COLOR>(pb, background);
     EmfSendBrush(pb);
     SYSNativeUnlock(handle);
     SYSNativeFree(handle);
@@ -185,9 +185,9 @@ void ImagePatternBrush(ProcBlock& pb, uint32_t bmi, uint32_t length, uint32_t wi
     put(672, bmi);
     put(676, length);
     const uint32_t index = st.r.imageIndex;
-    Routine<SoObjectBeginFn>(pb, ZORA_ID_SoObjectBegin)(kPatternObject, index, 0, pb.user1, pb.user2);
-    Routine<SoImageInfoFn>(pb, ZORA_ID_SoImageInfo)(record, pb.user1, pb.user2);
-    Routine<SoObjectEndFn>(pb, ZORA_ID_SoObjectEnd)(kPatternObject, index, pb.user1, pb.user2);
+    EmfObjectBegin(pb, kPatternObject, index);
+    EmfImageInfo(pb, record);
+    EmfObjectEnd(pb, kPatternObject, index);
     st.brush = BrushRecord{8, st.r.textColor, index};
     EmfSendBrush(pb);
     st.r.imageIndex = index + 1;

@@ -133,7 +133,7 @@ RecordResult EmfEndPath(ProcBlock& pb) {
 }
 
 RecordResult EmfCloseFigure(ProcBlock& pb) {
-    EmfDrawNone(pb, GC_CLOSE_FIGURE);
+    EmfDrawCmd<GC_CLOSE_FIGURE>(pb);
     return kNoBreak;
 }
 
@@ -155,7 +155,7 @@ RecordResult EmfDrawPath(ProcBlock& pb) {
         const uint32_t mode = type == EMR_FILLPATH            ? ZORA_PATH_FILL
                               : type == EMR_STROKEANDFILLPATH ? ZORA_PATH_STROKE_AND_FILL
                                                            : ZORA_PATH_STROKE;
-        EmfDrawU32(pb, GC_PATH_DRAW, mode);
+        EmfDrawU32<GC_PATH_DRAW>(pb, mode);
     } else {
         r.pathBroken = 0;
     }

@@ -302,20 +302,17 @@ Placement PlacementOf(const Image& im) {
 void EmfEmitImage(ProcBlock& pb, const Image& im, uint32_t locator) {
     EmfState& st = pb.state;
     const Placement placement = PlacementOf(im);
-    Routine<SoObjectBeginFn>(pb, ZORA_ID_SoObjectBegin)(kImageKind, st.r.imageIndex, 0, pb.user1,
-                                                        pb.user2);
+    EmfObjectBegin(pb, kImageKind, st.r.imageIndex);
     ImageHeader header;
     FillHeaderStart(header, im);
-    Routine<SoImagePrepareFn>(pb, ZORA_ID_SoImagePrepare)(header.prepare, pb.user1, pb.user2);
-    Routine<SoSpecialRefFn>(pb, ZORA_ID_SoSpecialRef)(kSpecialImage, im.start, locator, pb.user1,
-                                                      pb.user2);
-    Routine<SoSpecialRefEndFn>(pb, ZORA_ID_SoSpecialRefEnd)(pb.user1, pb.user2);
+    EmfImagePrepare(pb, header.prepare);
+    EmfSpecialRef(pb, kSpecialImage, im.start, locator);
+    EmfSpecialRefEnd(pb);
     FillHeaderEnd(header, st, im);
-    Routine<SoImageHeaderFn>(pb, ZORA_ID_SoImageHeader)(&header, pb.user1, pb.user2);
-    Routine<SoObjectEndFn>(pb, ZORA_ID_SoObjectEnd)(kImageKind, st.r.imageIndex, pb.user1,
-                                                    pb.user2);
+    EmfImageHeader(pb, &header);
+    EmfObjectEnd(pb, kImageKind, st.r.imageIndex);
     const uint32_t id = st.r.imageIndex++;
-    Routine<SoPlaceObjectFn>(pb, ZORA_ID_SoPlaceObject)(0, id, &placement, pb.user1, pb.user2);
+    EmfPlaceObject(pb, id, &placement);
 }
 
 // PATCOPY fills with the brush colour through a solid pen of that colour;
@@ -327,16 +324,16 @@ void EmfPatternFill(const ProcBlock& pb, const Image& im, uint32_t rop) {
     const ZoraBox box = {im.x, im.y, I32(static_cast<uint32_t>(im.x) + Low32(im.cx)),
                          I32(static_cast<uint32_t>(im.y) + Low32(im.cy))};
     if (rop == kPatInvert) {
-        EmfAttrU32(pb, GA_ROP2, kR2XorPen);
-        EmfDraw(pb, GC_RECTANGLE, sizeof box, &box);
+        EmfAttrU32<GA_ROP2>(pb, kR2XorPen);
+        EmfDrawCmd<GC_RECTANGLE>(pb, box);
     } else {
-        EmfAttrU32(pb, GA_ROP2, kR2CopyPen);
+        EmfAttrU32<GA_ROP2>(pb, kR2CopyPen);
         const PenRecord brushPen = {0, 1, 1, st.brush.color};
-        EmfAttr(pb, GA_PEN, sizeof brushPen, &brushPen);
-        EmfDraw(pb, GC_RECTANGLE, sizeof box, &box);
+        EmfAttrCmd<GA_PEN>(pb, brushPen);
+        EmfDrawCmd<GC_RECTANGLE>(pb, box);
         EmfSendPen(pb);
     }
-    EmfAttrU32(pb, GA_ROP2, st.r.rop2);
+    EmfAttrU32<GA_ROP2>(pb, st.r.rop2);
 }
 
 }  // namespace

@@ -85,15 +85,15 @@ void FrameReset(ProcBlock& pb, bool intoPathHeader) {
 
 void EndOfText(const ProcBlock& pb) {
     if (pb.state.r.fontOrientation == 0) {
-        Routine<SoEmitSpecialFn>(pb, ZORA_ID_SoEmitSpecial)(ZORA_SPECIAL_END_OF_TEXT, pb.user1, pb.user2);
+        EmfEmitSpecial(pb, ZORA_SPECIAL_END_OF_TEXT);
     } else {
-        EmfDrawNone(pb, GC_TEXT_ROTATION_END);
+        EmfDrawCmd<GC_TEXT_ROTATION_END>(pb);
     }
 }
 
 void SetCurrentPosition(ProcBlock& pb, ZoraPoint p) {
     pb.state.r.currentPos = p;
-    EmfAttr(pb, GA_CURRENT_POSITION, sizeof p, &pb.state.r.currentPos);
+    EmfAttrCmd<GA_CURRENT_POSITION>(pb, pb.state.r.currentPos);
 }
 
 // The string must lie inside the record, offString + its length in bytes
@@ -124,8 +124,8 @@ TextRecord ReadTextRecord(ProcBlock& pb, bool poly) {
     CheckStringBounds(pb, t);
     const bool opaque = options == kOpaque || options == kOpaqueClipped;
     if (opaque) {
-        if (!poly) EmfAttr(pb, GA_BK_COLOR, 4, &st.r.bkColor);
-        EmfAttrU32(pb, GA_BK_MODE, kBkOpaque);
+        if (!poly) EmfAttrCmd<GA_BK_COLOR>(pb, st.r.bkColor);
+        EmfAttrU32<GA_BK_MODE>(pb, kBkOpaque);
     }
     t.clip = options == kClipped || options == kOpaqueClipped;
     const bool fill = opaque && !poly;
@@ -170,7 +170,7 @@ void SendRotation(ProcBlock& pb, TextRecord& t) {
             t.ref.y = Add(t.ref.y, r.fontHeight / 2);
         }
     }
-    EmfDraw(pb, GC_TEXT_ROTATION, sizeof rot, &rot);
+    EmfDrawCmd<GC_TEXT_ROTATION>(pb, rot);
 }
 
 // With TA_UPDATECP the text is drawn at the current position and the
@@ -186,7 +186,7 @@ void SendPosition(ProcBlock& pb, TextRecord& t) {
     }
     if ((r.textAlign & kUpdateCp) != 0) t.ref = r.currentPos;
     st.textPosition = TextPosition{t.ref, r.textAlign, t.poly ? 0u : t.nChars};
-    EmfDraw(pb, GC_TEXT_POSITION, sizeof st.textPosition, &st.textPosition);
+    EmfDrawCmd<GC_TEXT_POSITION>(pb, st.textPosition);
 }
 
 // The characters of the record, from the position to GC_TEXT_END. Only the
@@ -206,11 +206,11 @@ bool SendText(ProcBlock& pb, TextRecord& t) {
     EmfCharsRead(pb, b, n, t.wide);
     SendPosition(pb, t);
     Seek(pb, t.start + t.offDx);  // the spacing array, if any
-    EmfDrawNone(pb, GC_TEXT_BEGIN);
+    EmfDrawCmd<GC_TEXT_BEGIN>(pb);
     EmfFontAttrs(pb, t.graphicsMode);
-    if (t.wide && !t.poly) Routine<SoCharSetFn>(pb, ZORA_ID_SoCharSet)(kUtf16CharSet, pb.user1, pb.user2);
+    if (t.wide && !t.poly) EmfCharSet(pb, kUtf16CharSet);
     EmfSendChars(pb, b, t.wide, t.offDx != 0);
-    EmfDrawNone(pb, GC_TEXT_END);
+    EmfDrawCmd<GC_TEXT_END>(pb);
     EmfCharsRelease(b);
     return true;
 }
@@ -236,7 +236,7 @@ uint32_t HeldChars(const ProcBlock& pb, uint32_t start, uint32_t count, bool wid
 bool SmallText(ProcBlock& pb, uint32_t start, ZoraPoint ref, uint32_t count, uint32_t options,
                uint32_t graphicsMode) {
     EmfState& st = pb.state;
-    if ((options & kSmallOpaque) != 0) EmfAttrU32(pb, GA_BK_MODE, kBkOpaque);
+    if ((options & kSmallOpaque) != 0) EmfAttrU32<GA_BK_MODE>(pb, kBkOpaque);
     if ((options & (kSmallNoRect | kSmallClipped)) == kSmallClipped) {
         EmfClipRect(pb, ReadBox(pb));
     } else if ((options & kSmallNoRect) == 0) {
@@ -244,7 +244,7 @@ bool SmallText(ProcBlock& pb, uint32_t start, ZoraPoint ref, uint32_t count, uin
     }
     // The current position is neither added nor changed.
     st.textPosition = TextPosition{ref, st.r.textAlign, 0};
-    EmfDraw(pb, GC_TEXT_POSITION, sizeof st.textPosition, &st.textPosition);
+    EmfDrawCmd<GC_TEXT_POSITION>(pb, st.textPosition);
     const bool wide = (options & kSmallBytes) == 0;
     CharBuffer b{};
     if (!EmfCharsTake(b, HeldChars(pb, start, count, wide))) {
@@ -252,12 +252,12 @@ bool SmallText(ProcBlock& pb, uint32_t start, ZoraPoint ref, uint32_t count, uin
         return false;
     }
     EmfCharsRead(pb, b, b.capacity, wide);
-    EmfDrawNone(pb, GC_TEXT_BEGIN);
+    EmfDrawCmd<GC_TEXT_BEGIN>(pb);
     EmfFontAttrs(pb, graphicsMode);
     EmfSendPlainChars(pb, b);
-    EmfDrawNone(pb, GC_TEXT_END);
+    EmfDrawCmd<GC_TEXT_END>(pb);
     EmfCharsRelease(b);
-    Routine<SoEmitSpecialFn>(pb, ZORA_ID_SoEmitSpecial)(ZORA_SPECIAL_END_OF_TEXT, pb.user1, pb.user2);
+    EmfEmitSpecial(pb, ZORA_SPECIAL_END_OF_TEXT);
     // Clipped with or without a rectangle in the record.
     if ((options & kSmallClipped) != 0) FrameReset(pb, true);
     return true;
@@ -275,7 +275,7 @@ RecordResult EmfTextOut(ProcBlock& pb) {
         r.pathBroken = 1;
         EmfPathEnd(pb);
     }
-    EmfAttr(pb, GA_BK_COLOR, 4, &r.bkColor);
+    EmfAttrCmd<GA_BK_COLOR>(pb, r.bkColor);
     TextRecord t = ReadTextRecord(pb, false);
     if (!SendText(pb, t)) return kOutOfMemory;
     Seek(pb, t.start + st.recordSize);
