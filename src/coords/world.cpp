@@ -24,13 +24,6 @@ namespace zora {
 
 namespace {
 
-uint32_t ReadSingleBits(const ProcBlock& pb) {
-    InStream* in = pb.state.inStream;
-    uint32_t bits = 0;
-    for (int i = 0; i < 4; ++i) bits |= (static_cast<uint32_t>(EmfReadByte(in)) & 0xFFu) << (8 * i);
-    return bits;
-}
-
 // The integer part of the magnitude of a single with unbiased exponent e
 // (e >= 0) and 24-bit significand m, modulo 2^64.
 uint64_t IntegerPart(uint32_t m, int e) {
@@ -134,9 +127,9 @@ uint32_t EmfFloatToFrac(uint32_t bits) {
     return FracPair(static_cast<int32_t>(n), static_cast<int32_t>(d));
 }
 
-int32_t EmfReadFloatInt(const ProcBlock& pb) { return EmfFloatToInt(ReadSingleBits(pb)); }
+int32_t EmfReadFloatInt(const ProcBlock& pb) { return EmfFloatToInt(EmfReadQuad(pb)); }
 
-uint32_t EmfReadFloatFrac(const ProcBlock& pb) { return EmfFloatToFrac(ReadSingleBits(pb)); }
+uint32_t EmfReadFloatFrac(const ProcBlock& pb) { return EmfFloatToFrac(EmfReadQuad(pb)); }
 
 void EmfComposeXform(EmfState& st, const XformBlock& a, const XformBlock& b) {
     XformBlock& w = st.r.worldXform;

@@ -45,7 +45,7 @@ void EmfUpdateMapping(ProcBlock& pb, MappingPart part);
 void EmfSendXform(const ProcBlock& pb);
 
 // IEEE singles of the file, decoded in integer arithmetic. Both consume four
-// bytes through the byte reader (a missing byte reads as 0xFF).
+// bytes with EmfReadQuad (a missing byte reads as 0xFF, unreported).
 int32_t EmfReadFloatInt(const ProcBlock& pb);
 uint32_t EmfReadFloatFrac(const ProcBlock& pb);
 // The same decoders on the 32 bits of a single.

@@ -6,6 +6,7 @@
 
 #include "frame/routines.h"
 #include "frame/state.h"
+#include "input/stream.h"
 #include "zorez_ora.h"
 
 using namespace zora;

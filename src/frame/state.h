@@ -18,10 +18,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "input/stream.h"
 #include "zorez_ora.h"
 
 namespace zora {
+
+struct InStream;  // input/stream.h: the document reads through it
 
 // The state a host may save and restore: the resume offset and the drawing
 // state at that point.

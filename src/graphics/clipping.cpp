@@ -21,12 +21,7 @@ constexpr uint32_t kRgnCopy = 5;
 // The rectangle replaces the clipping (GA_CLIP_MODE 1) rather than
 // intersecting with it: the filter keeps no clipping of its own to intersect.
 RecordResult EmfIntersectClipRect(ProcBlock& pb) {
-    ZoraBox box;
-    box.left = EmfReadI32(pb);
-    box.top = EmfReadI32(pb);
-    box.right = EmfReadI32(pb);
-    box.bottom = EmfReadI32(pb);
-    EmfClipRect(pb, box);
+    EmfClipRect(pb, EmfReadBox(pb));
     return kOfferBreak;
 }
 

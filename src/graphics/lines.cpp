@@ -162,11 +162,7 @@ RecordResult EmfPolyPolyRecord(ProcBlock& pb) {
     const uint32_t type = st.recordType;
     const uint32_t kind = type == EMR_POLYPOLYLINE || type == EMR_POLYPOLYLINE16 ? ZORA_FIGURE_POLYLINE : ZORA_FIGURE_POLYGON;
     const bool wide = type == EMR_POLYPOLYLINE || type == EMR_POLYPOLYGON;
-    ZoraBox bounds;
-    bounds.left = EmfReadI32(pb);
-    bounds.top = EmfReadI32(pb);
-    bounds.right = EmfReadI32(pb);
-    bounds.bottom = EmfReadI32(pb);
+    const ZoraBox bounds = EmfReadBox(pb);
     const uint32_t polys = EmfReadU32(pb), total = EmfReadU32(pb);
     if (static_cast<int32_t>(polys) < 0 || static_cast<int32_t>(total) < 0) EmfFail(pb, ZORA_FAIL_INPUT);
     // The size test counts half the bytes the points occupy (4 per point for

@@ -282,9 +282,8 @@ void EmfSelectByHandle(ProcBlock& pb, uint32_t handle) {
         // them and refill its window, and a pattern block that cannot be had
         // gives back the document's memory, the memo with it.
         EmfSideOpen(side, in, start, kept->bytes);
-        st.inStream = &side.view;
+        const SideReading reading(st, side);
         ReadCreation(pb, start, fields);
-        st.inStream = in;
         return;
     }
     if (EmfBuffered(in, start, kSideWindow)) {  // close behind: move within the buffer
@@ -296,9 +295,10 @@ void EmfSelectByHandle(ProcBlock& pb, uint32_t handle) {
         return;
     }
     EmfSideOpen(side, in, start);
-    st.inStream = &side.view;
-    ReadCreation(pb, start, fields);
-    st.inStream = in;
+    {
+        const SideReading reading(st, side);
+        ReadCreation(pb, start, fields);
+    }
     // A window the read loaded whole and did not move on from is kept for
     // the next selection of the same creation, with the fields read from it.
     if (side.view.base == int64_t{start} && side.view.filled == kSideWindow)

@@ -108,10 +108,7 @@ RecordResult EmfBeginPath(ProcBlock& pb) {
     EmfReadU32(pb);  // the stopping record's size, which does not count
     EmfSkip(pb, 8);  // the type and size of the record after it
     ZoraBox& b = st.r.pathBounds;
-    b.left = EmfReadI32(pb);
-    b.top = EmfReadI32(pb);
-    b.right = EmfReadI32(pb);
-    b.bottom = EmfReadI32(pb);
+    b = EmfReadBox(pb);
     const uint32_t missing = st.readerReports - reportsBefore;
     EmfPathBegin(pb, b);
     EmfSeek(st.inStream, static_cast<int32_t>(back), kSeekSet);

@@ -26,10 +26,7 @@ namespace {
 // Reads a box; false when the data ended inside it.
 bool ReadBox(const ProcBlock& pb, ZoraBox& b) {
     const uint32_t before = EmfPosition(pb);
-    b.left = EmfReadI32(pb);
-    b.top = EmfReadI32(pb);
-    b.right = EmfReadI32(pb);
-    b.bottom = EmfReadI32(pb);
+    b = EmfReadBox(pb);
     return EmfPosition(pb) - before == 16u;
 }
 

@@ -57,15 +57,6 @@ struct TextRecord {
     bool clip;       // clipped to the record's rectangle
 };
 
-ZoraBox ReadBox(const ProcBlock& pb) {
-    ZoraBox b;
-    b.left = EmfReadI32(pb);
-    b.top = EmfReadI32(pb);
-    b.right = EmfReadI32(pb);
-    b.bottom = EmfReadI32(pb);
-    return b;
-}
-
 int32_t Add(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 
 int32_t Sub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
@@ -112,7 +103,7 @@ TextRecord ReadTextRecord(ProcBlock& pb, bool poly) {
     t.start = EmfPosition(pb) - 8u;
     t.poly = poly;
     t.wide = st.recordType == (poly ? EMR_POLYTEXTOUTW : EMR_EXTTEXTOUTW);
-    st.r.textBounds = ReadBox(pb);
+    st.r.textBounds = EmfReadBox(pb);
     t.graphicsMode = EmfReadU32(pb);
     EmfSkip(pb, 8);             // exScale, eyScale
     if (poly) EmfSkip(pb, 4);   // cStrings: only the first string is output
@@ -130,7 +121,7 @@ TextRecord ReadTextRecord(ProcBlock& pb, bool poly) {
     t.clip = options == kClipped || options == kOpaqueClipped;
     const bool fill = opaque && !poly;
     if (t.clip || fill) {
-        const ZoraBox rcl = ReadBox(pb);
+        const ZoraBox rcl = EmfReadBox(pb);
         if (t.clip) EmfClipRect(pb, rcl);
         // ETO_OPAQUE fills rcl with the background colour before the text,
         // with or without characters: programs use an empty string this way
@@ -238,7 +229,7 @@ bool SmallText(ProcBlock& pb, uint32_t start, ZoraPoint ref, uint32_t count, uin
     EmfState& st = pb.state;
     if ((options & kSmallOpaque) != 0) EmfAttrU32<GA_BK_MODE>(pb, kBkOpaque);
     if ((options & (kSmallNoRect | kSmallClipped)) == kSmallClipped) {
-        EmfClipRect(pb, ReadBox(pb));
+        EmfClipRect(pb, EmfReadBox(pb));
     } else if ((options & kSmallNoRect) == 0) {
         EmfSkip(pb, 16);  // the rectangle
     }
