@@ -9,7 +9,6 @@
 #include <cstdint>
 
 #include "coords/xform.h"
-#include "frame/document.h"
 #include "frame/memory.h"
 #include "graphics/color.h"
 #include "graphics/emit.h"
@@ -31,13 +30,6 @@ struct SavedDc {
 
 uint32_t RecordOffset(const ProcBlock& pb) { return EmfPosition(pb) - 8u; }
 
-// Host memory ran out while the list was needed: the document's memory goes
-// back as close gives it back, and later records run without the tables.
-void SavedDcFailed(ProcBlock& pb) {
-    EmfReleaseDocument(pb);
-    EmfFail(pb, ZORA_FAIL_MEMORY);
-}
-
 SavedDc* LockList(const EmfState& st) { return static_cast<SavedDc*>(SYSNativeLock(st.savedDcList)); }
 
 }  // namespace
@@ -49,7 +41,7 @@ RecordResult EmfSaveDc(ProcBlock& pb) {
     if (st.savedDcCount > 0) {
         const SavedDc* list = LockList(st);
         if (list == nullptr) {
-            SavedDcFailed(pb);
+            EmfMemoryFailed(pb);
             return kNoBreak;
         }
         const bool seen = offset <= list[st.savedDcCount - 1].recordOffset;
@@ -63,14 +55,14 @@ RecordResult EmfSaveDc(ProcBlock& pb) {
     const uint32_t bytes = count * static_cast<uint32_t>(sizeof(SavedDc));
     const uintptr_t list = st.savedDcList == 0 ? SYSNativeAlloc(bytes) : SYSNativeReAlloc(st.savedDcList, bytes);
     if (list == 0) {  // a failed resize leaves the old list for the release
-        SavedDcFailed(pb);
+        EmfMemoryFailed(pb);
         return kNoBreak;
     }
     st.savedDcList = list;
     st.savedDcCount = static_cast<uint16_t>(count);
     SavedDc* entries = LockList(st);
     if (entries == nullptr) {
-        SavedDcFailed(pb);
+        EmfMemoryFailed(pb);
         return kNoBreak;
     }
     entries[count - 1] = SavedDc{r.dcLevel, offset, r.windowOrg, r.windowExt, r.viewportOrg,
@@ -98,7 +90,7 @@ RecordResult EmfRestoreDc(ProcBlock& pb) {
     --st.savedDcCount;
     const SavedDc* list = LockList(st);
     if (list == nullptr) {
-        SavedDcFailed(pb);
+        EmfMemoryFailed(pb);
         return kOfferBreak;
     }
     const auto level = static_cast<uint16_t>(target);

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "coords/xform.h"
-#include "frame/document.h"
+#include "frame/wrap.h"
 #include "graphics/emit.h"
 #include "input/handlers.h"
 #include "input/readers.h"
@@ -49,10 +49,6 @@ uint32_t AxisScale(int32_t viewport, int32_t window) {
 
 uint32_t GrowFlags(uint32_t flags, uint32_t bits) {
     return flags == kXformIdentity ? bits : flags | bits;
-}
-
-int32_t Sub32(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 
 bool SamePair(const ZoraPoint& a, const ZoraPoint& b) { return a.x == b.x && a.y == b.y; }
@@ -122,8 +118,8 @@ void EmfUpdateMapping(ProcBlock& pb, MappingPart part) {
     if (parts & static_cast<uint8_t>(MappingPart::kTranslation)) {
         m.originX = r.windowOrg.x;
         m.originY = r.windowOrg.y;
-        m.translateX = Sub32(r.viewportOrg.x, r.windowOrg.x);
-        m.translateY = Sub32(r.viewportOrg.y, r.windowOrg.y);
+        m.translateX = EmfSub32(r.viewportOrg.x, r.windowOrg.x);
+        m.translateY = EmfSub32(r.viewportOrg.y, r.windowOrg.y);
         m.flags = GrowFlags(m.flags, kXformTranslate);
     }
     EmfSendXform(pb);

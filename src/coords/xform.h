@@ -28,8 +28,7 @@ constexpr uint32_t FracPair(int32_t n, int32_t d) {
 constexpr int32_t FracNum(uint32_t pair) { return static_cast<int16_t>(pair >> 16); }
 constexpr int32_t FracDen(uint32_t pair) { return static_cast<int16_t>(pair & 0xFFFFu); }
 
-inline constexpr XformBlock kIdentityXform = {kXformIdentity, 0, 0, 0, 0, 0x00010001, 0x00010001,
-                                               0x00000001, 0x00000001, 0};
+static_assert(kIdentityXform.flags == kXformIdentity, "the identity block carries the identity flag");
 
 // What of the mapping block a change recomputes: the scale (extent and mode
 // records), the translation (origin records) or both (EMR_RESTOREDC, which

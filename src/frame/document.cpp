@@ -5,15 +5,14 @@
 // header, a grey default palette and the default drawing attributes, and
 // leaves the input at the header record, which the record loop skips; close
 // gives back the document's host memory.
-#include "frame/document.h"
-
 #include <cstring>
 
 #include "frame/memory.h"
 #include "frame/record_types.h"
 #include "frame/routines.h"
-#include "graphics/object_index.h"
+#include "frame/wrap.h"
 #include "graphics/emit.h"
+#include "graphics/object_index.h"
 #include "input/readers.h"
 
 using namespace zora;
@@ -32,18 +31,10 @@ void FillFileInfo(void* fileInfo) {
     std::memcpy(p + ZORA_FILEINFO_NAME_OFFSET, "Enhanced Windows Metafile", 26);
 }
 
-// 32-bit wrapping arithmetic, as the frame conversion is defined, without
-// signed overflow.
-int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
-int32_t Mul32(int32_t a, int32_t b) {
-    return Wrap(static_cast<int64_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)));
-}
-int32_t Add32(int32_t a, int32_t b) {
-    return Wrap(static_cast<int64_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)));
-}
-// Quotient truncated toward zero; the divisor is never 0 here. Dividing in 64
-// bits keeps INT32_MIN / -1 defined (it wraps back to INT32_MIN).
-int32_t Div32(int32_t a, int32_t b) { return Wrap(static_cast<int64_t>(a) / b); }
+// Quotient truncated toward zero, wrapping like the rest of the frame
+// conversion; the divisor is never 0 here. Dividing in 64 bits keeps
+// INT32_MIN / -1 defined (it wraps back to INT32_MIN).
+int32_t Div32(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(a) / b)); }
 
 // Converts the frame from 0.01 mm to reference-device pixels, and derives the
 // resolution, when the header gives both device sizes.
@@ -51,7 +42,7 @@ void MeasureFrame(EmfState& st) {
     GraphicsHeader& h = st.header;
     const int32_t px = st.devicePx[0], py = st.devicePx[1];
     const int32_t mx = st.deviceMm[0], my = st.deviceMm[1];
-    const int32_t mx100 = Mul32(mx, 100), my100 = Mul32(my, 100);
+    const int32_t mx100 = EmfMul32(mx, 100), my100 = EmfMul32(my, 100);
     // A millimetre size whose 32-bit product with 100 is 0 would divide by
     // zero: it counts as a missing size.
     if (px == 0 || py == 0 || mx100 == 0 || my100 == 0) {
@@ -60,14 +51,12 @@ void MeasureFrame(EmfState& st) {
     }
     h.resolutionX = static_cast<uint32_t>((int64_t{px} * 254 + 5) / (int64_t{mx} * 10));
     h.resolutionY = static_cast<uint32_t>((int64_t{py} * 254 + 5) / (int64_t{my} * 10));
-    const int32_t mx50 = Mul32(mx, 50), my50 = Mul32(my, 50);
-    h.frameLeft = Div32(Add32(Mul32(h.frameLeft, px), mx50), mx100);
-    h.frameRight = Div32(Add32(Mul32(h.frameRight, px), mx50), mx100);
-    h.frameTop = Div32(Add32(Mul32(h.frameTop, py), my50), my100);
-    h.frameBottom = Div32(Add32(Mul32(h.frameBottom, py), my50), my100);
+    const int32_t mx50 = EmfMul32(mx, 50), my50 = EmfMul32(my, 50);
+    h.frameLeft = Div32(EmfAdd32(EmfMul32(h.frameLeft, px), mx50), mx100);
+    h.frameRight = Div32(EmfAdd32(EmfMul32(h.frameRight, px), mx50), mx100);
+    h.frameTop = Div32(EmfAdd32(EmfMul32(h.frameTop, py), my50), my100);
+    h.frameBottom = Div32(EmfAdd32(EmfMul32(h.frameBottom, py), my50), my100);
 }
-
-constexpr XformBlock kIdentity = {1, 0, 0, 0, 0, 0x00010001, 0x00010001, 1, 1, 0};
 
 void SetStartingValues(EmfState& st) {
     ResumeState& r = st.r;
@@ -75,57 +64,12 @@ void SetStartingValues(EmfState& st) {
     r.mapMode = 1;  // MM_TEXT
     r.windowExt = EmfFrameSize(st);
     r.viewportExt = r.windowExt;
-    r.worldXform = kIdentity;
-    r.mapXform = kIdentity;
+    r.worldXform = kIdentityXform;
+    r.mapXform = kIdentityXform;
     r.rop2 = 13;  // R2_COPYPEN
 }
 
 }  // namespace
-
-namespace zora {
-
-void EmfReleaseDocument(ProcBlock& pb) {
-    EmfState& st = pb.state;
-    if (st.objectTable != 0) {
-        SYSNativeUnlock(st.objectTable);
-        SYSNativeFree(st.objectTable);
-        st.objectTable = 0;
-    }
-    st.objects = nullptr;
-    st.objectCount = 0;
-    st.objectFirstFree = 0;
-    EmfIndexFree(st);
-    if (st.paletteList != 0) {
-        for (uint32_t i = 0; st.palettes != nullptr && i < st.paletteCount; ++i) {
-            PaletteEntry& e = st.palettes[i];
-            if (e.offsetMemory == 0) continue;
-            SYSNativeUnlock(e.offsetMemory);
-            SYSNativeFree(e.offsetMemory);
-            e.offsetMemory = 0;
-            e.offsets = nullptr;
-        }
-        SYSNativeUnlock(st.paletteList);
-        SYSNativeFree(st.paletteList);
-        st.paletteList = 0;
-    }
-    st.palettes = nullptr;
-    st.paletteCount = 0;
-    st.paletteMemoValid = 0;
-    for (uintptr_t* h : {&st.polyDrawPoints, &st.polyDrawTypes}) {
-        if (*h == 0) continue;
-        SYSNativeUnlock(*h);
-        SYSNativeFree(*h);
-        *h = 0;
-    }
-    // The saved-state list is locked only while an entry is used.
-    if (st.savedDcList != 0) {
-        SYSNativeFree(st.savedDcList);
-        st.savedDcList = 0;
-    }
-    st.savedDcCount = 0;
-}
-
-}  // namespace zora
 
 extern "C" {
 

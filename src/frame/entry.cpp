@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "frame/memory.h"
 #include "frame/routines.h"
 #include "frame/state.h"
 #include "input/stream.h"
@@ -91,10 +92,8 @@ ZORA_EXPORT void* VwAllocProc(void) {
 }
 
 ZORA_EXPORT void VwFreeProc(void* block) {
-    const uintptr_t h = Block(block).ownHandle;
-    if (h == 0) return;
-    SYSNativeUnlock(h);
-    SYSNativeFree(h);
+    uintptr_t h = Block(block).ownHandle;
+    EmfFreeLocked(h);
 }
 
 ZORA_EXPORT void VwLocalUp(HostIo* io, void** streamOut, void* block) {

@@ -143,8 +143,7 @@ RecordResult EmfGradientFill(ProcBlock& pb) {
     }
     SendSets(pb, g, mode, sets);
     EmfSendBrush(pb);
-    SYSNativeUnlock(handle);
-    SYSNativeFree(handle);
+    EmfFreeLocked(handle);
     return kNoBreak;
 }
 

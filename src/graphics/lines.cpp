@@ -127,13 +127,6 @@ uint32_t HeldPoints(const ProcBlock& pb, uint32_t n, bool wide) {
     return held;
 }
 
-void FreeLocked(uintptr_t& handle) {
-    if (handle == 0) return;
-    SYSNativeUnlock(handle);
-    SYSNativeFree(handle);
-    handle = 0;
-}
-
 }  // namespace
 
 // EMR_POLYBEZIER to EMR_POLYLINETO and their 16-bit forms: one figure. The
@@ -218,8 +211,7 @@ RecordResult EmfPolyPolyRecord(ProcBlock& pb) {
     }
     EmfPathEnd(pb);
     EmfDrawU32<GC_PATH_DRAW>(pb, ZORA_PATH_STROKE_AND_FILL);
-    SYSNativeUnlock(handle);
-    SYSNativeFree(handle);
+    EmfFreeLocked(handle);
     return kOfferBreak;
 }
 
@@ -249,7 +241,7 @@ RecordResult EmfPolyDraw(ProcBlock& pb) {
     auto* points = static_cast<ZoraPoint*>(EmfAllocLocked(count * 8u, &st.polyDrawPoints));
     auto* types = points == nullptr ? nullptr : static_cast<uint8_t*>(EmfAllocLocked(count, &st.polyDrawTypes));
     if (types == nullptr) {
-        FreeLocked(st.polyDrawPoints);
+        EmfFreeLocked(st.polyDrawPoints);
         EmfFail(pb, ZORA_FAIL_WORKING);
         return kOutOfMemory;
     }
@@ -280,8 +272,8 @@ RecordResult EmfPolyDraw(ProcBlock& pb) {
         i += used;
         if (types[i - 1] & 1) EmfDrawCmd<GC_CLOSE_FIGURE>(pb);  // PT_CLOSEFIGURE
     }
-    FreeLocked(st.polyDrawPoints);
-    FreeLocked(st.polyDrawTypes);
+    EmfFreeLocked(st.polyDrawPoints);
+    EmfFreeLocked(st.polyDrawTypes);
     return kOfferBreak;
 }
 

@@ -12,7 +12,6 @@
 
 #include <cstring>
 
-#include "frame/document.h"
 #include "frame/memory.h"
 #include "graphics/color.h"
 #include "graphics/emit.h"
@@ -164,8 +163,7 @@ void MonoPatternBrush(ProcBlock& pb, uint32_t start, uint32_t usage, uint32_t of
     st.brush = BrushRecord{3, st.r.textColor, id};
     EmfAttrCmd<GA_BK_COLOR>(pb, background);
     EmfSendBrush(pb);
-    SYSNativeUnlock(handle);
-    SYSNativeFree(handle);
+    EmfFreeLocked(handle);
 }
 
 // Any other bitmap: an image object whose data the host finds in the file

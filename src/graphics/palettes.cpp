@@ -16,7 +16,6 @@
 // while the document holds it, and so does each offset array.
 #include <cstdint>
 
-#include "frame/document.h"
 #include "frame/memory.h"
 #include "frame/routines.h"
 #include "input/handlers.h"
@@ -34,13 +33,6 @@ enum : uint16_t {
     // The list counts its entries in a u16: later palettes are not noted.
     kMaxPalettes = 65535,
 };
-
-// Host memory ran out: the document gives back everything, as close does, and
-// later records find the list empty.
-void PaletteFailed(ProcBlock& pb) {
-    EmfReleaseDocument(pb);
-    EmfFail(pb, ZORA_FAIL_MEMORY);
-}
 
 uint32_t FirstOffset(const PaletteEntry& e) { return static_cast<uint32_t>(e.offsets[0]); }
 uint32_t LastOffset(const PaletteEntry& e) {
@@ -167,7 +159,7 @@ RecordResult EmfNotePalette(ProcBlock& pb) {
     }
     const uint32_t handle = EmfReadU32(pb);
     if (!GrowList(st, st.paletteCount + 1u)) {
-        PaletteFailed(pb);
+        EmfMemoryFailed(pb);
         return kNoBreak;
     }
     PaletteEntry& e = st.palettes[st.paletteCount++];
@@ -175,7 +167,7 @@ RecordResult EmfNotePalette(ProcBlock& pb) {
     e.offsets = static_cast<int32_t*>(
         EmfAllocLocked(kOffsetGrowth * static_cast<uint32_t>(sizeof(int32_t)), &e.offsetMemory));
     if (e.offsets == nullptr) {
-        PaletteFailed(pb);
+        EmfMemoryFailed(pb);
         return kNoBreak;
     }
     e.offsetCapacity = kOffsetGrowth;
@@ -190,7 +182,7 @@ RecordResult EmfNotePaletteChange(ProcBlock& pb) {
     PaletteEntry* e = FindLatest(st, EmfReadU32(pb));
     if (e == nullptr || start < FirstOffset(*e) || start <= LastOffset(*e)) return kNoBreak;
     if (e->offsetCount == kMaxOffsets) return kNoBreak;
-    if (!AddOffset(*e, start)) PaletteFailed(pb);
+    if (!AddOffset(*e, start)) EmfMemoryFailed(pb);
     return kNoBreak;
 }
 

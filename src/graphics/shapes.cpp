@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "coords/xform.h"
+#include "frame/wrap.h"
 #include "graphics/emit.h"
 #include "input/handlers.h"
 #include "input/readers.h"
@@ -30,10 +31,6 @@ RecordResult Shape(ProcBlock& pb) {
     EmfDrawWords<Code>(pb, w);
     return kOfferBreak;
 }
-
-// Box corners in 32-bit wrapping arithmetic.
-int32_t Add32(int32_t a, uint32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + b); }
-int32_t Sub32(int32_t a, uint32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - b); }
 
 bool Counterclockwise(const ProcBlock& pb) { return pb.state.r.arcDirection == 1; }
 
@@ -65,14 +62,14 @@ RecordResult EmfArcTo(ProcBlock& pb) {
 // the low 16 bits count, become tenths of a degree from the start to the end.
 RecordResult EmfAngleArc(ProcBlock& pb) {
     const int32_t x = EmfReadI32(pb), y = EmfReadI32(pb);
-    const uint32_t r = EmfReadU32(pb);
+    const int32_t r = EmfReadI32(pb);  // box corners wrap in 32 bits
     const int32_t start = static_cast<int16_t>(EmfReadFloatInt(pb)) * 10;
     const int32_t sweep = static_cast<int16_t>(EmfReadFloatInt(pb)) * 10;
     auto* w = reinterpret_cast<int32_t*>(pb.state.pointBuffer);
-    w[0] = Sub32(x, r);
-    w[1] = Sub32(y, r);
-    w[2] = Add32(x, r);
-    w[3] = Add32(y, r);
+    w[0] = EmfSub32(x, r);
+    w[1] = EmfSub32(y, r);
+    w[2] = EmfAdd32(x, r);
+    w[3] = EmfAdd32(y, r);
     w[4] = start;
     w[5] = start + sweep;
     if (Counterclockwise(pb)) {

@@ -37,10 +37,7 @@ bool EmfCharsTake(CharBuffer& b, uint32_t capacity) {
 }
 
 void EmfCharsRelease(CharBuffer& b) {
-    if (b.handle == 0) return;
-    SYSNativeUnlock(b.handle);
-    SYSNativeFree(b.handle);
-    b.handle = 0;
+    EmfFreeLocked(b.handle);
     b.codes = nullptr;
 }
 

@@ -12,6 +12,7 @@
 // filter keeps no clipping of its own to go back to.
 #include <cstdint>
 
+#include "frame/wrap.h"
 #include "graphics/emit.h"
 #include "input/handlers.h"
 #include "input/readers.h"
@@ -56,10 +57,6 @@ struct TextRecord {
     bool poly;       // EMR_POLYTEXTOUT
     bool clip;       // clipped to the record's rectangle
 };
-
-int32_t Add(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
-
-int32_t Sub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
 
 void Seek(const ProcBlock& pb, uint32_t offset) {
     EmfSeek(pb.state.inStream, static_cast<int32_t>(offset), kSeekSet);
@@ -145,20 +142,20 @@ void SendRotation(ProcBlock& pb, TextRecord& t) {
     const ResumeState& r = st.r;
     TextRotation& rot = st.textRotation;
     rot = TextRotation{};
-    rot.orientation = Sub(0, r.fontOrientation);
+    rot.orientation = EmfSub32(0, r.fontOrientation);
     if (!t.poly) {
-        const int32_t h = r.fontHeight < 0 ? Sub(0, r.fontHeight) : r.fontHeight;
-        rot.box = ZoraBox{t.ref.x, Sub(t.ref.y, h), Add(t.ref.x, h), t.ref.y};
+        const int32_t h = r.fontHeight < 0 ? EmfSub32(0, r.fontHeight) : r.fontHeight;
+        rot.box = ZoraBox{t.ref.x, EmfSub32(t.ref.y, h), EmfAdd32(t.ref.x, h), t.ref.y};
         rot.variant = kRotationByHeight;
-        rot.width = Sub(r.textBounds.right, r.textBounds.left);
+        rot.width = EmfSub32(r.textBounds.right, r.textBounds.left);
         rot.point = t.ref;
     } else {
         rot.box = r.textBounds;
         rot.variant = kRotationByBounds;
         rot.point = ZoraPoint{r.textBounds.left, r.textBounds.top};
         if (r.textAlign > kBaselineAlign) {
-            t.ref.x = Add(t.ref.x, r.fontHeight / 2);
-            t.ref.y = Add(t.ref.y, r.fontHeight / 2);
+            t.ref.x = EmfAdd32(t.ref.x, r.fontHeight / 2);
+            t.ref.y = EmfAdd32(t.ref.y, r.fontHeight / 2);
         }
     }
     EmfDrawCmd<GC_TEXT_ROTATION>(pb, rot);
