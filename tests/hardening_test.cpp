@@ -82,15 +82,17 @@ uint32_t SiteCalls(const std::vector<uint8_t>& bytes, zt::Site site) {
     return site == zt::Site::kRead ? d.io->reads : d.io->seeks + d.io->seek64s;
 }
 
-// Every call of every site that a document makes, failed in turn by every
-// kind: the document ends cleanly, within the read budget, with no host
-// memory left behind or misused. A memory fault gives the results its
-// handler gives (open 13, SoFail 30 and reading on, or SoFail 461 and 13).
-TEST(FaultInjection, EverySiteFailedOnceAndFromThenOn) {
+// Every call that a document makes of the sites of the kinds chosen, failed
+// in turn by each kind: the document ends cleanly, within the read budget,
+// with no host memory left behind or misused. A memory fault gives the
+// results its handler gives (open 13, SoFail 30 and reading on, or SoFail
+// 461 and 13). Returns the documents run.
+int FailEveryCall(bool memory) {
     int runs = 0;
     for (const zt::FaultKind& kind : zt::kFaultKinds) {
+        if (zt::IsMemory(kind.site) != memory) continue;
         // IO faults with small buffers: many reads and seeks to fail.
-        host::OptSetBufferKb(zt::IsMemory(kind.site) ? std::nullopt : std::optional<uint32_t>(1));
+        host::OptSetBufferKb(memory ? std::nullopt : std::optional<uint32_t>(1));
         for (const auto& [name, bytes] : FaultFiles()) {
             const uint32_t calls = SiteCalls(bytes, kind.site);
             // Seeks up to 300, then every 7th, to keep the run short.
@@ -119,10 +121,21 @@ TEST(FaultInjection, EverySiteFailedOnceAndFromThenOn) {
             }
         }
     }
-    EXPECT_GT(runs, 20);
-    std::printf("[ info     ] %d documents with a host call failing\n", runs);
     host::MemReset();
     host::OptSetBufferKb(std::nullopt);
+    return runs;
+}
+
+TEST(FaultInjection, EveryAllocationReallocationAndLock) {
+    const int runs = FailEveryCall(true);
+    EXPECT_GT(runs, 20);
+    std::printf("[ info     ] %d documents with one host memory call failed\n", runs);
+}
+
+TEST(FaultInjection, EveryReadAndSeekOnceAndFromThenOn) {
+    const int runs = FailEveryCall(false);
+    EXPECT_GT(runs, 20);
+    std::printf("[ info     ] %d documents with host reads or seeks failing\n", runs);
 }
 
 // ---- Interrupted and resumed reading --------------------------------------
