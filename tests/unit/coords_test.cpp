@@ -27,7 +27,8 @@ std::string TransformLine(std::initializer_list<XformBlock> blocks) {
         const auto* p = reinterpret_cast<const uint8_t*>(&b);
         payload.insert(payload.end(), p, p + sizeof b);
     }
-    return "SoDraw 265 " + std::to_string(payload.size()) + " " + Hex(payload.data(), payload.size());
+    return "SoDraw " + std::to_string(GC_TRANSFORM) + " " + std::to_string(payload.size()) + " " +
+           Hex(payload.data(), payload.size());
 }
 
 XformBlock Mapping(uint32_t flags, uint32_t sx, uint32_t sy, ZoraPoint origin = {0, 0}, ZoraPoint translate = {0, 0}) {
@@ -307,11 +308,11 @@ TEST(DcState, RestoreBringsBackTheSavedState) {
     Played r(w);
     const Lines restore = [&] {
         Lines all = r.d.Lines();
-        auto at = std::find(all.begin(), all.end(), "SoAttr 266 4 00000000");
+        auto at = std::find(all.begin(), all.end(), zt::Attr(GA_CLIP_MODE, {0}));
         return Lines(at, all.end());
     }();
     ASSERT_GE(restore.size(), 3u);
-    EXPECT_EQ(restore[1], "SoAttr 262 4 ff000000") << "the saved text colour";
+    EXPECT_EQ(restore[1], zt::Attr(GA_TEXT_COLOR, {255})) << "the saved text colour";
     EXPECT_EQ(restore[2], TransformLine({Mapping(0x3C, 0x00010001, 0x00010001)}))
         << "scale and translation recomputed from the restored origin";
     EXPECT_EQ(r.State().r.windowOrg.x, 0);
@@ -336,19 +337,35 @@ TEST(DcState, ModeAndColourRecords) {
         int breaks;
     };
     const Case cases[] = {
-        {"background mode", [](Writer& w) { w.SetBkMode(2); }, {"SoAttr 263 4 02000000"}, 1},
-        {"polygon fill mode, forwarded whole", [](Writer& w) { w.Record(emfw::EMR_SETPOLYFILLMODE, {0x102}); },
-         {"SoAttr 259 4 02010000"}, 0},
-        {"raster operation", [](Writer& w) { w.Record(emfw::EMR_SETROP2, {7}); }, {"SoAttr 261 4 07000000"}, 0},
-        {"brush origin with the frame size", [](Writer& w) { w.Record(emfw::EMR_SETBRUSHORGEX, {5, uint32_t(-7)}); },
-         {"SoAttr 271 20 0c000000640000006400000005000000f9ffffff"}, 0},
-        {"background colour", [](Writer& w) { w.SetBkColor(0x00332211); }, {"SoAttr 264 4 11223300"}, 0},
+        {"background mode", [](Writer& w) { w.SetBkMode(2); }, {zt::Attr(GA_BK_MODE, {2})}, 1},
+        {"polygon fill mode, forwarded whole",
+         [](Writer& w) { w.Record(emfw::EMR_SETPOLYFILLMODE, {0x102}); },
+         {zt::Attr(GA_POLY_FILL_MODE, {258})},
+         0},
+        {"raster operation", [](Writer& w) { w.Record(emfw::EMR_SETROP2, {7}); }, {zt::Attr(GA_ROP2, {7})}, 0},
+        {"brush origin with the frame size",
+         [](Writer& w) {
+             w.Record(emfw::EMR_SETBRUSHORGEX, {5, uint32_t(-7)});
+         },
+         {zt::Attr(GA_BRUSH_ORIGIN, {12, 100, 100, 5, -7})},
+         0},
+        {"background colour", [](Writer& w) { w.SetBkColor(0x00332211); }, {zt::Attr(GA_BK_COLOR, {0x00332211})}, 0},
         {"palette index without a palette reads as grey",
-         [](Writer& w) { w.SetBkColor(0x01000005); }, {"SoAttr 264 4 05050500"}, 0},
-        {"palette-relative colour", [](Writer& w) { w.SetTextColor(0x02332211); }, {"SoAttr 262 4 11223302"}, 0},
-        {"other flag bytes are dropped", [](Writer& w) { w.SetTextColor(0x7F332211); }, {"SoAttr 262 4 11223300"}, 0},
+         [](Writer& w) { w.SetBkColor(0x01000005); },
+         {zt::Attr(GA_BK_COLOR, {0x00050505})},
+         0},
+        {"palette-relative colour",
+         [](Writer& w) { w.SetTextColor(0x02332211); },
+         {zt::Attr(GA_TEXT_COLOR, {0x02332211})},
+         0},
+        {"other flag bytes are dropped",
+         [](Writer& w) { w.SetTextColor(0x7F332211); },
+         {zt::Attr(GA_TEXT_COLOR, {0x00332211})},
+         0},
         {"arc direction and text alignment send nothing",
-         [](Writer& w) { w.Record(emfw::EMR_SETARCDIRECTION, {2}).Record(emfw::EMR_SETTEXTALIGN, {0x18}); }, {}, 0},
+         [](Writer& w) { w.Record(emfw::EMR_SETARCDIRECTION, {2}).Record(emfw::EMR_SETTEXTALIGN, {0x18}); },
+         {},
+         0},
     };
     for (const Case& c : cases) {
         Writer w = Doc();
@@ -385,8 +402,8 @@ TEST(DcState, TextColourResendsAMonochromePatternBrush) {
         auto& st = static_cast<ProcBlock*>(d.block)->state;
         st.brush = BrushRecord{style, 0x123456, 7};
         d.ReadAll();
-        const Lines expected = style == 3 ? Lines{"SoAttr 262 4 ff000000", "SoAttr 258 12 03000000ff00000007000000"}
-                                          : Lines{"SoAttr 262 4 ff000000"};
+        const Lines expected = style == 3 ? Lines{zt::Attr(GA_TEXT_COLOR, {255}), zt::Attr(GA_BRUSH, {3, 255, 7})}
+                                          : Lines{zt::Attr(GA_TEXT_COLOR, {255})};
         EXPECT_EQ(d.LinesOf("SoAttr"), expected) << "brush style " << style;
     }
 }
@@ -457,7 +474,7 @@ TEST(DcState, ResumingRestoresMappingColoursAndLevel) {
     // level rises but nothing is stored twice.
     EXPECT_EQ(st.r.dcLevel, 3);
     EXPECT_EQ(st.savedDcCount, 2u);
-    EXPECT_EQ(d.LinesOf("SoAttr 262"), (Lines{"SoAttr 262 4 00bb0000"}));
+    EXPECT_EQ(d.LinesOf("SoAttr 262"), (Lines{zt::Attr(GA_TEXT_COLOR, {0x0000BB00})}));
     EXPECT_EQ(d.LinesOf("SoDraw 265").size(), 2u) << "the window extent and origin again";
 }
 

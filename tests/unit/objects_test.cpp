@@ -61,7 +61,7 @@ Writer& Font(Writer& w, uint32_t handle, int32_t height, int32_t weight, uint8_t
 TEST(Objects, SearchFromTheLastEntryPicksTheLatestCreation) {
     Writer w = Doc(2);
     w.CreatePen(1, 0, 1, 0x0000FF).CreateBrush(1, 0, 0x00FF00).SelectObject(1).Eof();
-    EXPECT_EQ(Attrs(w), (Lines{"SoAttr 258 12 0000000000ff000000000000"}));
+    EXPECT_EQ(Attrs(w), (Lines{zt::Attr(GA_BRUSH, {0, 0x0000FF00, 0})}));
 }
 
 TEST(Objects, FullTableGrowsByOneEntry) {
@@ -73,7 +73,7 @@ TEST(Objects, FullTableGrowsByOneEntry) {
     const EmfState& st = static_cast<ProcBlock*>(d.block)->state;
     EXPECT_EQ(st.objectCount, 3u);
     EXPECT_EQ(host::MemSizeOf(st.objectTable), 24u);
-    EXPECT_EQ(d.LinesOf("SoAttr"), (Lines{"SoAttr 258 12 02000000ff00000004000000"}));
+    EXPECT_EQ(d.LinesOf("SoAttr"), (Lines{zt::Attr(GA_BRUSH, {2, 255, 4})}));
 }
 
 TEST(Objects, AHandleOfZeroLeavesItsEntryFree) {
@@ -106,12 +106,12 @@ TEST(Objects, StockObjects) {
         Lines attrs;
     };
     const Case cases[] = {
-        {0x80000000, {"SoAttr 258 12 00000000ffffff0000000000"}},
-        {0x80000003, {"SoAttr 258 12 000000004040400000000000"}},
-        {0x80000005, {"SoAttr 258 12 01000000ffffff0000000000"}},
-        {0x80000006, {"SoAttr 257 16 000000000000000000000000ffffff00"}},
-        {0x80000007, {"SoAttr 257 16 00000000000000000000000000000000"}},
-        {0x80000008, {"SoAttr 257 16 050000000000000000000000ffffff00"}},
+        {0x80000000, {zt::Attr(GA_BRUSH, {0, 0x00FFFFFF, 0})}},
+        {0x80000003, {zt::Attr(GA_BRUSH, {0, 0x00404040, 0})}},
+        {0x80000005, {zt::Attr(GA_BRUSH, {1, 0x00FFFFFF, 0})}},
+        {0x80000006, {zt::Attr(GA_PEN, {0, 0, 0, 0x00FFFFFF})}},
+        {0x80000007, {zt::Attr(GA_PEN, {0, 0, 0, 0})}},
+        {0x80000008, {zt::Attr(GA_PEN, {5, 0, 0, 0x00FFFFFF})}},
         {0x8000000A, {}},  // a stock font: nothing
         {0x80000009, {}},
         {0, {}},
@@ -156,22 +156,20 @@ TEST(Objects, PenWidthFollowsTheScales) {
         const char* what;
         std::function<void(Writer&)> before;
         int32_t wx, wy;  // as created: CREATEPEN width x 5, width y 9
-        std::string expect;
+        int32_t sentX, sentY;
     };
     const Case cases[] = {
-        {"identity leaves the widths", [](Writer&) {}, 5, 9, "0500000009000000"},
+        {"identity leaves the widths", [](Writer&) {}, 5, 9, 5, 9},
         {"mapping scale 1/2 truncates, both widths from x",
-         [](Writer& w) { w.SetMapMode(8).SetWindowExt(200, 200).SetViewportExt(100, 100); }, 5, 0,
-         "0200000002000000"},
+         [](Writer& w) { w.SetMapMode(8).SetWindowExt(200, 200).SetViewportExt(100, 100); }, 5, 0, 2, 2},
         {"world scale 3 then mapping 1/2",
          [](Writer& w) {
              w.Record(emfw::EMR_SETWORLDTRANSFORM, Payload().F32(3).F32(0).F32(0).F32(1).F32(0).F32(0).Data());
              w.SetMapMode(8).SetWindowExt(200, 200).SetViewportExt(100, 100);
          },
-         5, 9, "0700000007000000"},
+         5, 9, 7, 7},
         {"a mirrored axis scales by the magnitude",
-         [](Writer& w) { w.SetMapMode(8).SetWindowExt(-200, 200).SetViewportExt(100, 100); }, 5, 9,
-         "0200000002000000"},
+         [](Writer& w) { w.SetMapMode(8).SetWindowExt(-200, 200).SetViewportExt(100, 100); }, 5, 9, 2, 2},
     };
     for (const Case& c : cases) {
         Writer w = Doc();
@@ -179,36 +177,25 @@ TEST(Objects, PenWidthFollowsTheScales) {
         w.Record(emfw::EMR_CREATEPEN, {1, 0, uint32_t(c.wx), uint32_t(c.wy), 0x00332211}).SelectObject(1).Eof();
         const Lines a = Attrs(w);
         ASSERT_EQ(a.size(), 1u) << c.what;
-        EXPECT_EQ(a[0], "SoAttr 257 16 00000000" + c.expect + "11223300") << c.what;
+        EXPECT_EQ(a[0], zt::Attr(GA_PEN, {0, c.sentX, c.sentY, 0x00332211})) << c.what;
     }
 }
 
 TEST(Objects, BrushStylesAndHatches) {
     struct Case {
         uint32_t style, hatch;
-        std::string expect;
+        int32_t sentStyle, sentHatch;
     };
     const Case cases[] = {
-        {0, 3, "00000000"
-               "0000ff00"
-               "03000000"},  // solid keeps a valid hatch value
-        {2, 5, "02000000"
-               "0000ff00"
-               "05000000"},
-        {2, 6, "02000000"
-               "0000ff00"
-               "00000000"},  // hatch out of range
-        {3, 1, "01000000"
-               "0000ff00"
-               "01000000"},  // BS_PATTERN: hollow
-        {0x10002, 1, "02000000"
-                     "0000ff00"
-                     "01000000"},  // only the low half
+        {0, 3, 0, 3},                      // solid keeps a valid hatch value
+        {2, 5, 2, 5},       {2, 6, 2, 0},  // hatch out of range
+        {3, 1, 1, 1},                      // BS_PATTERN: hollow
+        {0x10002, 1, 2, 1},                // only the low half
     };
     for (const Case& c : cases) {
         Writer w = Doc();
         w.CreateBrush(1, c.style, 0x00FF0000, c.hatch).SelectObject(1).Eof();
-        EXPECT_EQ(Attrs(w), (Lines{"SoAttr 258 12 " + c.expect})) << c.style;
+        EXPECT_EQ(Attrs(w), (Lines{zt::Attr(GA_BRUSH, {c.sentStyle, 0x00FF0000, c.sentHatch})})) << c.style;
     }
 }
 
@@ -232,11 +219,11 @@ TEST(Objects, MonochromePatternBrush) {
         if (usage == 0) {
             // The colour table: its first entry becomes the text colour (no
             // GA_TEXT_COLOR), the second the background.
-            EXPECT_EQ(attrs[1], "SoAttr 264 4 44556600");
-            EXPECT_EQ(attrs[2], "SoAttr 258 12 030000001122330001000000");
+            EXPECT_EQ(attrs[1], zt::Attr(GA_BK_COLOR, {0x00665544}));
+            EXPECT_EQ(attrs[2], zt::Attr(GA_BRUSH, {3, 0x00332211, 1}));
         } else {
-            EXPECT_EQ(attrs[1], "SoAttr 264 4 efcdab00");
-            EXPECT_EQ(attrs[2], "SoAttr 258 12 030000000000000001000000");
+            EXPECT_EQ(attrs[1], zt::Attr(GA_BK_COLOR, {0x00ABCDEF}));
+            EXPECT_EQ(attrs[2], zt::Attr(GA_BRUSH, {3, 0, 1}));
         }
         EXPECT_EQ(host::MemLockedHandles(), 2u) << "the pattern block went back";
     }
@@ -253,9 +240,8 @@ TEST(Objects, ImagePatternBrushesTakeImageIds) {
     d.ReadAll();
     EXPECT_EQ(d.LinesOf("SoObjectBegin"), (Lines{"SoObjectBegin -1609236480 0 0", "SoObjectBegin -1609236480 1 0",
                                                  "SoObjectBegin -1609236480 2 0"}));
-    EXPECT_EQ(d.LinesOf("SoAttr 258"), (Lines{"SoAttr 258 12 080000000000000000000000",
-                                              "SoAttr 258 12 080000000000000001000000",
-                                              "SoAttr 258 12 080000000000000002000000"}));
+    EXPECT_EQ(d.LinesOf("SoAttr 258"),
+              (Lines{zt::Attr(GA_BRUSH, {8, 0, 0}), zt::Attr(GA_BRUSH, {8, 0, 1}), zt::Attr(GA_BRUSH, {8, 0, 2})}));
     const auto infos = d.rec.Of(ZORA_ID_SoImageInfo);
     ASSERT_EQ(infos.size(), 3u);
     const auto& r = infos[0].bytes;
