@@ -286,16 +286,13 @@ TEST(DamagedInput, TruncatedAndCorruptedCorpusFiles) {
     }
 }
 
-// Records that move the position back without any report: a skipped record
-// whose size of 0xFFFFFFF0 steps 16 bytes back (where the end check finds
-// nothing wrong), and records of sizes 1 to 7. The loop still ends.
 // The face name is sent as a C string from the resumable state: a copy the
 // host made up, with no NUL in it, still gives a face of at most 32 bytes.
 TEST(Resumption, ARestoredFaceNameStaysBounded) {
     emfw::Writer w;
     w.Header().Rectangle({0, 0, 1, 1});
     emfw::TextOut t;
-    t.text = u"A";
+    t.text.push_back(u'A');  // not u"A": g++ 12 with the sanitizers sees a false overlap in that copy
     w.ExtTextOutW(t).Eof();
     zt::Doc d(w.Bytes());
     d.rec.breakAnswer = 1;
@@ -315,6 +312,9 @@ TEST(Resumption, ARestoredFaceNameStaysBounded) {
     for (const std::string& l : faces) EXPECT_EQ(l.substr(l.rfind(' ') + 1), hex);
 }
 
+// Records that move the position back without any report: a skipped record
+// whose size of 0xFFFFFFF0 steps 16 bytes back (where the end check finds
+// nothing wrong), and records of sizes 1 to 7. The loop still ends.
 TEST(DamagedInput, PositionGoingBackwards) {
     for (const uint32_t size : {0xFFFFFFF0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u}) {
         emfw::Writer w;

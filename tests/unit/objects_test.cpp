@@ -1,62 +1,13 @@
 // objects_test.cpp: the object table, stock objects, pens, brushes, pattern
-// brushes and fonts, seen through the attributes the host receives.
+// brushes and selections of creations far behind, seen through the
+// attributes the host receives.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
-#include "emf_writer.h"
-#include "frame/state.h"
-#include "harness.h"
-#include "text/fonts.h"
+#include "objects_fixture.h"
 
 namespace {
 
-using namespace zora;
-using Lines = std::vector<std::string>;
-using emfw::Payload;
-using emfw::Writer;
-
-Writer Doc(uint16_t nHandles = 8) {
-    emfw::HeaderSpec layout;
-    layout.nHandles = nHandles;
-    Writer w;
-    w.Header(layout);
-    return w;
-}
-
-Lines Attrs(const Writer& w, int32_t breakAnswer = 0) {
-    zt::Doc d(w.Bytes());
-    d.rec.breakAnswer = breakAnswer;
-    d.Start();
-    d.ReadAll();
-    return d.LinesOf("SoAttr");
-}
-
-Writer& ExtCreatePen(Writer& w, uint32_t handle, uint32_t style, uint32_t width, uint32_t color) {
-    return w.Record(emfw::EMR_EXTCREATEPEN, {handle, 0, 0, 0, 0, style, width, 0, color, 0, 0});
-}
-
-// EMR_CREATEMONOBRUSH (or the DIB pattern brush) with an 8 x 8 bitmap of the
-// given bit count, two colour-table entries and rows 0x11, 0x22, ...
-Writer& PatternBrush(Writer& w, uint32_t type, uint32_t handle, uint32_t usage, uint16_t bitCount) {
-    Payload p;
-    p.U32(handle).U32(usage).U32(32).U32(48).U32(80).U32(32);
-    p.U32(40).I32(8).I32(8).U16(1).U16(bitCount).U32(0).U32(32).U32(0).U32(0).U32(2).U32(0);
-    p.U32(0x00112233).U32(0x00445566);  // RGBQUADs: blue, green, red, reserved
-    for (uint32_t row = 1; row <= 8; ++row) p.U32(row * 0x11 | 0xAB00u);
-    return w.Record(type, p.Data());
-}
-
-Writer& Font(Writer& w, uint32_t handle, int32_t height, int32_t weight, uint8_t italic, uint8_t charset,
-             uint8_t pitchFamily, std::u16string face) {
-    Payload p;
-    p.U32(handle).I32(height).I32(0).I32(0).I32(0).I32(weight);
-    p.U8(italic).U8(0).U8(0).U8(charset).U8(0).U8(0).U8(0).U8(pitchFamily);
-    face.resize(32, u'\0');
-    p.Utf16(face);
-    p.Fill(64 + 32 + 4, 0);  // elfFullName, elfStyle... not read
-    return w.Record(emfw::EMR_EXTCREATEFONTINDIRECTW, p.Data());
-}
+using namespace zt_objects;
 
 TEST(Objects, SearchFromTheLastEntryPicksTheLatestCreation) {
     Writer w = Doc(2);
@@ -314,86 +265,6 @@ TEST(Objects, ReReadAfterResumeDoesNotGrowAFullTable) {
     EXPECT_EQ(st.objectCount, 3u) << "the two later pens were noted the first time";
 }
 
-// ---- Fonts --------------------------------------------------------------
-
-Lines FontCalls(const Writer& w, uint32_t mode) {
-    zt::Doc d(w.Bytes());
-    d.Start();
-    d.ReadAll();
-    d.rec.Clear();
-    EmfFontAttrs(*static_cast<ProcBlock*>(d.block), mode);
-    return zt::Lines(d.rec.calls);
-}
-
-const Lines kOffs = {"SoCharAttr 8 2 0 0", "SoCharAttr 8 3 0 0", "SoCharAttr 8 4 0 0", "SoCharAttr 8 12 0 0"};
-
-Lines Join(Lines a, const Lines& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-TEST(Fonts, NoFontSelectedYet) {
-    Writer w = Doc();
-    w.Eof();
-    EXPECT_EQ(FontCalls(w, 1), Join(kOffs, {"SoCharSet 350486784"}));
-}
-
-TEST(Fonts, AttributesOfTheSelectedFont) {
-    struct Case {
-        const char* what;
-        int32_t height, weight;
-        uint8_t italic, charset, family;
-        std::u16string face;
-        uint32_t mode;
-        Lines after;  // after the four offs
-    };
-    const Case cases[] = {
-        {"bold at 700, size of a negative height", -12, 700, 0, 0, 0x31, u"Arial", 1,
-         {"SoCharAttr 8 2 1 0", "SoCharAttr 9 12 0 0", "SoCharSet 350486784", "SoFontFace 4 417269616c"}},
-        {"699 is not bold; height 0 is 100", 0, 699, 1, 255, 0x60, u"", 1,
-         {"SoCharAttr 8 3 1 0", "SoCharAttr 9 100 0 0", "SoCharSet 297074944"}},
-        {"symbol set, roman family", 12, 400, 0, 2, 0x12, u"S", 1,
-         {"SoCharAttr 9 12 0 0", "SoCharSet 536871168", "SoFontFace 2 53"}},
-        {"other sets are the default", 12, 400, 0, 77, 0x02, u"\u4E2Dx", 1,
-         {"SoCharAttr 9 12 0 0", "SoCharSet 350486784", "SoFontFace 1 2d78"}},
-        {"U+0100 ends the name", 12, 400, 0, 128, 0x50, u"a\u0100b", 1,
-         {"SoCharAttr 9 12 0 0", "SoCharSet 329515008", "SoFontFace 6 61"}},
-    };
-    for (const Case& c : cases) {
-        Writer w = Doc();
-        Font(w, 1, c.height, c.weight, c.italic, c.charset, c.family, c.face).SelectObject(1).Eof();
-        EXPECT_EQ(FontCalls(w, c.mode), Join(kOffs, c.after)) << c.what;
-    }
-}
-
-TEST(Fonts, AdvancedModeScalesTheSizeByTheWorld) {
-    struct Case {
-        float scaleY;
-        uint32_t mode;
-        std::string size;
-    };
-    const Case cases[] = {
-        {2.0f, 2, "SoCharAttr 9 24 0 0"},
-        {2.0f, 1, "SoCharAttr 9 12 0 0"},
-        {0.0f, 2, "SoCharAttr 9 12 0 0"},   // a zero numerator leaves the height
-        {-2.0f, 2, "SoCharAttr 9 24 0 0"},  // mirrored text keeps a positive size
-    };
-    for (const Case& c : cases) {
-        Writer w = Doc();
-        w.Record(emfw::EMR_SETWORLDTRANSFORM, Payload().F32(1).F32(0).F32(0).F32(c.scaleY).F32(0).F32(0).Data());
-        Font(w, 1, -12, 400, 0, 0, 0, u"A").SelectObject(1).Eof();
-        EXPECT_EQ(FontCalls(w, c.mode)[4], c.size) << c.scaleY << " mode " << c.mode;
-    }
-}
-
-TEST(Fonts, AThirtyTwoCharacterFaceIsTerminated) {
-    Writer w = Doc();
-    Font(w, 1, 10, 400, 0, 0, 0, std::u16string(32, u'Q')).SelectObject(1).Eof();
-    const Lines calls = FontCalls(w, 1);
-    std::string face;
-    for (int i = 0; i < 32; ++i) face += "51";
-    EXPECT_EQ(calls.back(), "SoFontFace 1 " + face);
-}
 
 // ---- Selections of creations far behind --------------------------------------
 
