@@ -183,6 +183,8 @@ enum DrawCode {
 #define ZORA_ATTR(code, name, size) name = code,
 /* 791 is both GC_MOVE_TO and GA_CURRENT_POSITION; C enums allow equal values. */
 #include "zorez_ora/commands.def"
+#undef ZORA_DRAW
+#undef ZORA_ATTR
     ZORA_DRAW_CODE_END_ = 0
 };
 

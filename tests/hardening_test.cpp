@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "emf_writer.h"
+#include "faults.h"
 #include "harness.h"
 
 namespace {
@@ -67,68 +68,74 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> FaultFiles() {
     return files;
 }
 
-// Every host allocation, re-allocation and lock that a document makes,
-// failed in turn: the document ends cleanly with the results the failing
-// handler gives (open 13, SoFail 30 and reading on, or SoFail 461 and 13).
-TEST(FaultInjection, EveryAllocationReallocationAndLock) {
-    int runs = 0;
-    for (const auto& [name, bytes] : FaultFiles()) {
-        host::MemReset();
+// The calls of the site a clean run of the document makes.
+uint32_t SiteCalls(const std::vector<uint8_t>& bytes, zt::Site site) {
+    host::MemReset();
+    if (zt::IsMemory(site)) {
         RunToEnd(bytes, [](zt::Doc&) {});
-        const uint32_t counts[3] = {host::MemAllocCalls(), host::MemReallocCalls(), host::MemLockCalls()};
-        void (*const arms[3])(uint32_t) = {host::MemFailAlloc, host::MemFailRealloc, host::MemFailLock};
-        for (int kind = 0; kind < 3; ++kind) {
-            for (uint32_t n = 1; n <= counts[kind]; ++n) {
+        if (site == zt::Site::kAlloc) return host::MemAllocCalls();
+        return site == zt::Site::kRealloc ? host::MemReallocCalls() : host::MemLockCalls();
+    }
+    zt::Doc d(bytes);
+    d.Start();
+    d.ReadAll();
+    return site == zt::Site::kRead ? d.io->reads : d.io->seeks + d.io->seek64s;
+}
+
+// Every call that a document makes of the sites of the kinds chosen, failed
+// in turn by each kind: the document ends cleanly, within the read budget,
+// with no host memory left behind or misused. A memory fault gives the
+// results its handler gives (open 13, SoFail 30 and reading on, or SoFail
+// 461 and 13). Returns the documents run.
+int FailEveryCall(bool memory) {
+    int runs = 0;
+    for (const zt::FaultKind& kind : zt::kFaultKinds) {
+        if (zt::IsMemory(kind.site) != memory) continue;
+        // IO faults with small buffers: many reads and seeks to fail.
+        host::OptSetBufferKb(memory ? std::nullopt : std::optional<uint32_t>(1));
+        for (const auto& [name, bytes] : FaultFiles()) {
+            const uint32_t calls = SiteCalls(bytes, kind.site);
+            // Seeks up to 300, then every 7th, to keep the run short.
+            const bool sparse = kind.site == zt::Site::kSeek;
+            for (uint32_t n = 1; n <= calls; n += sparse && n >= 300 ? 7 : 1) {
+                SCOPED_TRACE(std::string(kind.name) + " " + std::to_string(n) + " of " + name);
                 host::MemReset();
-                arms[kind](n);
-                const Outcome o = RunToEnd(bytes, [](zt::Doc&) {});
+                if (zt::IsMemory(kind.site)) zt::ArmMemory(kind, n);
+                const Outcome o = RunToEnd(bytes, [&kind, n](zt::Doc& d) {
+                    if (!zt::IsMemory(kind.site)) zt::ArmIo(d, kind, n);
+                });
+                zt::ArmMemory(kind, 0);
                 ++runs;
-                EXPECT_TRUE(o.open == 0 || o.open == ZORA_NO_MEMORY) << name << " kind " << kind << " n " << n;
+                EXPECT_LT(o.reads.size(), 10000u) << "the document ends";
+                if (kind.span == zt::Span::kFromThenOn) {
+                    EXPECT_GT(zt::LastingFailures(), 0u) << "the fault struck";
+                }
+                if (!zt::IsMemory(kind.site)) continue;
+                EXPECT_TRUE(o.open == 0 || o.open == ZORA_NO_MEMORY);
                 for (size_t i = 0; i < o.reads.size(); ++i) {
                     const bool last = i + 1 == o.reads.size();
-                    EXPECT_TRUE(o.reads[i] == 0 || (last && o.reads[i] == ZORA_NO_MEMORY)) << name << " n " << n;
+                    EXPECT_TRUE(o.reads[i] == 0 || (last && o.reads[i] == ZORA_NO_MEMORY));
                 }
-                if (!o.reads.empty() && o.reads.back() == ZORA_NO_MEMORY) {
-                    EXPECT_EQ(o.fail461, 1) << name << " n " << n;
-                }
-                EXPECT_LE(o.fail30 + o.fail461, 2) << name << " kind " << kind << " n " << n;
-                arms[kind](0);
+                EXPECT_TRUE(o.reads.empty() || o.reads.back() != ZORA_NO_MEMORY || o.fail461 == 1);
+                EXPECT_LE(o.fail30 + o.fail461, 2);
             }
         }
     }
-    EXPECT_GT(runs, 20);
-    std::printf("[ info     ] %d documents with one host memory call failed\n", runs);
     host::MemReset();
+    host::OptSetBufferKb(std::nullopt);
+    return runs;
 }
 
-// Every read and seek of the host's IO object failed in turn.
-TEST(FaultInjection, EveryReadAndSeek) {
-    host::OptSetBufferKb(1);  // small buffers: many reads and seeks to fail
-    int runs = 0;
-    for (const auto& [name, bytes] : FaultFiles()) {
-        host::MemReset();
-        uint32_t reads = 0, seeks = 0;
-        {
-            zt::Doc d(bytes);
-            d.Start();
-            d.ReadAll();
-            reads = d.io->reads;
-            seeks = d.io->seeks + d.io->seek64s;
-        }
-        // All reads; seeks up to 300, then every 7th, to keep the run short.
-        for (uint32_t n = 1; n <= reads; ++n) {
-            host::MemReset();
-            RunToEnd(bytes, [n](zt::Doc& d) { host::IoFailRead(d.io, n); });
-            ++runs;
-        }
-        for (uint32_t n = 1; n <= seeks; n += n < 300 ? 1 : 7) {
-            host::MemReset();
-            RunToEnd(bytes, [n](zt::Doc& d) { host::IoFailSeek(d.io, n); });
-            ++runs;
-        }
-    }
-    std::printf("[ info     ] %d documents with one host read or seek failed\n", runs);
-    host::OptSetBufferKb(std::nullopt);
+TEST(FaultInjection, EveryAllocationReallocationAndLock) {
+    const int runs = FailEveryCall(true);
+    EXPECT_GT(runs, 20);
+    std::printf("[ info     ] %d documents with one host memory call failed\n", runs);
+}
+
+TEST(FaultInjection, EveryReadAndSeekOnceAndFromThenOn) {
+    const int runs = FailEveryCall(false);
+    EXPECT_GT(runs, 20);
+    std::printf("[ info     ] %d documents with host reads or seeks failing\n", runs);
 }
 
 // ---- Interrupted and resumed reading --------------------------------------
@@ -279,16 +286,13 @@ TEST(DamagedInput, TruncatedAndCorruptedCorpusFiles) {
     }
 }
 
-// Records that move the position back without any report: a skipped record
-// whose size of 0xFFFFFFF0 steps 16 bytes back (where the end check finds
-// nothing wrong), and records of sizes 1 to 7. The loop still ends.
 // The face name is sent as a C string from the resumable state: a copy the
 // host made up, with no NUL in it, still gives a face of at most 32 bytes.
 TEST(Resumption, ARestoredFaceNameStaysBounded) {
     emfw::Writer w;
     w.Header().Rectangle({0, 0, 1, 1});
     emfw::TextOut t;
-    t.text = u"A";
+    t.text.push_back(u'A');  // not u"A": g++ 12 with the sanitizers sees a false overlap in that copy
     w.ExtTextOutW(t).Eof();
     zt::Doc d(w.Bytes());
     d.rec.breakAnswer = 1;
@@ -308,6 +312,9 @@ TEST(Resumption, ARestoredFaceNameStaysBounded) {
     for (const std::string& l : faces) EXPECT_EQ(l.substr(l.rfind(' ') + 1), hex);
 }
 
+// Records that move the position back without any report: a skipped record
+// whose size of 0xFFFFFFF0 steps 16 bytes back (where the end check finds
+// nothing wrong), and records of sizes 1 to 7. The loop still ends.
 TEST(DamagedInput, PositionGoingBackwards) {
     for (const uint32_t size : {0xFFFFFFF0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u}) {
         emfw::Writer w;

@@ -21,11 +21,17 @@ struct Command {
 
 const Command kDrawCommands[] = {
 #define ZORA_DRAW(code, name, size) {code, #name, size},
+#define ZORA_ATTR(code, name, size)
 #include "zorez_ora/commands.def"
+#undef ZORA_DRAW
+#undef ZORA_ATTR
 };
 const Command kAttrCommands[] = {
+#define ZORA_DRAW(code, name, size)
 #define ZORA_ATTR(code, name, size) {code, #name, size},
 #include "zorez_ora/commands.def"
+#undef ZORA_DRAW
+#undef ZORA_ATTR
 };
 
 template <size_t N>

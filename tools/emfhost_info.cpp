@@ -18,8 +18,8 @@ namespace {
 
 const char* RecordName(uint32_t type) {
     switch (type) {
-#define ZORA_RECORD(t, name, handler) \
-    case t:                           \
+#define ZORA_RECORD(t, name) \
+    case t:                 \
         return #name;
 #include "zorez_ora/records.def"
 #undef ZORA_RECORD

@@ -29,7 +29,7 @@ namespace emfw {
 
 // Record type numbers by their published names: emfw::EMR_POLYLINE16 ...
 enum RecordType : uint32_t {
-#define ZORA_RECORD(type, name, handler) name = type,
+#define ZORA_RECORD(type, name) name = type,
 #include "zorez_ora/records.def"
 #undef ZORA_RECORD
 };

@@ -9,7 +9,6 @@
 #include <cstdint>
 
 #include "coords/xform.h"
-#include "frame/document.h"
 #include "frame/memory.h"
 #include "graphics/color.h"
 #include "graphics/emit.h"
@@ -31,13 +30,6 @@ struct SavedDc {
 
 uint32_t RecordOffset(const ProcBlock& pb) { return EmfPosition(pb) - 8u; }
 
-// Host memory ran out while the list was needed: the document's memory goes
-// back as close gives it back, and later records run without the tables.
-void SavedDcFailed(ProcBlock& pb) {
-    EmfReleaseDocument(pb);
-    EmfFail(pb, ZORA_FAIL_MEMORY);
-}
-
 SavedDc* LockList(const EmfState& st) { return static_cast<SavedDc*>(SYSNativeLock(st.savedDcList)); }
 
 }  // namespace
@@ -49,7 +41,7 @@ RecordResult EmfSaveDc(ProcBlock& pb) {
     if (st.savedDcCount > 0) {
         const SavedDc* list = LockList(st);
         if (list == nullptr) {
-            SavedDcFailed(pb);
+            EmfMemoryFailed(pb);
             return kNoBreak;
         }
         const bool seen = offset <= list[st.savedDcCount - 1].recordOffset;
@@ -63,14 +55,14 @@ RecordResult EmfSaveDc(ProcBlock& pb) {
     const uint32_t bytes = count * static_cast<uint32_t>(sizeof(SavedDc));
     const uintptr_t list = st.savedDcList == 0 ? SYSNativeAlloc(bytes) : SYSNativeReAlloc(st.savedDcList, bytes);
     if (list == 0) {  // a failed resize leaves the old list for the release
-        SavedDcFailed(pb);
+        EmfMemoryFailed(pb);
         return kNoBreak;
     }
     st.savedDcList = list;
     st.savedDcCount = static_cast<uint16_t>(count);
     SavedDc* entries = LockList(st);
     if (entries == nullptr) {
-        SavedDcFailed(pb);
+        EmfMemoryFailed(pb);
         return kNoBreak;
     }
     entries[count - 1] = SavedDc{r.dcLevel, offset, r.windowOrg, r.windowExt, r.viewportOrg,
@@ -87,7 +79,7 @@ RecordResult EmfSaveDc(ProcBlock& pb) {
 RecordResult EmfRestoreDc(ProcBlock& pb) {
     EmfState& st = pb.state;
     ResumeState& r = st.r;
-    EmfAttrU32(pb, GA_CLIP_MODE, ZORA_CLIP_OFF);
+    EmfAttrU32<GA_CLIP_MODE>(pb, ZORA_CLIP_OFF);
     const uint32_t offset = RecordOffset(pb);
     const int32_t relative = EmfReadI32(pb);
     if (relative == 0) return kNoBreak;
@@ -98,7 +90,7 @@ RecordResult EmfRestoreDc(ProcBlock& pb) {
     --st.savedDcCount;
     const SavedDc* list = LockList(st);
     if (list == nullptr) {
-        SavedDcFailed(pb);
+        EmfMemoryFailed(pb);
         return kOfferBreak;
     }
     const auto level = static_cast<uint16_t>(target);
@@ -112,8 +104,8 @@ RecordResult EmfRestoreDc(ProcBlock& pb) {
         r.worldXform = e.worldXform;
         r.mapMode = e.mapMode;
         r.textColor = e.textColor;
-        EmfAttr(pb, GA_TEXT_COLOR, 4, &r.textColor);
-        EmfUpdateMapping(pb);
+        EmfAttrCmd<GA_TEXT_COLOR>(pb, r.textColor);
+        EmfUpdateMapping(pb, MappingPart::kBoth);
         break;
     }
     SYSNativeUnlock(st.savedDcList);
@@ -125,27 +117,27 @@ RecordResult EmfSetBrushOrg(ProcBlock& pb) {
     const int32_t x = EmfReadI32(pb), y = EmfReadI32(pb);
     const ZoraPoint frame = EmfFrameSize(pb.state);
     const int32_t payload[5] = {12, frame.x, frame.y, x, y};
-    EmfAttr(pb, GA_BRUSH_ORIGIN, sizeof payload, payload);
+    EmfAttrCmd<GA_BRUSH_ORIGIN>(pb, payload);
     return kNoBreak;
 }
 
 // The background mode is not stored: it only goes to the host.
 RecordResult EmfSetBkMode(ProcBlock& pb) {
-    EmfAttrU32(pb, GA_BK_MODE, EmfReadU32(pb));
+    EmfAttrU32<GA_BK_MODE>(pb, EmfReadU32(pb));
     return kOfferBreak;
 }
 
 RecordResult EmfSetPolyFillMode(ProcBlock& pb) {
     const uint32_t mode = EmfReadU32(pb);
     pb.state.r.polyFillMode = static_cast<uint8_t>(mode);
-    EmfAttrU32(pb, GA_POLY_FILL_MODE, mode);
+    EmfAttrU32<GA_POLY_FILL_MODE>(pb, mode);
     return kNoBreak;
 }
 
 RecordResult EmfSetRop2(ProcBlock& pb) {
     const uint32_t rop = EmfReadU32(pb);
     pb.state.r.rop2 = static_cast<uint8_t>(rop);
-    EmfAttrU32(pb, GA_ROP2, rop);
+    EmfAttrU32<GA_ROP2>(pb, rop);
     return kNoBreak;
 }
 
@@ -163,7 +155,7 @@ RecordResult EmfSetTextAlign(ProcBlock& pb) {
 RecordResult EmfSetTextColor(ProcBlock& pb) {
     EmfState& st = pb.state;
     st.r.textColor = EmfReadColor(pb, 0);
-    EmfAttr(pb, GA_TEXT_COLOR, 4, &st.r.textColor);
+    EmfAttrCmd<GA_TEXT_COLOR>(pb, st.r.textColor);
     if (st.brush.style == 3) {
         st.brush.color = st.r.textColor;
         EmfSendBrush(pb);
@@ -173,7 +165,7 @@ RecordResult EmfSetTextColor(ProcBlock& pb) {
 
 RecordResult EmfSetBkColor(ProcBlock& pb) {
     pb.state.r.bkColor = EmfReadColor(pb, 0);
-    EmfAttr(pb, GA_BK_COLOR, 4, &pb.state.r.bkColor);
+    EmfAttrCmd<GA_BK_COLOR>(pb, pb.state.r.bkColor);
     return kNoBreak;
 }
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "coords/xform.h"
-#include "frame/document.h"
+#include "frame/wrap.h"
 #include "graphics/emit.h"
 #include "input/handlers.h"
 #include "input/readers.h"
@@ -51,10 +51,6 @@ uint32_t GrowFlags(uint32_t flags, uint32_t bits) {
     return flags == kXformIdentity ? bits : flags | bits;
 }
 
-int32_t Sub32(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-
 bool SamePair(const ZoraPoint& a, const ZoraPoint& b) { return a.x == b.x && a.y == b.y; }
 
 ZoraPoint ReadPair(const ProcBlock& pb) {
@@ -77,7 +73,7 @@ RecordResult SetExtent(ProcBlock& pb, ZoraPoint& extent, ZoraPoint one) {
     }
     if (!SamePair(next, extent)) {
         extent = next;
-        EmfUpdateMapping(pb);
+        EmfUpdateMapping(pb, MappingPart::kScale);
     }
     return kOfferBreak;
 }
@@ -97,19 +93,18 @@ RecordResult ScaleExtent(ProcBlock& pb, ZoraPoint& extent) {
     const int32_t yNum = EmfReadI32(pb), yDenom = EmfReadI32(pb);
     if (!ExtentsApply(pb.state) || xDenom == 0 || yDenom == 0) return kNoBreak;
     extent = {Scale32(extent.x, xNum, xDenom), Scale32(extent.y, yNum, yDenom)};
-    EmfUpdateMapping(pb);
+    EmfUpdateMapping(pb, MappingPart::kScale);
     return kOfferBreak;
 }
 
 }  // namespace
 
-void EmfUpdateMapping(ProcBlock& pb) {
+void EmfUpdateMapping(ProcBlock& pb, MappingPart part) {
     EmfState& st = pb.state;
     ResumeState& r = st.r;
     XformBlock& m = r.mapXform;
-    const uint32_t type = st.recordType;
-    const bool restore = type == 34;  // EMR_RESTOREDC
-    if (restore || type == 9 || type == 11 || type == 17 || type == 31 || type == 32) {
+    const auto parts = static_cast<uint8_t>(part);
+    if (parts & static_cast<uint8_t>(MappingPart::kScale)) {
         if (ExtentsApply(st)) {
             m.scaleX = AxisScale(r.viewportExt.x, r.windowExt.x);
             m.scaleY = AxisScale(r.viewportExt.y, r.windowExt.y);
@@ -120,11 +115,11 @@ void EmfUpdateMapping(ProcBlock& pb) {
         }
         m.flags = GrowFlags(m.flags, kXformScale);
     }
-    if (restore || type == 10 || type == 12) {
+    if (parts & static_cast<uint8_t>(MappingPart::kTranslation)) {
         m.originX = r.windowOrg.x;
         m.originY = r.windowOrg.y;
-        m.translateX = Sub32(r.viewportOrg.x, r.windowOrg.x);
-        m.translateY = Sub32(r.viewportOrg.y, r.windowOrg.y);
+        m.translateX = EmfSub32(r.viewportOrg.x, r.windowOrg.x);
+        m.translateY = EmfSub32(r.viewportOrg.y, r.windowOrg.y);
         m.flags = GrowFlags(m.flags, kXformTranslate);
     }
     EmfSendXform(pb);
@@ -158,7 +153,7 @@ void SetOrigin(ProcBlock& pb, ZoraPoint& origin) {
     const ZoraPoint o = ReadPair(pb);
     if (SamePair(o, origin)) return;
     origin = o;
-    EmfUpdateMapping(pb);
+    EmfUpdateMapping(pb, MappingPart::kTranslation);
 }
 
 }  // namespace
@@ -178,7 +173,7 @@ RecordResult EmfSetViewportOrg(ProcBlock& pb) {
 // when the mode did not change.
 RecordResult EmfSetMapMode(ProcBlock& pb) {
     pb.state.r.mapMode = static_cast<uint8_t>(EmfReadU32(pb));
-    EmfUpdateMapping(pb);
+    EmfUpdateMapping(pb, MappingPart::kScale);
     return kNoBreak;
 }
 

@@ -24,13 +24,6 @@ namespace zora {
 
 namespace {
 
-uint32_t ReadSingleBits(const ProcBlock& pb) {
-    InStream* in = pb.state.inStream;
-    uint32_t bits = 0;
-    for (int i = 0; i < 4; ++i) bits |= (static_cast<uint32_t>(EmfReadByte(in)) & 0xFFu) << (8 * i);
-    return bits;
-}
-
 // The integer part of the magnitude of a single with unbiased exponent e
 // (e >= 0) and 24-bit significand m, modulo 2^64.
 uint64_t IntegerPart(uint32_t m, int e) {
@@ -85,6 +78,17 @@ Fraction Product(const XformBlock& a, const XformBlock& b, int row, int col) {
     return acc;
 }
 
+// The four fraction terms of a world block: scaleX, cross1, cross2, scaleY.
+struct Terms {
+    uint32_t scaleX, cross1, cross2, scaleY;
+};
+
+// A world block of the given terms and translation, anchored at the window
+// origin the way every world block is sent.
+XformBlock AtWindowOrigin(const ResumeState& r, uint32_t flags, const Terms& t, int32_t tx, int32_t ty) {
+    return XformBlock{flags, r.windowOrg.x, r.windowOrg.y, tx, ty, t.scaleX, t.scaleY, t.cross1, t.cross2, 0};
+}
+
 }  // namespace
 
 int32_t EmfFloatToInt(uint32_t bits) {
@@ -134,9 +138,9 @@ uint32_t EmfFloatToFrac(uint32_t bits) {
     return FracPair(static_cast<int32_t>(n), static_cast<int32_t>(d));
 }
 
-int32_t EmfReadFloatInt(const ProcBlock& pb) { return EmfFloatToInt(ReadSingleBits(pb)); }
+int32_t EmfReadFloatInt(const ProcBlock& pb) { return EmfFloatToInt(EmfReadQuad(pb)); }
 
-uint32_t EmfReadFloatFrac(const ProcBlock& pb) { return EmfFloatToFrac(ReadSingleBits(pb)); }
+uint32_t EmfReadFloatFrac(const ProcBlock& pb) { return EmfFloatToFrac(EmfReadQuad(pb)); }
 
 void EmfComposeXform(EmfState& st, const XformBlock& a, const XformBlock& b) {
     XformBlock& w = st.r.worldXform;
@@ -150,37 +154,21 @@ void EmfComposeXform(EmfState& st, const XformBlock& a, const XformBlock& b) {
     };
     const uint32_t scaleX = pack(0, 0), cross2 = pack(0, 1), cross1 = pack(1, 0), scaleY = pack(1, 1);
     const int32_t tx = whole(0), ty = whole(1);
-    w.scaleX = scaleX;
-    w.cross1 = cross1;
-    w.cross2 = cross2;
-    w.scaleY = scaleY;
-    w.translateX = tx;
-    w.translateY = ty;
-    w.originX = st.r.windowOrg.x;
-    w.originY = st.r.windowOrg.y;
-    w.reserved = 0;
+    w = AtWindowOrigin(st.r, w.flags, {scaleX, cross1, cross2, scaleY}, tx, ty);
 }
 
-// EMR_SETWORLDTRANSFORM (35) and EMR_MODIFYWORLDTRANSFORM (36). Neither offers
-// a break.
+// EMR_SETWORLDTRANSFORM and EMR_MODIFYWORLDTRANSFORM. Neither offers a break.
 RecordResult EmfWorldXform(ProcBlock& pb) {
     EmfState& st = pb.state;
-    XformBlock next{};
-    next.flags = kXformWorld;
     const uint32_t m11 = EmfReadFloatFrac(pb), m12 = EmfReadFloatFrac(pb);
     const uint32_t m21 = EmfReadFloatFrac(pb), m22 = EmfReadFloatFrac(pb);
-    next.translateX = EmfReadFloatInt(pb);
-    next.translateY = EmfReadFloatInt(pb);
-    next.scaleX = m11;
-    next.scaleY = m22;
-    next.cross1 = m21;
-    next.cross2 = m12;
-    next.originX = st.r.windowOrg.x;
-    next.originY = st.r.windowOrg.y;
+    const int32_t tx = EmfReadFloatInt(pb);
+    const int32_t ty = EmfReadFloatInt(pb);
+    const XformBlock next = AtWindowOrigin(st.r, kXformWorld, {m11, m21, m12, m22}, tx, ty);
 
     XformBlock& world = st.r.worldXform;
     uint32_t mode = 4;  // EMR_SETWORLDTRANSFORM acts as MWT_SET
-    if (st.recordType == 36) mode = EmfReadU32(pb);
+    if (st.recordType == EMR_MODIFYWORLDTRANSFORM) mode = EmfReadU32(pb);
     const bool identity = world.flags == kXformIdentity;
     switch (mode) {
         case 1:  // MWT_IDENTITY: zero cross pairs in their 0/-1 form

@@ -28,20 +28,23 @@ constexpr uint32_t FracPair(int32_t n, int32_t d) {
 constexpr int32_t FracNum(uint32_t pair) { return static_cast<int16_t>(pair >> 16); }
 constexpr int32_t FracDen(uint32_t pair) { return static_cast<int16_t>(pair & 0xFFFFu); }
 
-inline constexpr XformBlock kIdentityXform = {kXformIdentity, 0, 0, 0, 0, 0x00010001, 0x00010001,
-                                               0x00000001, 0x00000001, 0};
+static_assert(kIdentityXform.flags == kXformIdentity, "the identity block carries the identity flag");
 
-// Recomputes the mapping block from the record being handled (scale for the
-// extent and mode records, translation for the origin records, both for
-// EMR_RESTOREDC) and sends the transform.
-void EmfUpdateMapping(ProcBlock& pb);
+// What of the mapping block a change recomputes: the scale (extent and mode
+// records), the translation (origin records) or both (EMR_RESTOREDC, which
+// brings back extents and origins at once).
+enum class MappingPart : uint8_t { kScale = 1, kTranslation = 2, kBoth = 3 };
+
+// Recomputes the named part of the mapping block from the extents, origins
+// and mapping mode, and sends the transform.
+void EmfUpdateMapping(ProcBlock& pb, MappingPart part);
 
 // Sends GC_TRANSFORM with the blocks that are not identity, world first;
 // nothing when both are identity.
 void EmfSendXform(const ProcBlock& pb);
 
 // IEEE singles of the file, decoded in integer arithmetic. Both consume four
-// bytes through the byte reader (a missing byte reads as 0xFF).
+// bytes with EmfReadQuad (a missing byte reads as 0xFF, unreported).
 int32_t EmfReadFloatInt(const ProcBlock& pb);
 uint32_t EmfReadFloatFrac(const ProcBlock& pb);
 // The same decoders on the 32 bits of a single.

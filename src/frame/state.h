@@ -18,10 +18,16 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "input/stream.h"
+#include "frame/wrap.h"
 #include "zorez_ora.h"
 
 namespace zora {
+
+struct InStream;  // input/stream.h: the document reads through it
+
+// The identity transform block (flags 0x01: no scale, translation or cross
+// terms), which world and mapping blocks start as.
+inline constexpr XformBlock kIdentityXform = {0x01, 0, 0, 0, 0, 0x00010001, 0x00010001, 0x00000001, 0x00000001, 0};
 
 // The state a host may save and restore: the resume offset and the drawing
 // state at that point.
@@ -38,8 +44,7 @@ struct ResumeState {
     ZoraPoint currentPos;    // current position, logical units
     uint32_t imageIndex;     // id of the next image object
     uint32_t textColor;      // colour form 0x00BBGGRR (+0x02000000 palette-relative)
-    uint16_t polyCount;      // point count of the record being sent
-    uint16_t polySent;       // points already sent in full runs
+    uint16_t unusedPoly[2];  // unused: keeps the offsets a saved state has
     uint16_t regionCount;    // rectangles of the region being sent
     uint16_t pad1;
     uint32_t bkColor;
@@ -80,7 +85,7 @@ static_assert(offsetof(ResumeState, mapMode) == 91);
 static_assert(offsetof(ResumeState, currentPos) == 92);
 static_assert(offsetof(ResumeState, imageIndex) == 100);
 static_assert(offsetof(ResumeState, textColor) == 104);
-static_assert(offsetof(ResumeState, polyCount) == 108);
+static_assert(offsetof(ResumeState, unusedPoly) == 108);
 static_assert(offsetof(ResumeState, regionCount) == 112);
 static_assert(offsetof(ResumeState, bkColor) == 116);
 static_assert(offsetof(ResumeState, fontHeight) == 120);
@@ -124,7 +129,7 @@ struct EmfState {
     int32_t deviceMm[2];      // szlMillimeters
     InStream* inStream;
     uint32_t sectionReset;    // the GA_SECTION_RESET value, always 0
-    uint32_t pathDrawMode;    // GC_PATH_DRAW payload while it is sent
+    uint32_t unusedWord;      // unused: keeps the offsets of the fields after it
     uint32_t setPixel[3];     // GC_SET_PIXEL payload while it is sent
     uint32_t pad5;
     ZoraPoint pointBuffer[ZORA_POINTS_PER_RUN];  // runs of GC_POLY_POINTS; shape payloads
@@ -149,7 +154,7 @@ struct EmfState {
     uintptr_t polyDrawPoints;
     uintptr_t polyDrawTypes;
     ZoraBox regionPrevious;   // EMR_FRAMERGN: the previous rectangle
-    int32_t recordValues[4];  // copies of the record being handled
+    int32_t unusedValues[4];  // unused: keeps the offsets of the fields after it
     // saved device-context states
     uintptr_t savedDcList;
     uint16_t savedDcCount;
@@ -206,6 +211,13 @@ static_assert(offsetof(ProcBlock, state) == 0, "the state leads the block");
 static_assert(offsetof(ProcBlock, routines) == ZORA_EMF_STATE_SIZE);
 
 inline ProcBlock& Block(void* p) { return *static_cast<ProcBlock*>(p); }
+
+// The frame's width and height in device pixels: the initial window and
+// viewport extents.
+inline ZoraPoint EmfFrameSize(const EmfState& st) {
+    return {EmfSub32(st.header.frameRight, st.header.frameLeft),
+            EmfSub32(st.header.frameBottom, st.header.frameTop)};
+}
 
 }  // namespace zora
 

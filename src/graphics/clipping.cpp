@@ -21,12 +21,7 @@ constexpr uint32_t kRgnCopy = 5;
 // The rectangle replaces the clipping (GA_CLIP_MODE 1) rather than
 // intersecting with it: the filter keeps no clipping of its own to intersect.
 RecordResult EmfIntersectClipRect(ProcBlock& pb) {
-    ZoraBox box;
-    box.left = EmfReadI32(pb);
-    box.top = EmfReadI32(pb);
-    box.right = EmfReadI32(pb);
-    box.bottom = EmfReadI32(pb);
-    EmfClipRect(pb, box);
+    EmfClipRect(pb, EmfReadBox(pb));
     return kOfferBreak;
 }
 
@@ -38,7 +33,7 @@ RecordResult EmfSelectClipPath(ProcBlock& pb) {
                                               ZORA_CLIP_DIFF, ZORA_CLIP_PATH};
     const uint32_t mode = EmfReadU32(pb);
     if (mode < 1 || mode > 5) return kNoBreak;
-    EmfAttrU32(pb, GA_CLIP_MODE, kClipMode[mode]);
+    EmfAttrU32<GA_CLIP_MODE>(pb, kClipMode[mode]);
     return kOfferBreak;
 }
 
@@ -54,7 +49,7 @@ RecordResult EmfExtSelectClipRgn(ProcBlock& pb) {
     const uint32_t regionBytes = EmfReadU32(pb);
     const uint32_t mode = EmfReadU32(pb);
     if (regionBytes == 0 && mode == kRgnCopy) {
-        EmfAttrU32(pb, GA_CLIP_MODE, ZORA_CLIP_OFF);
+        EmfAttrU32<GA_CLIP_MODE>(pb, ZORA_CLIP_OFF);
         return kOfferBreak;
     }
     if (EmfSeekAhead(pb.state.inStream, static_cast<int32_t>(size - 16u)) != 0) EmfFail(pb, ZORA_FAIL_INPUT);

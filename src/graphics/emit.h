@@ -16,17 +16,7 @@
 
 namespace zora {
 
-inline void EmfDrawNone(const ProcBlock& pb, uint32_t code) { EmfDraw(pb, code, 0, nullptr); }
-
-inline void EmfDrawU32(const ProcBlock& pb, uint32_t code, uint32_t value) {
-    EmfDraw(pb, code, 4, &value);
-}
-
-inline void EmfAttrU32(const ProcBlock& pb, uint32_t code, uint32_t value) {
-    EmfAttr(pb, code, 4, &value);
-}
-
-inline void EmfSendPen(const ProcBlock& pb) { EmfAttr(pb, GA_PEN, sizeof(PenRecord), &pb.state.pen); }
+inline void EmfSendPen(const ProcBlock& pb) { EmfAttrCmd<GA_PEN>(pb, pb.state.pen); }
 
 inline void EmfSendBrush(const ProcBlock& pb) {
     EmfAttr(pb, GA_BRUSH, sizeof(BrushRecord), &pb.state.brush);
@@ -36,10 +26,10 @@ inline void EmfSendBrush(const ProcBlock& pb) {
 
 inline void EmfPolyBegin(const ProcBlock& pb, uint32_t kind, uint32_t count) {
     const uint32_t payload[2] = {kind, count};
-    EmfDraw(pb, GC_POLY_BEGIN, sizeof payload, payload);
+    EmfDrawCmd<GC_POLY_BEGIN>(pb, payload);
 }
 
-inline void EmfPolyEnd(const ProcBlock& pb) { EmfDrawNone(pb, GC_POLY_END); }
+inline void EmfPolyEnd(const ProcBlock& pb) { EmfDrawCmd<GC_POLY_END>(pb); }
 
 // Collects points into a caller-owned buffer of ZORA_POINTS_PER_RUN points and
 // sends a full run each time it fills; Flush sends the 1 to 127 points left
@@ -67,17 +57,17 @@ inline bool EmfRunAdd(const ProcBlock& pb, PointRun& run, ZoraPoint p) {
 
 inline void EmfPathBegin(const ProcBlock& pb, const ZoraBox& bounds) {
     const PathHeader header = {sizeof(PathHeader), bounds, 0};
-    EmfDraw(pb, GC_PATH_BEGIN, sizeof header, &header);
+    EmfDrawCmd<GC_PATH_BEGIN>(pb, header);
 }
 
-inline void EmfPathEnd(const ProcBlock& pb) { EmfDrawNone(pb, GC_PATH_END); }
+inline void EmfPathEnd(const ProcBlock& pb) { EmfDrawCmd<GC_PATH_END>(pb); }
 
 // Clipping to a rectangle: the rectangle as a path, then clip to that path.
 inline void EmfClipRect(const ProcBlock& pb, const ZoraBox& box) {
     EmfPathBegin(pb, box);
-    EmfDraw(pb, GC_RECTANGLE, sizeof box, &box);
+    EmfDrawCmd<GC_RECTANGLE>(pb, box);
     EmfPathEnd(pb);
-    EmfAttrU32(pb, GA_CLIP_MODE, ZORA_CLIP_PATH);
+    EmfAttrU32<GA_CLIP_MODE>(pb, ZORA_CLIP_PATH);
 }
 
 // ---- Solid fills --------------------------------------------------------
@@ -89,8 +79,8 @@ inline void EmfFillSolidRect(const ProcBlock& pb, const ZoraBox& box, uint32_t c
     const BrushRecord brush{0, color, 0};
     const PenRecord pen{0, 1, 1, color};
     EmfAttr(pb, GA_BRUSH, sizeof brush, &brush);
-    EmfAttr(pb, GA_PEN, sizeof pen, &pen);
-    EmfDraw(pb, GC_RECTANGLE, sizeof box, &box);
+    EmfAttrCmd<GA_PEN>(pb, pen);
+    EmfDrawCmd<GC_RECTANGLE>(pb, box);
     EmfSendBrush(pb);
     EmfSendPen(pb);
 }

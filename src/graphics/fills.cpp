@@ -53,10 +53,6 @@ void ReadVertices(const ProcBlock& pb, Vertex* v, uint32_t n) {
     }
 }
 
-void Property(const ProcBlock& pb, uint32_t code, uint32_t v1, uint32_t v2) {
-    Routine<SoPropertyFn>(pb, ZORA_ID_SoProperty)(code, v1, v2, 0, pb.user1, pb.user2);
-}
-
 struct Gradient {
     const Vertex* v;
     uint32_t count;  // vertices
@@ -65,14 +61,13 @@ struct Gradient {
 };
 
 void RectangleSet(const ProcBlock& pb, Gradient& g, uint32_t ul, uint32_t lr) {
-    Routine<SoGradientBeginFn>(pb, ZORA_ID_SoGradientBegin)(kGradientBegin, g.header, &g.brush.gradientId,
-                                                            pb.user1, pb.user2);
-    Property(pb, kGradientStop, 0, g.v[ul].color);
-    Property(pb, kGradientStop, 100, g.v[lr].color);
-    Property(pb, kGradientEnd, 0, 0);
+    EmfGradientBegin(pb, kGradientBegin, g.header, &g.brush.gradientId);
+    EmfProperty(pb, kGradientStop, 0, g.v[ul].color, 0);
+    EmfProperty(pb, kGradientStop, 100, g.v[lr].color, 0);
+    EmfProperty(pb, kGradientEnd, 0, 0, 0);
     EmfAttr(pb, GA_BRUSH, sizeof g.brush, &g.brush);
     const ZoraBox box{g.v[ul].p.x, g.v[ul].p.y, g.v[lr].p.x, g.v[lr].p.y};
-    EmfDraw(pb, GC_RECTANGLE, sizeof box, &box);
+    EmfDrawCmd<GC_RECTANGLE>(pb, box);
 }
 
 void TriangleSet(const ProcBlock& pb, Gradient& g, const uint32_t (&i)[3]) {
@@ -114,7 +109,7 @@ RecordResult EmfFloodFill(ProcBlock& pb) {
     payload[1] = EmfReadU32(pb);
     payload[2] = EmfReadColor(pb, 0);
     EmfReadU32(pb);  // iMode: the host floods from the point in the colour either way
-    EmfDraw(pb, GC_FLOOD_FILL, sizeof payload, payload);
+    EmfDrawCmd<GC_FLOOD_FILL>(pb, payload);
     return kNoBreak;
 }
 
@@ -148,8 +143,7 @@ RecordResult EmfGradientFill(ProcBlock& pb) {
     }
     SendSets(pb, g, mode, sets);
     EmfSendBrush(pb);
-    SYSNativeUnlock(handle);
-    SYSNativeFree(handle);
+    EmfFreeLocked(handle);
     return kNoBreak;
 }
 

@@ -35,16 +35,16 @@ struct FigureType {
 
 FigureType SingleFigure(uint32_t type) {
     switch (type) {
-        case 2: return {ZORA_FIGURE_BEZIER, true, false};             // EMR_POLYBEZIER
-        case 3: return {ZORA_FIGURE_POLYGON, true, true};             // EMR_POLYGON
-        case 4: return {ZORA_FIGURE_POLYLINE, true, false};           // EMR_POLYLINE
-        case 5: return {ZORA_FIGURE_BEZIER_FROM_CP, true, true};      // EMR_POLYBEZIERTO
-        case 6: return {ZORA_FIGURE_POLYLINE_FROM_CP, true, true};    // EMR_POLYLINETO
-        case 85: return {ZORA_FIGURE_BEZIER, false, false};           // EMR_POLYBEZIER16
-        case 86: return {ZORA_FIGURE_POLYGON, false, true};           // EMR_POLYGON16
-        case 87: return {ZORA_FIGURE_POLYLINE, false, false};         // EMR_POLYLINE16
-        case 88: return {ZORA_FIGURE_BEZIER_FROM_CP, false, true};    // EMR_POLYBEZIERTO16
-        default: return {ZORA_FIGURE_POLYLINE_FROM_CP, false, true};  // 89 EMR_POLYLINETO16
+        case EMR_POLYBEZIER: return {ZORA_FIGURE_BEZIER, true, false};
+        case EMR_POLYGON: return {ZORA_FIGURE_POLYGON, true, true};
+        case EMR_POLYLINE: return {ZORA_FIGURE_POLYLINE, true, false};
+        case EMR_POLYBEZIERTO: return {ZORA_FIGURE_BEZIER_FROM_CP, true, true};
+        case EMR_POLYLINETO: return {ZORA_FIGURE_POLYLINE_FROM_CP, true, true};
+        case EMR_POLYBEZIER16: return {ZORA_FIGURE_BEZIER, false, false};
+        case EMR_POLYGON16: return {ZORA_FIGURE_POLYGON, false, true};
+        case EMR_POLYLINE16: return {ZORA_FIGURE_POLYLINE, false, false};
+        case EMR_POLYBEZIERTO16: return {ZORA_FIGURE_BEZIER_FROM_CP, false, true};
+        default: return {ZORA_FIGURE_POLYLINE_FROM_CP, false, true};  // EMR_POLYLINETO16
     }
 }
 
@@ -127,13 +127,6 @@ uint32_t HeldPoints(const ProcBlock& pb, uint32_t n, bool wide) {
     return held;
 }
 
-void FreeLocked(uintptr_t& handle) {
-    if (handle == 0) return;
-    SYSNativeUnlock(handle);
-    SYSNativeFree(handle);
-    handle = 0;
-}
-
 }  // namespace
 
 // EMR_POLYBEZIER to EMR_POLYLINETO and their 16-bit forms: one figure. The
@@ -160,13 +153,9 @@ RecordResult EmfPolyRecord(ProcBlock& pb) {
 RecordResult EmfPolyPolyRecord(ProcBlock& pb) {
     EmfState& st = pb.state;
     const uint32_t type = st.recordType;
-    const uint32_t kind = type == 7 || type == 90 ? ZORA_FIGURE_POLYLINE : ZORA_FIGURE_POLYGON;
-    const bool wide = type == 7 || type == 8;
-    ZoraBox bounds;
-    bounds.left = EmfReadI32(pb);
-    bounds.top = EmfReadI32(pb);
-    bounds.right = EmfReadI32(pb);
-    bounds.bottom = EmfReadI32(pb);
+    const uint32_t kind = type == EMR_POLYPOLYLINE || type == EMR_POLYPOLYLINE16 ? ZORA_FIGURE_POLYLINE : ZORA_FIGURE_POLYGON;
+    const bool wide = type == EMR_POLYPOLYLINE || type == EMR_POLYPOLYGON;
+    const ZoraBox bounds = EmfReadBox(pb);
     const uint32_t polys = EmfReadU32(pb), total = EmfReadU32(pb);
     if (static_cast<int32_t>(polys) < 0 || static_cast<int32_t>(total) < 0) EmfFail(pb, ZORA_FAIL_INPUT);
     // The size test counts half the bytes the points occupy (4 per point for
@@ -216,14 +205,13 @@ RecordResult EmfPolyPolyRecord(ProcBlock& pb) {
         SendPoints(pb, run, take, wide, false);
         EmfRunSend(pb, run);
         EmfPolyEnd(pb);
-        EmfDrawNone(pb, GC_CLOSE_FIGURE);
+        EmfDrawCmd<GC_CLOSE_FIGURE>(pb);
         read += counts[i];
         if (read > total) EmfFail(pb, ZORA_FAIL_INPUT);
     }
     EmfPathEnd(pb);
-    EmfDrawU32(pb, GC_PATH_DRAW, ZORA_PATH_STROKE_AND_FILL);
-    SYSNativeUnlock(handle);
-    SYSNativeFree(handle);
+    EmfDrawU32<GC_PATH_DRAW>(pb, ZORA_PATH_STROKE_AND_FILL);
+    EmfFreeLocked(handle);
     return kOfferBreak;
 }
 
@@ -238,7 +226,7 @@ RecordResult EmfPolyPolyRecord(ProcBlock& pb) {
 // nothing. Nothing reads beyond the n points.
 RecordResult EmfPolyDraw(ProcBlock& pb) {
     EmfState& st = pb.state;
-    const bool wide = st.recordType == 56;
+    const bool wide = st.recordType == EMR_POLYDRAW;
     EmfSkip(pb, 16);  // rclBounds
     const auto n = static_cast<int32_t>(static_cast<int16_t>(EmfReadU32(pb) & 0xFFFFu));
     if (n <= 0) return kOfferBreak;
@@ -253,7 +241,7 @@ RecordResult EmfPolyDraw(ProcBlock& pb) {
     auto* points = static_cast<ZoraPoint*>(EmfAllocLocked(count * 8u, &st.polyDrawPoints));
     auto* types = points == nullptr ? nullptr : static_cast<uint8_t*>(EmfAllocLocked(count, &st.polyDrawTypes));
     if (types == nullptr) {
-        FreeLocked(st.polyDrawPoints);
+        EmfFreeLocked(st.polyDrawPoints);
         EmfFail(pb, ZORA_FAIL_WORKING);
         return kOutOfMemory;
     }
@@ -264,11 +252,11 @@ RecordResult EmfPolyDraw(ProcBlock& pb) {
         const uint8_t t = types[i];
         uint32_t used = 1;
         if (t == 2 || t == 3) {  // PT_LINETO
-            EmfDraw(pb, GC_LINE_TO, sizeof(ZoraPoint), &points[i]);
+            EmfDrawCmd<GC_LINE_TO>(pb, points[i]);
             st.r.currentPos = points[i];
         } else if (t == 6 || t == 7) {  // PT_MOVETO
             st.r.currentPos = points[i];
-            EmfDraw(pb, GC_MOVE_TO, sizeof(ZoraPoint), &points[i]);
+            EmfDrawCmd<GC_MOVE_TO>(pb, points[i]);
         } else if (t == 4 || t == 5) {  // PT_BEZIERTO: three points, the position unchanged
             EmfFail(pb, ZORA_FAIL_INPUT);
             if (count - i < 3) break;
@@ -282,10 +270,10 @@ RecordResult EmfPolyDraw(ProcBlock& pb) {
             continue;
         }
         i += used;
-        if (types[i - 1] & 1) EmfDrawNone(pb, GC_CLOSE_FIGURE);  // PT_CLOSEFIGURE
+        if (types[i - 1] & 1) EmfDrawCmd<GC_CLOSE_FIGURE>(pb);  // PT_CLOSEFIGURE
     }
-    FreeLocked(st.polyDrawPoints);
-    FreeLocked(st.polyDrawTypes);
+    EmfFreeLocked(st.polyDrawPoints);
+    EmfFreeLocked(st.polyDrawTypes);
     return kOfferBreak;
 }
 
@@ -299,7 +287,7 @@ RecordResult EmfSetPixel(ProcBlock& pb) {
     payload[0] = EmfReadU32(pb);
     payload[1] = EmfReadU32(pb);
     payload[2] = EmfReadColor(pb, 0);
-    EmfDraw(pb, GC_SET_PIXEL, 12, payload);
+    EmfDrawCmd<GC_SET_PIXEL>(pb, pb.state.setPixel);
     return kOfferBreak;
 }
 

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "frame/memory.h"
+
 namespace zora {
 
 namespace {
@@ -30,19 +32,12 @@ bool Grow(EmfState& st) {
     return true;
 }
 
-void DropIndex(EmfState& st) {
-    std::free(st.objectIndex);
-    st.objectIndex = nullptr;
-    st.objectIndexCapacity = 0;
-    st.objectIndexUsed = 0;
-}
-
 }  // namespace
 
 void EmfIndexNote(EmfState& st, uint32_t handle, uint32_t entry) {
     if (handle == 0 || st.objectIndexOff) return;
     if (2 * (st.objectIndexUsed + 1) > st.objectIndexCapacity && !Grow(st)) {
-        DropIndex(st);
+        EmfIndexDrop(st);
         st.objectIndexOff = 1;
         return;
     }
@@ -57,12 +52,6 @@ void EmfIndexClear(EmfState& st) {
     if (st.objectIndex != nullptr) std::memset(st.objectIndex, 0, st.objectIndexCapacity * 2 * sizeof(uint32_t));
     st.objectIndexUsed = 0;
     for (uint32_t i = 0; st.creations != nullptr && i < kCreationSlots; ++i) st.creations[i].handle = 0;
-}
-
-void EmfIndexFree(EmfState& st) {
-    DropIndex(st);
-    std::free(st.creations);
-    st.creations = nullptr;
 }
 
 void EmfCreationKeep(EmfState& st, uint32_t handle, uint32_t offset, const uint8_t* bytes,

@@ -43,8 +43,8 @@ inline uint32_t EmfIndexFind(const EmfState& st, uint32_t handle) {
 // Forgets every handle (section start frees every entry).
 void EmfIndexClear(EmfState& st);
 
-// Gives the index and the creation memo back to the heap.
-void EmfIndexFree(EmfState& st);
+// The index and the creation memo go back to the heap with EmfIndexFree
+// (frame/memory.h), where the rest of the document's memory is given back.
 
 // ---- The creation memo ----------------------------------------------------
 // A selection takes a few fields from its creating record, which usually lies

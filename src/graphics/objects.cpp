@@ -12,7 +12,6 @@
 
 #include <cstring>
 
-#include "frame/document.h"
 #include "frame/memory.h"
 #include "graphics/color.h"
 #include "graphics/emit.h"
@@ -25,15 +24,6 @@
 namespace zora {
 
 namespace {
-
-enum : uint32_t {
-    kCreatePen = 38,
-    kCreateBrushIndirect = 39,
-    kExtCreateFontIndirectW = 82,
-    kCreateMonoBrush = 93,
-    kCreateDibPatternBrushPt = 94,
-    kExtCreatePen = 95,
-};
 
 enum : uint32_t { kPatternObject = 0xA0150000 };
 
@@ -116,10 +106,10 @@ template <typename Fields>
 bool ReadFields(Fields& in, CreationFields& f) {
     in.Skip(4);  // size
     switch (f.type) {
-        case kCreatePen: ReadCreatePen(in, f); return true;
-        case kCreateBrushIndirect: ReadCreateBrush(in, f); return true;
-        case kExtCreatePen: ReadExtCreatePen(in, f); return true;
-        case kExtCreateFontIndirectW: {
+        case EMR_CREATEPEN: ReadCreatePen(in, f); return true;
+        case EMR_CREATEBRUSHINDIRECT: ReadCreateBrush(in, f); return true;
+        case EMR_EXTCREATEPEN: ReadExtCreatePen(in, f); return true;
+        case EMR_EXTCREATEFONTINDIRECTW: {
             ResumeState font;
             EmfLoadFont(in, font);
             std::memcpy(f.font, &font.fontHeight, kFontFieldBytes);
@@ -169,12 +159,11 @@ void MonoPatternBrush(ProcBlock& pb, uint32_t start, uint32_t usage, uint32_t of
     EmfSeek(st.inStream, static_cast<int32_t>(start + offBits), kSeekSet);
     for (int k = 0; k < 8; ++k) block->rows[7 - k] = static_cast<uint16_t>(EmfReadU32(pb));
     uint32_t id = 0;
-    Routine<SoMonoPatternFn>(pb, ZORA_ID_SoMonoPattern)(1, 40, 1, block, &id, pb.user1, pb.user2);
+    EmfMonoPattern(pb, 1, 40, 1, block, &id);
     st.brush = BrushRecord{3, st.r.textColor, id};
-    EmfAttr(pb, GA_BK_COLOR, 4, &background);
+    EmfAttrCmd<GA_BK_COLOR>(pb, background);
     EmfSendBrush(pb);
-    SYSNativeUnlock(handle);
-    SYSNativeFree(handle);
+    EmfFreeLocked(handle);
 }
 
 // Any other bitmap: an image object whose data the host finds in the file
@@ -194,9 +183,9 @@ void ImagePatternBrush(ProcBlock& pb, uint32_t bmi, uint32_t length, uint32_t wi
     put(672, bmi);
     put(676, length);
     const uint32_t index = st.r.imageIndex;
-    Routine<SoObjectBeginFn>(pb, ZORA_ID_SoObjectBegin)(kPatternObject, index, 0, pb.user1, pb.user2);
-    Routine<SoImageInfoFn>(pb, ZORA_ID_SoImageInfo)(record, pb.user1, pb.user2);
-    Routine<SoObjectEndFn>(pb, ZORA_ID_SoObjectEnd)(kPatternObject, index, pb.user1, pb.user2);
+    EmfObjectBegin(pb, kPatternObject, index);
+    EmfImageInfo(pb, record);
+    EmfObjectEnd(pb, kPatternObject, index);
     st.brush = BrushRecord{8, st.r.textColor, index};
     EmfSendBrush(pb);
     st.r.imageIndex = index + 1;
@@ -224,9 +213,9 @@ void PatternBrush(ProcBlock& pb, uint32_t start) {
 // Selects what the fields create.
 [[gnu::always_inline]] inline void ApplyFields(ProcBlock& pb, const CreationFields& f) {
     switch (f.type) {
-        case kCreatePen:
-        case kExtCreatePen: ApplyPen(pb, f); break;
-        case kCreateBrushIndirect: ApplyBrush(pb, f); break;
+        case EMR_CREATEPEN:
+        case EMR_EXTCREATEPEN: ApplyPen(pb, f); break;
+        case EMR_CREATEBRUSHINDIRECT: ApplyBrush(pb, f); break;
         default: std::memcpy(&pb.state.r.fontHeight, f.font, kFontFieldBytes); break;  // the font
     }
 }
@@ -241,7 +230,7 @@ void ReadCreation(ProcBlock& pb, uint32_t start, CreationFields& f) {
         ApplyFields(pb, f);
         return;
     }
-    if (f.type == kCreateMonoBrush || f.type == kCreateDibPatternBrushPt) PatternBrush(pb, start);
+    if (f.type == EMR_CREATEMONOBRUSH || f.type == EMR_CREATEDIBPATTERNBRUSHPT) PatternBrush(pb, start);
     // any other type: the offset no longer names a creating record
     f.type = 0;
 }
@@ -291,9 +280,8 @@ void EmfSelectByHandle(ProcBlock& pb, uint32_t handle) {
         // them and refill its window, and a pattern block that cannot be had
         // gives back the document's memory, the memo with it.
         EmfSideOpen(side, in, start, kept->bytes);
-        st.inStream = &side.view;
+        const SideReading reading(st, side);
         ReadCreation(pb, start, fields);
-        st.inStream = in;
         return;
     }
     if (EmfBuffered(in, start, kSideWindow)) {  // close behind: move within the buffer
@@ -305,9 +293,10 @@ void EmfSelectByHandle(ProcBlock& pb, uint32_t handle) {
         return;
     }
     EmfSideOpen(side, in, start);
-    st.inStream = &side.view;
-    ReadCreation(pb, start, fields);
-    st.inStream = in;
+    {
+        const SideReading reading(st, side);
+        ReadCreation(pb, start, fields);
+    }
     // A window the read loaded whole and did not move on from is kept for
     // the next selection of the same creation, with the fields read from it.
     if (side.view.base == int64_t{start} && side.view.filled == kSideWindow)

@@ -16,7 +16,6 @@
 // while the document holds it, and so does each offset array.
 #include <cstdint>
 
-#include "frame/document.h"
 #include "frame/memory.h"
 #include "frame/routines.h"
 #include "input/handlers.h"
@@ -25,7 +24,7 @@
 namespace zora {
 namespace {
 
-enum : uint32_t { kSetPaletteEntries = 50, kResizePalette = 51, kTableColors = 256 };
+enum : uint32_t { kTableColors = 256 };
 enum : uint16_t {
     kOffsetGrowth = 10,
     // Offset arrays grow by 10 up to the largest capacity a u16 holds; changes
@@ -34,13 +33,6 @@ enum : uint16_t {
     // The list counts its entries in a u16: later palettes are not noted.
     kMaxPalettes = 65535,
 };
-
-// Host memory ran out: the document gives back everything, as close does, and
-// later records find the list empty.
-void PaletteFailed(ProcBlock& pb) {
-    EmfReleaseDocument(pb);
-    EmfFail(pb, ZORA_FAIL_MEMORY);
-}
 
 uint32_t FirstOffset(const PaletteEntry& e) { return static_cast<uint32_t>(e.offsets[0]); }
 uint32_t LastOffset(const PaletteEntry& e) {
@@ -149,8 +141,8 @@ uint32_t ReplayChanges(ProcBlock& pb, const PaletteEntry& e, uint32_t upTo, uint
         EmfSeek(pb.state.inStream, static_cast<int32_t>(at), kSeekSet);
         const uint32_t type = EmfReadU32(pb);
         EmfReadU32(pb);  // size
-        if (type == kSetPaletteEntries) ReplaySetEntries(pb);
-        if (type == kResizePalette) ReplayResize(pb);
+        if (type == EMR_SETPALETTEENTRIES) ReplaySetEntries(pb);
+        if (type == EMR_RESIZEPALETTE) ReplayResize(pb);
     }
     return i;
 }
@@ -167,7 +159,7 @@ RecordResult EmfNotePalette(ProcBlock& pb) {
     }
     const uint32_t handle = EmfReadU32(pb);
     if (!GrowList(st, st.paletteCount + 1u)) {
-        PaletteFailed(pb);
+        EmfMemoryFailed(pb);
         return kNoBreak;
     }
     PaletteEntry& e = st.palettes[st.paletteCount++];
@@ -175,7 +167,7 @@ RecordResult EmfNotePalette(ProcBlock& pb) {
     e.offsets = static_cast<int32_t*>(
         EmfAllocLocked(kOffsetGrowth * static_cast<uint32_t>(sizeof(int32_t)), &e.offsetMemory));
     if (e.offsets == nullptr) {
-        PaletteFailed(pb);
+        EmfMemoryFailed(pb);
         return kNoBreak;
     }
     e.offsetCapacity = kOffsetGrowth;
@@ -190,7 +182,7 @@ RecordResult EmfNotePaletteChange(ProcBlock& pb) {
     PaletteEntry* e = FindLatest(st, EmfReadU32(pb));
     if (e == nullptr || start < FirstOffset(*e) || start <= LastOffset(*e)) return kNoBreak;
     if (e->offsetCount == kMaxOffsets) return kNoBreak;
-    if (!AddOffset(*e, start)) PaletteFailed(pb);
+    if (!AddOffset(*e, start)) EmfMemoryFailed(pb);
     return kNoBreak;
 }
 

@@ -19,14 +19,6 @@ namespace zora {
 
 namespace {
 
-enum : uint32_t {
-    kEndOfFile = 14,
-    kEndPath = 60,
-    kFillPath = 62,
-    kStrokeAndFillPath = 63,
-    kAbortPath = 68,
-};
-
 // Files are at most 2147483647 bytes long (the stream keeps 32-bit positions),
 // so no record of the scan can end beyond that.
 constexpr uint64_t kLastOffset = 0x7FFFFFFF;
@@ -61,8 +53,8 @@ PathEnd ScanToPathEnd(const ProcBlock& pb) {
         const uint32_t at = EmfTell(in);
         const uint32_t type = EmfReadU32(pb);
         if (EmfTell(in) - at < 4) return ScanFailed(pb, at);  // the data ended
-        if (type == kEndPath || type == kEndOfFile) return PathEnd{false, at, false};
-        if (type == kAbortPath) return PathEnd{true, at, false};
+        if (type == EMR_ENDPATH || type == EMR_EOF) return PathEnd{false, at, false};
+        if (type == EMR_ABORTPATH) return PathEnd{true, at, false};
         if (type == 0 || type == 0xFFFFFFFFu) return ScanFailed(pb, at);
         const uint32_t size = EmfReadU32(pb);
         const uint64_t next = uint64_t{at} + size;
@@ -106,7 +98,7 @@ RecordResult EmfBeginPath(ProcBlock& pb) {
         // EMR_ABORTPATH, taken as 8 bytes long, as if it had just handled it,
         // so the records in between are never read.
         st.r.inPath = 0;
-        st.recordType = kAbortPath;
+        st.recordType = EMR_ABORTPATH;
         st.recordSize = 8;
         RecordResult result = kNoBreak;
         result.handledAt = end.at;
@@ -116,10 +108,7 @@ RecordResult EmfBeginPath(ProcBlock& pb) {
     EmfReadU32(pb);  // the stopping record's size, which does not count
     EmfSkip(pb, 8);  // the type and size of the record after it
     ZoraBox& b = st.r.pathBounds;
-    b.left = EmfReadI32(pb);
-    b.top = EmfReadI32(pb);
-    b.right = EmfReadI32(pb);
-    b.bottom = EmfReadI32(pb);
+    b = EmfReadBox(pb);
     const uint32_t missing = st.readerReports - reportsBefore;
     EmfPathBegin(pb, b);
     EmfSeek(st.inStream, static_cast<int32_t>(back), kSeekSet);
@@ -141,7 +130,7 @@ RecordResult EmfEndPath(ProcBlock& pb) {
 }
 
 RecordResult EmfCloseFigure(ProcBlock& pb) {
-    EmfDrawNone(pb, GC_CLOSE_FIGURE);
+    EmfDrawCmd<GC_CLOSE_FIGURE>(pb);
     return kNoBreak;
 }
 
@@ -160,10 +149,10 @@ RecordResult EmfDrawPath(ProcBlock& pb) {
     ResumeState& r = pb.state.r;
     if (r.pathAborted == 0 && r.pathBroken == 0) {
         const uint32_t type = pb.state.recordType;
-        const uint32_t mode = type == kFillPath            ? ZORA_PATH_FILL
-                              : type == kStrokeAndFillPath ? ZORA_PATH_STROKE_AND_FILL
+        const uint32_t mode = type == EMR_FILLPATH            ? ZORA_PATH_FILL
+                              : type == EMR_STROKEANDFILLPATH ? ZORA_PATH_STROKE_AND_FILL
                                                            : ZORA_PATH_STROKE;
-        EmfDrawU32(pb, GC_PATH_DRAW, mode);
+        EmfDrawU32<GC_PATH_DRAW>(pb, mode);
     } else {
         r.pathBroken = 0;
     }

@@ -15,14 +15,14 @@ namespace zora {
 [[gnu::always_inline]] inline RecordResult MoveToRecord(ProcBlock& pb) {
     ZoraPoint& p = pb.state.r.currentPos;
     p = EmfReadPoint32(pb);
-    EmfDraw(pb, GC_MOVE_TO, sizeof p, &p);
+    EmfDrawCmd<GC_MOVE_TO>(pb, p);
     return kOfferBreak;
 }
 
 // A line from the current position, which then moves to its end.
 [[gnu::always_inline]] inline RecordResult LineToRecord(ProcBlock& pb) {
     const ZoraPoint p = EmfReadPoint32(pb);
-    EmfDraw(pb, GC_LINE_TO, sizeof p, &p);
+    EmfDrawCmd<GC_LINE_TO>(pb, p);
     pb.state.r.currentPos = p;
     return kOfferBreak;
 }

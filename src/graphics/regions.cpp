@@ -23,15 +23,10 @@ namespace zora {
 
 namespace {
 
-enum : uint32_t { kFillRgn = 71, kInvertRgn = 73 };
-
 // Reads a box; false when the data ended inside it.
 bool ReadBox(const ProcBlock& pb, ZoraBox& b) {
     const uint32_t before = EmfPosition(pb);
-    b.left = EmfReadI32(pb);
-    b.top = EmfReadI32(pb);
-    b.right = EmfReadI32(pb);
-    b.bottom = EmfReadI32(pb);
+    b = EmfReadBox(pb);
     return EmfPosition(pb) - before == 16u;
 }
 
@@ -45,8 +40,6 @@ void SelectRegionBrush(ProcBlock& pb) {
         EmfSelectByHandle(pb, handle & 0xFFFFu);
     }
 }
-
-void SendPen(const ProcBlock& pb, const PenRecord& pen) { EmfAttr(pb, GA_PEN, sizeof pen, &pen); }
 
 // Steps over the RGNDATAHEADER and returns how many rectangles to read: the
 // low 16 bits of nCount, at most the rectangles left in the record (a count
@@ -68,7 +61,7 @@ uint32_t RegionRectangles(ProcBlock& pb, uint32_t start) {
 
 void Segment(const ProcBlock& pb, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     const int32_t payload[4] = {x1, y1, x2, y2};
-    EmfDraw(pb, GC_LINE_SEGMENT, sizeof payload, payload);
+    EmfDrawCmd<GC_LINE_SEGMENT>(pb, payload);
 }
 
 }  // namespace
@@ -77,14 +70,14 @@ RecordResult EmfRegion(ProcBlock& pb) {
     EmfState& st = pb.state;
     const uint32_t start = EmfPosition(pb) - 8u;
     EmfSkip(pb, 20);  // rclBounds, cbRgnData
-    if (st.recordType == kInvertRgn) {
+    if (st.recordType == EMR_INVERTRGN) {
         // The brush's colour inverted; the current brush itself is unchanged.
         const BrushRecord inverted{st.brush.style, (st.brush.color ^ 0x00FFFFFFu) & 0x00FFFFFFu,
                                    st.brush.hatch};
         EmfAttr(pb, GA_BRUSH, sizeof inverted, &inverted);
     } else {
-        if (st.recordType == kFillRgn) SelectRegionBrush(pb);
-        SendPen(pb, PenRecord{0, 1, 1, st.brush.color});
+        if (st.recordType == EMR_FILLRGN) SelectRegionBrush(pb);
+        EmfAttrCmd<GA_PEN>(pb, PenRecord{0, 1, 1, st.brush.color});
     }
     const uint32_t n = RegionRectangles(pb, start);
     for (uint32_t i = 0; i < n; ++i) {
@@ -93,7 +86,7 @@ RecordResult EmfRegion(ProcBlock& pb) {
         // All four -1 is what missing input reads as; the rectangle is still sent.
         if (b.left == -1 && b.top == -1 && b.right == -1 && b.bottom == -1)
             EmfFail(pb, ZORA_FAIL_INPUT);
-        EmfDraw(pb, GC_RECTANGLE, sizeof b, &b);
+        EmfDrawCmd<GC_RECTANGLE>(pb, b);
         if (!whole) break;
     }
     EmfSendBrush(pb);
@@ -114,7 +107,7 @@ RecordResult EmfFrameRegion(ProcBlock& pb) {
     const uint32_t color = st.brush.style == 0 ? st.brush.color : st.r.textColor;
     const auto cx = static_cast<int32_t>(EmfReadU32(pb));
     const auto cy = static_cast<int32_t>(EmfReadU32(pb));
-    SendPen(pb, PenRecord{0, cx, cy, color});
+    EmfAttrCmd<GA_PEN>(pb, PenRecord{0, cx, cy, color});
     const uint32_t n = RegionRectangles(pb, start);
     ZoraBox& p = st.regionPrevious;
     bool whole = ReadBox(pb, p);

@@ -133,25 +133,25 @@ struct Layout {
 };
 
 constexpr Layout kLayouts[] = {
-    {76, SizeRule::kSigned, SrcRule::kNone, true, 84, 100, 9,  // EMR_BITBLT
+    {EMR_BITBLT, SizeRule::kSigned, SrcRule::kNone, true, 84, 100, 9,
      {{24, kX}, {28, kY}, {32, kCx}, {36, kCy}, {40, kRop}, {44, kXSrc}, {48, kYSrc},
       {88, kCbBmi}, {96, kCbBits}}},
-    {77, SizeRule::kSigned, SrcRule::kMagnitude, true, 84, 108, 11,  // EMR_STRETCHBLT
+    {EMR_STRETCHBLT, SizeRule::kSigned, SrcRule::kMagnitude, true, 84, 108, 11,
      {{24, kX}, {28, kY}, {32, kCx}, {36, kCy}, {40, kRop}, {44, kXSrc}, {48, kYSrc},
       {88, kCbBmi}, {96, kCbBits}, {100, kCxSrc}, {104, kCySrc}}},
-    {78, SizeRule::kSigned, SrcRule::kNone, false, 84, 128, 8,  // EMR_MASKBLT
+    {EMR_MASKBLT, SizeRule::kSigned, SrcRule::kNone, false, 84, 128, 8,
      {{24, kX}, {28, kY}, {32, kCx}, {36, kCy}, {44, kXSrc}, {48, kYSrc}, {88, kCbBmi},
       {96, kCbBits}}},
-    {79, SizeRule::kBounds, SrcRule::kAsRead, false, 96, 140, 10,  // EMR_PLGBLT
+    {EMR_PLGBLT, SizeRule::kBounds, SrcRule::kAsRead, false, 96, 140, 10,
      {{8, kLeft}, {12, kTop}, {16, kRight}, {20, kBottom}, {48, kXSrc}, {52, kYSrc},
       {56, kCxSrc}, {60, kCySrc}, {100, kCbBmi}, {108, kCbBits}}},
-    {80, SizeRule::kScans, SrcRule::kAsRead, false, 48, 76, 9,  // EMR_SETDIBITSTODEVICE
+    {EMR_SETDIBITSTODEVICE, SizeRule::kScans, SrcRule::kAsRead, false, 48, 76, 9,
      {{24, kX}, {28, kY}, {32, kXSrc}, {36, kYSrc}, {40, kCxSrc}, {44, kCySrc}, {52, kCbBmi},
       {60, kCbBits}, {72, kScans}}},
-    {81, SizeRule::kSigned, SrcRule::kAsRead, false, 48, 80, 10,  // EMR_STRETCHDIBITS
+    {EMR_STRETCHDIBITS, SizeRule::kSigned, SrcRule::kAsRead, false, 48, 80, 10,
      {{24, kX}, {28, kY}, {32, kXSrc}, {36, kYSrc}, {40, kCxSrc}, {44, kCySrc}, {52, kCbBmi},
       {60, kCbBits}, {72, kCx}, {76, kCy}}},
-    {114, SizeRule::kSigned, SrcRule::kMagnitude, true, 84, 108, 11,  // EMR_ALPHABLEND
+    {EMR_ALPHABLEND, SizeRule::kSigned, SrcRule::kMagnitude, true, 84, 108, 11,
      {{24, kX}, {28, kY}, {32, kCx}, {36, kCy}, {40, kRop}, {44, kXSrc}, {48, kYSrc},
       {88, kCbBmi}, {96, kCbBits}, {100, kCxSrc}, {104, kCySrc}}},
 };
@@ -301,20 +301,17 @@ Placement PlacementOf(const Image& im) {
 void EmfEmitImage(ProcBlock& pb, const Image& im, uint32_t locator) {
     EmfState& st = pb.state;
     const Placement placement = PlacementOf(im);
-    Routine<SoObjectBeginFn>(pb, ZORA_ID_SoObjectBegin)(kImageKind, st.r.imageIndex, 0, pb.user1,
-                                                        pb.user2);
+    EmfObjectBegin(pb, kImageKind, st.r.imageIndex);
     ImageHeader header;
     FillHeaderStart(header, im);
-    Routine<SoImagePrepareFn>(pb, ZORA_ID_SoImagePrepare)(header.prepare, pb.user1, pb.user2);
-    Routine<SoSpecialRefFn>(pb, ZORA_ID_SoSpecialRef)(kSpecialImage, im.start, locator, pb.user1,
-                                                      pb.user2);
-    Routine<SoSpecialRefEndFn>(pb, ZORA_ID_SoSpecialRefEnd)(pb.user1, pb.user2);
+    EmfImagePrepare(pb, header.prepare);
+    EmfSpecialRef(pb, kSpecialImage, im.start, locator);
+    EmfSpecialRefEnd(pb);
     FillHeaderEnd(header, st, im);
-    Routine<SoImageHeaderFn>(pb, ZORA_ID_SoImageHeader)(&header, pb.user1, pb.user2);
-    Routine<SoObjectEndFn>(pb, ZORA_ID_SoObjectEnd)(kImageKind, st.r.imageIndex, pb.user1,
-                                                    pb.user2);
+    EmfImageHeader(pb, &header);
+    EmfObjectEnd(pb, kImageKind, st.r.imageIndex);
     const uint32_t id = st.r.imageIndex++;
-    Routine<SoPlaceObjectFn>(pb, ZORA_ID_SoPlaceObject)(0, id, &placement, pb.user1, pb.user2);
+    EmfPlaceObject(pb, id, &placement);
 }
 
 // PATCOPY fills with the brush colour through a solid pen of that colour;
@@ -329,16 +326,16 @@ void EmfPatternFill(const ProcBlock& pb, const Image& im, uint32_t rop) {
     const int32_t y2 = I32(static_cast<uint32_t>(im.y) + Low32(im.cy));
     const ZoraBox box = {im.cx < 0 ? x2 : im.x, im.cy < 0 ? y2 : im.y, im.cx < 0 ? im.x : x2, im.cy < 0 ? im.y : y2};
     if (rop == kPatInvert) {
-        EmfAttrU32(pb, GA_ROP2, kR2XorPen);
-        EmfDraw(pb, GC_RECTANGLE, sizeof box, &box);
+        EmfAttrU32<GA_ROP2>(pb, kR2XorPen);
+        EmfDrawCmd<GC_RECTANGLE>(pb, box);
     } else {
-        EmfAttrU32(pb, GA_ROP2, kR2CopyPen);
+        EmfAttrU32<GA_ROP2>(pb, kR2CopyPen);
         const PenRecord brushPen = {0, 1, 1, st.brush.color};
-        EmfAttr(pb, GA_PEN, sizeof brushPen, &brushPen);
-        EmfDraw(pb, GC_RECTANGLE, sizeof box, &box);
+        EmfAttrCmd<GA_PEN>(pb, brushPen);
+        EmfDrawCmd<GC_RECTANGLE>(pb, box);
         EmfSendPen(pb);
     }
-    EmfAttrU32(pb, GA_ROP2, st.r.rop2);
+    EmfAttrU32<GA_ROP2>(pb, st.r.rop2);
 }
 
 }  // namespace

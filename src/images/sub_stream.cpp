@@ -212,9 +212,8 @@ ZORA_EXPORT int32_t EmfSpecialGetInfo(void*, uint32_t, uintptr_t) { return kNoQu
 
 // The object lives in its own handle's memory: take the handle out first.
 ZORA_EXPORT int32_t EmfSpecialClose(void* self) {
-    const uintptr_t handle = Self(self).handle;
-    SYSNativeUnlock(handle);
-    SYSNativeFree(handle);
+    uintptr_t handle = Self(self).handle;
+    EmfFreeLocked(handle);
     return 0;
 }
 

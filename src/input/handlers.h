@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "frame/record_types.h"
 #include "frame/state.h"
 
 namespace zora {
@@ -34,17 +35,14 @@ inline constexpr RecordResult BreakIf(bool offer) { return offer ? kOfferBreak :
 
 using RecordHandler = RecordResult (*)(ProcBlock&);
 
-// Every handler named in the record list.
-#define ZORA_RECORD(type, name, handler) RecordResult handler(ProcBlock& pb);
-#include "zorez_ora/records.def"
-#undef ZORA_RECORD
+// Steps over a record without output: the handler of every type that
+// handlers.def does not list.
+RecordResult EmfSkipRecord(ProcBlock& pb);
 
-// The record types by name, from the same list.
-enum RecordType : uint32_t {
-#define ZORA_RECORD(type, name, handler) name = (type),
-#include "zorez_ora/records.def"
-#undef ZORA_RECORD
-};
+// Every handler named in the handler list.
+#define ZORA_HANDLER(name, handler) RecordResult handler(ProcBlock& pb);
+#include "input/handlers.def"
+#undef ZORA_HANDLER
 
 }  // namespace zora
 

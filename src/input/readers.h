@@ -91,10 +91,33 @@ uint32_t EmfReadQuadSlow(const ProcBlock& pb);
     return EmfReadQuadSlow(pb);
 }
 
+// A box of four i32: left, top, right, bottom.
+inline ZoraBox EmfReadBox(const ProcBlock& pb) {
+    ZoraBox b;
+    b.left = EmfReadI32(pb);
+    b.top = EmfReadI32(pb);
+    b.right = EmfReadI32(pb);
+    b.bottom = EmfReadI32(pb);
+    return b;
+}
+
 // Steps over n bytes of the record being read.
 inline void EmfSkip(const ProcBlock& pb, int32_t n) { EmfSeekAhead(pb.state.inStream, n); }
 
 inline uint32_t EmfPosition(const ProcBlock& pb) { return EmfTell(pb.state.inStream); }
+
+// Lends the document's readers a side window for as long as it lives: every
+// read in its scope goes through `side`, and the main stream, untouched, is
+// bound again when the scope ends, on every way out of it.
+struct SideReading {
+    SideReading(EmfState& st, SideStream& side) : state(st), main(st.inStream) { st.inStream = &side.view; }
+    ~SideReading() { state.inStream = main; }
+    SideReading(const SideReading&) = delete;
+    SideReading& operator=(const SideReading&) = delete;
+
+    EmfState& state;
+    InStream* main;
+};
 
 }  // namespace zora
 

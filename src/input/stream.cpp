@@ -1,11 +1,12 @@
-// stream.cpp: refill, seek and the slow paths of the readers.
+// stream.cpp: refill and seek over the host's IO object.
+//
+// The stream knows the IO object and nothing else of the host: running out of
+// data is a return value here, and the readers above decide what to report.
 #include "input/stream.h"
 
 #include <bit>
 #include <cstring>
 
-#include "frame/routines.h"
-#include "input/readers.h"
 
 namespace zora {
 
@@ -99,47 +100,6 @@ uint32_t EmfAvailable(InStream* s, uint32_t want) {
     EmfSeek(s, static_cast<int32_t>(here), kSeekSet);
     if (end <= here) return 0;
     return end - here < want ? end - here : want;
-}
-
-namespace {
-
-// A byte the input cannot supply: reported, and counted for the memos.
-void Missing(const ProcBlock& pb) {
-    ++pb.state.readerReports;
-    EmfFail(pb, ZORA_FAIL_INPUT);
-}
-
-}  // namespace
-
-int32_t EmfReadU16Slow(const ProcBlock& pb) {
-    InStream* s = pb.state.inStream;
-    const int b0 = EmfReadByte(s);
-    if (b0 < 0) {
-        Missing(pb);
-        const int b1 = EmfReadByte(s);
-        if (b1 >= 0) return b1 * 256 + 0xFF;
-        Missing(pb);
-        return -1;
-    }
-    const int b1 = EmfReadByte(s);
-    if (b1 < 0) {
-        Missing(pb);
-        return b0 - 256;
-    }
-    return b1 * 256 + b0;
-}
-
-uint32_t EmfReadQuadSlow(const ProcBlock& pb) {
-    InStream* in = pb.state.inStream;
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= (static_cast<uint32_t>(EmfReadByte(in)) & 0xFFu) << (8 * i);
-    return v;
-}
-
-uint32_t EmfReadU32Slow(const ProcBlock& pb) {
-    const auto low = static_cast<uint32_t>(EmfReadU16(pb)) & 0xFFFFu;
-    const auto high = static_cast<uint32_t>(EmfReadU16(pb));
-    return low + (high << 16);
 }
 
 }  // namespace zora

@@ -11,21 +11,13 @@ namespace {
 
 enum : uint32_t { kSpacingProperty = 62, kSpacingLogical = 4 };
 
-void EmitChar(const ProcBlock& pb, uint32_t code) {
-    Routine<SoEmitCharFn>(pb, ZORA_ID_SoEmitChar)(code, pb.user1, pb.user2);
-}
-
-void EmitSpecial(const ProcBlock& pb, uint32_t code) {
-    Routine<SoEmitSpecialFn>(pb, ZORA_ID_SoEmitSpecial)(code, pb.user1, pb.user2);
-}
-
 void SendCode(const ProcBlock& pb, uint32_t c) {
     if (c == 9) {
-        EmitSpecial(pb, ZORA_SPECIAL_TAB);
+        EmfEmitSpecial(pb, ZORA_SPECIAL_TAB);
     } else if (c == 10 || c == 11 || c == 13) {
-        EmitSpecial(pb, ZORA_SPECIAL_LINE_BREAK);
+        EmfEmitSpecial(pb, ZORA_SPECIAL_LINE_BREAK);
     } else {
-        EmitChar(pb, c);
+        EmfEmitChar(pb, c);
     }
 }
 
@@ -45,10 +37,7 @@ bool EmfCharsTake(CharBuffer& b, uint32_t capacity) {
 }
 
 void EmfCharsRelease(CharBuffer& b) {
-    if (b.handle == 0) return;
-    SYSNativeUnlock(b.handle);
-    SYSNativeFree(b.handle);
-    b.handle = 0;
+    EmfFreeLocked(b.handle);
     b.codes = nullptr;
 }
 
@@ -76,14 +65,13 @@ void EmfSendChars(const ProcBlock& pb, const CharBuffer& b, bool wide, bool spac
         SendCode(pb, c);
         if (spacing) {
             const uint32_t dx = EmfReadU32(pb);
-            Routine<SoPropertyFn>(pb, ZORA_ID_SoProperty)(kSpacingProperty, kSpacingLogical, dx, 0,
-                                                          pb.user1, pb.user2);
+            EmfProperty(pb, kSpacingProperty, kSpacingLogical, dx, 0);
         }
     }
 }
 
 void EmfSendPlainChars(const ProcBlock& pb, const CharBuffer& b) {
-    for (uint32_t i = 0; i < b.count; ++i) EmitChar(pb, b.codes[i]);
+    for (uint32_t i = 0; i < b.count; ++i) EmfEmitChar(pb, b.codes[i]);
 }
 
 }  // namespace zora

@@ -8,10 +8,6 @@ namespace zora {
 
 namespace {
 
-void CharAttr(const ProcBlock& pb, uint32_t code, uint32_t value, uint32_t flag) {
-    Routine<SoCharAttrFn>(pb, ZORA_ID_SoCharAttr)(code, value, flag, 0, pb.user1, pb.user2);
-}
-
 enum : uint32_t { kStyle = 8, kSize = 9, kBold = 2, kItalic = 3, kUnderline = 4, kStrikeOut = 12 };
 
 // Family codes of the host, by the high four bits of lfPitchAndFamily
@@ -67,11 +63,11 @@ void EmfLoadFont(ByteFields& in, ResumeState& into) { LoadFont(in, into); }
 
 void EmfFontAttrs(ProcBlock& pb, uint32_t graphicsMode) {
     const ResumeState& r = pb.state.r;
-    for (const uint32_t style : {kBold, kItalic, kUnderline, kStrikeOut}) CharAttr(pb, kStyle, style, 0);
-    if (r.fontWeight > 699) CharAttr(pb, kStyle, kBold, 1);  // FW_BOLD and heavier
-    if (r.fontItalic != 0) CharAttr(pb, kStyle, kItalic, 1);
-    if (r.fontUnderline != 0) CharAttr(pb, kStyle, kUnderline, 1);
-    if (r.fontStrikeOut != 0) CharAttr(pb, kStyle, kStrikeOut, 1);
+    for (const uint32_t style : {kBold, kItalic, kUnderline, kStrikeOut}) EmfCharAttr(pb, kStyle, style, 0);
+    if (r.fontWeight > 699) EmfCharAttr(pb, kStyle, kBold, 1);  // FW_BOLD and heavier
+    if (r.fontItalic != 0) EmfCharAttr(pb, kStyle, kItalic, 1);
+    if (r.fontUnderline != 0) EmfCharAttr(pb, kStyle, kUnderline, 1);
+    if (r.fontStrikeOut != 0) EmfCharAttr(pb, kStyle, kStrikeOut, 1);
 
     if (r.fontHeight != 0) {
         auto h = static_cast<uint32_t>(r.fontHeight);
@@ -84,12 +80,12 @@ void EmfFontAttrs(ProcBlock& pb, uint32_t graphicsMode) {
             const uint32_t magnitude = n < 0 ? static_cast<uint32_t>(-int32_t{n}) : static_cast<uint32_t>(n);
             if (n != 0 && d != 0) h = magnitude * h / d;
         }
-        CharAttr(pb, kSize, h, 0);
+        EmfCharAttr(pb, kSize, h, 0);
     }
     const uint32_t family = FamilyCode(r.fontPitchAndFamily);
-    Routine<SoCharSetFn>(pb, ZORA_ID_SoCharSet)(EmfCharSetId(r.fontCharSet), pb.user1, pb.user2);
+    EmfCharSet(pb, EmfCharSetId(r.fontCharSet));
     // An empty face name sends nothing: the host keeps the face it had.
-    if (r.fontFace[0] != 0) Routine<SoFontFaceFn>(pb, ZORA_ID_SoFontFace)(family, r.fontFace, pb.user1, pb.user2);
+    if (r.fontFace[0] != 0) EmfFontFace(pb, family, r.fontFace);
 }
 
 }  // namespace zora

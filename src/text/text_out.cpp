@@ -12,6 +12,7 @@
 // filter keeps no clipping of its own to go back to.
 #include <cstdint>
 
+#include "frame/wrap.h"
 #include "graphics/emit.h"
 #include "input/handlers.h"
 #include "input/readers.h"
@@ -23,8 +24,6 @@ namespace zora {
 namespace {
 
 enum : uint32_t {
-    kExtTextOutW = 84,
-    kPolyTextOutW = 97,
     // fOptions of an EMRTEXT, compared as whole values: ETO_OPAQUE, ETO_CLIPPED
     // and both. Any other value (ETO_GLYPH_INDEX or ETO_PDY among the flags,
     // for instance) is neither opaque nor clipped.
@@ -59,19 +58,6 @@ struct TextRecord {
     bool clip;       // clipped to the record's rectangle
 };
 
-ZoraBox ReadBox(const ProcBlock& pb) {
-    ZoraBox b;
-    b.left = EmfReadI32(pb);
-    b.top = EmfReadI32(pb);
-    b.right = EmfReadI32(pb);
-    b.bottom = EmfReadI32(pb);
-    return b;
-}
-
-int32_t Add(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
-
-int32_t Sub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
-
 void Seek(const ProcBlock& pb, uint32_t offset) {
     EmfSeek(pb.state.inStream, static_cast<int32_t>(offset), kSeekSet);
 }
@@ -87,15 +73,15 @@ void FrameReset(ProcBlock& pb, bool intoPathHeader) {
 
 void EndOfText(const ProcBlock& pb) {
     if (pb.state.r.fontOrientation == 0) {
-        Routine<SoEmitSpecialFn>(pb, ZORA_ID_SoEmitSpecial)(ZORA_SPECIAL_END_OF_TEXT, pb.user1, pb.user2);
+        EmfEmitSpecial(pb, ZORA_SPECIAL_END_OF_TEXT);
     } else {
-        EmfDrawNone(pb, GC_TEXT_ROTATION_END);
+        EmfDrawCmd<GC_TEXT_ROTATION_END>(pb);
     }
 }
 
 void SetCurrentPosition(ProcBlock& pb, ZoraPoint p) {
     pb.state.r.currentPos = p;
-    EmfAttr(pb, GA_CURRENT_POSITION, sizeof p, &pb.state.r.currentPos);
+    EmfAttrCmd<GA_CURRENT_POSITION>(pb, pb.state.r.currentPos);
 }
 
 // The string must lie inside the record, offString + its length in bytes
@@ -113,8 +99,8 @@ TextRecord ReadTextRecord(ProcBlock& pb, bool poly) {
     TextRecord t{};
     t.start = EmfPosition(pb) - 8u;
     t.poly = poly;
-    t.wide = st.recordType == (poly ? kPolyTextOutW : kExtTextOutW);
-    st.r.textBounds = ReadBox(pb);
+    t.wide = st.recordType == (poly ? EMR_POLYTEXTOUTW : EMR_EXTTEXTOUTW);
+    st.r.textBounds = EmfReadBox(pb);
     t.graphicsMode = EmfReadU32(pb);
     EmfSkip(pb, 8);             // exScale, eyScale
     if (poly) EmfSkip(pb, 4);   // cStrings: only the first string is output
@@ -126,13 +112,13 @@ TextRecord ReadTextRecord(ProcBlock& pb, bool poly) {
     CheckStringBounds(pb, t);
     const bool opaque = options == kOpaque || options == kOpaqueClipped;
     if (opaque) {
-        if (!poly) EmfAttr(pb, GA_BK_COLOR, 4, &st.r.bkColor);
-        EmfAttrU32(pb, GA_BK_MODE, kBkOpaque);
+        if (!poly) EmfAttrCmd<GA_BK_COLOR>(pb, st.r.bkColor);
+        EmfAttrU32<GA_BK_MODE>(pb, kBkOpaque);
     }
     t.clip = options == kClipped || options == kOpaqueClipped;
     const bool fill = opaque && !poly;
     if (t.clip || fill) {
-        const ZoraBox rcl = ReadBox(pb);
+        const ZoraBox rcl = EmfReadBox(pb);
         if (t.clip) EmfClipRect(pb, rcl);
         // ETO_OPAQUE fills rcl with the background colour before the text,
         // with or without characters: programs use an empty string this way
@@ -156,23 +142,23 @@ void SendRotation(ProcBlock& pb, TextRecord& t) {
     const ResumeState& r = st.r;
     TextRotation& rot = st.textRotation;
     rot = TextRotation{};
-    rot.orientation = Sub(0, r.fontOrientation);
+    rot.orientation = EmfSub32(0, r.fontOrientation);
     if (!t.poly) {
-        const int32_t h = r.fontHeight < 0 ? Sub(0, r.fontHeight) : r.fontHeight;
-        rot.box = ZoraBox{t.ref.x, Sub(t.ref.y, h), Add(t.ref.x, h), t.ref.y};
+        const int32_t h = r.fontHeight < 0 ? EmfSub32(0, r.fontHeight) : r.fontHeight;
+        rot.box = ZoraBox{t.ref.x, EmfSub32(t.ref.y, h), EmfAdd32(t.ref.x, h), t.ref.y};
         rot.variant = kRotationByHeight;
-        rot.width = Sub(r.textBounds.right, r.textBounds.left);
+        rot.width = EmfSub32(r.textBounds.right, r.textBounds.left);
         rot.point = t.ref;
     } else {
         rot.box = r.textBounds;
         rot.variant = kRotationByBounds;
         rot.point = ZoraPoint{r.textBounds.left, r.textBounds.top};
         if (r.textAlign > kBaselineAlign) {
-            t.ref.x = Add(t.ref.x, r.fontHeight / 2);
-            t.ref.y = Add(t.ref.y, r.fontHeight / 2);
+            t.ref.x = EmfAdd32(t.ref.x, r.fontHeight / 2);
+            t.ref.y = EmfAdd32(t.ref.y, r.fontHeight / 2);
         }
     }
-    EmfDraw(pb, GC_TEXT_ROTATION, sizeof rot, &rot);
+    EmfDrawCmd<GC_TEXT_ROTATION>(pb, rot);
 }
 
 // With TA_UPDATECP the text is drawn at the current position and the
@@ -188,7 +174,7 @@ void SendPosition(ProcBlock& pb, TextRecord& t) {
     }
     if ((r.textAlign & kUpdateCp) != 0) t.ref = r.currentPos;
     st.textPosition = TextPosition{t.ref, r.textAlign, t.poly ? 0u : t.nChars};
-    EmfDraw(pb, GC_TEXT_POSITION, sizeof st.textPosition, &st.textPosition);
+    EmfDrawCmd<GC_TEXT_POSITION>(pb, st.textPosition);
 }
 
 // The characters of the record, from the position to GC_TEXT_END. Only the
@@ -208,11 +194,11 @@ bool SendText(ProcBlock& pb, TextRecord& t) {
     EmfCharsRead(pb, b, n, t.wide);
     SendPosition(pb, t);
     Seek(pb, t.start + t.offDx);  // the spacing array, if any
-    EmfDrawNone(pb, GC_TEXT_BEGIN);
+    EmfDrawCmd<GC_TEXT_BEGIN>(pb);
     EmfFontAttrs(pb, t.graphicsMode);
-    if (t.wide && !t.poly) Routine<SoCharSetFn>(pb, ZORA_ID_SoCharSet)(kUtf16CharSet, pb.user1, pb.user2);
+    if (t.wide && !t.poly) EmfCharSet(pb, kUtf16CharSet);
     EmfSendChars(pb, b, t.wide, t.offDx != 0);
-    EmfDrawNone(pb, GC_TEXT_END);
+    EmfDrawCmd<GC_TEXT_END>(pb);
     EmfCharsRelease(b);
     return true;
 }
@@ -238,15 +224,15 @@ uint32_t HeldChars(const ProcBlock& pb, uint32_t start, uint32_t count, bool wid
 bool SmallText(ProcBlock& pb, uint32_t start, ZoraPoint ref, uint32_t count, uint32_t options,
                uint32_t graphicsMode) {
     EmfState& st = pb.state;
-    if ((options & kSmallOpaque) != 0) EmfAttrU32(pb, GA_BK_MODE, kBkOpaque);
+    if ((options & kSmallOpaque) != 0) EmfAttrU32<GA_BK_MODE>(pb, kBkOpaque);
     if ((options & (kSmallNoRect | kSmallClipped)) == kSmallClipped) {
-        EmfClipRect(pb, ReadBox(pb));
+        EmfClipRect(pb, EmfReadBox(pb));
     } else if ((options & kSmallNoRect) == 0) {
         EmfSkip(pb, 16);  // the rectangle
     }
     // The current position is neither added nor changed.
     st.textPosition = TextPosition{ref, st.r.textAlign, 0};
-    EmfDraw(pb, GC_TEXT_POSITION, sizeof st.textPosition, &st.textPosition);
+    EmfDrawCmd<GC_TEXT_POSITION>(pb, st.textPosition);
     const bool wide = (options & kSmallBytes) == 0;
     CharBuffer b{};
     if (!EmfCharsTake(b, HeldChars(pb, start, count, wide))) {
@@ -254,12 +240,12 @@ bool SmallText(ProcBlock& pb, uint32_t start, ZoraPoint ref, uint32_t count, uin
         return false;
     }
     EmfCharsRead(pb, b, b.capacity, wide);
-    EmfDrawNone(pb, GC_TEXT_BEGIN);
+    EmfDrawCmd<GC_TEXT_BEGIN>(pb);
     EmfFontAttrs(pb, graphicsMode);
     EmfSendPlainChars(pb, b);
-    EmfDrawNone(pb, GC_TEXT_END);
+    EmfDrawCmd<GC_TEXT_END>(pb);
     EmfCharsRelease(b);
-    Routine<SoEmitSpecialFn>(pb, ZORA_ID_SoEmitSpecial)(ZORA_SPECIAL_END_OF_TEXT, pb.user1, pb.user2);
+    EmfEmitSpecial(pb, ZORA_SPECIAL_END_OF_TEXT);
     // Clipped with or without a rectangle in the record.
     if ((options & kSmallClipped) != 0) FrameReset(pb, true);
     return true;
@@ -277,7 +263,7 @@ RecordResult EmfTextOut(ProcBlock& pb) {
         r.pathBroken = 1;
         EmfPathEnd(pb);
     }
-    EmfAttr(pb, GA_BK_COLOR, 4, &r.bkColor);
+    EmfAttrCmd<GA_BK_COLOR>(pb, r.bkColor);
     TextRecord t = ReadTextRecord(pb, false);
     if (!SendText(pb, t)) return kOutOfMemory;
     Seek(pb, t.start + st.recordSize);

@@ -10,10 +10,15 @@ namespace {
 // One plan at a time is all the tests need.
 size_t planBytes = 0;
 uint32_t planLeft = 0;
+bool planLasts = false;  // the plan fails every block of its size once it struck
+bool planStruck = false;
 
 bool Strikes(size_t bytes) {
-    if (planLeft == 0 || bytes != planBytes) return false;
-    return --planLeft == 0;
+    if (bytes != planBytes) return false;
+    if (planLeft == 0) return planLasts && planStruck;
+    if (--planLeft != 0) return false;
+    planStruck = true;
+    return true;
 }
 
 }  // namespace
@@ -21,11 +26,20 @@ bool Strikes(size_t bytes) {
 void FailHeapBlock(size_t bytes, uint32_t nth) {
     planBytes = bytes;
     planLeft = nth;
+    planLasts = planStruck = false;
+}
+
+void FailHeapBlockFrom(size_t bytes, uint32_t nth) {
+    FailHeapBlock(bytes, nth);
+    planLasts = true;
 }
 
 uint32_t HeapPlansLeft() { return planLeft; }
 
-void ClearHeapPlans() { planLeft = 0; }
+void ClearHeapPlans() {
+    planLeft = 0;
+    planLasts = planStruck = false;
+}
 
 }  // namespace zt
 

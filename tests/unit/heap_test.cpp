@@ -39,11 +39,12 @@ std::vector<uint8_t> ManyObjects() {
     return w.Bytes();
 }
 
-Lines Play(const std::vector<uint8_t>& bytes, std::optional<size_t> failing = {}, uint32_t nth = 1) {
+Lines Play(const std::vector<uint8_t>& bytes, std::optional<size_t> failing = {}, uint32_t nth = 1,
+           bool fromThenOn = false) {
     host::OptSetBufferKb(1);
     zt::Doc d(bytes);
     d.Start();
-    if (failing) zt::FailHeapBlock(*failing, nth);
+    if (failing) (fromThenOn ? zt::FailHeapBlockFrom : zt::FailHeapBlock)(*failing, nth);
     d.ReadAll();
     EXPECT_EQ(zt::HeapPlansLeft(), 0u) << "the planned block was asked for";
     zt::ClearHeapPlans();
@@ -64,12 +65,16 @@ TEST(ProcessHeap, MemosTheHeapCannotHoldChangeNothing) {
         {"the object index grown", 128 * 2 * sizeof(uint32_t), 1},
         {"the creation memo", kCreationSlots * sizeof(CreationSlot), 1},
     };
+    // Each block failing once, and failing from then on: a memo the heap
+    // never gives is done without for the rest of the document.
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        host::MemReset();
-        EXPECT_EQ(Play(bytes, c.bytes, c.nth), plain);
-        EXPECT_EQ(host::MemLiveHandles(), 0u);
-        EXPECT_TRUE(host::MemMisuse().empty());
+        for (const bool fromThenOn : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (fromThenOn ? " from then on" : " once"));
+            host::MemReset();
+            EXPECT_EQ(Play(bytes, c.bytes, c.nth, fromThenOn), plain);
+            EXPECT_EQ(host::MemLiveHandles(), 0u);
+            EXPECT_TRUE(host::MemMisuse().empty());
+        }
     }
 }
 

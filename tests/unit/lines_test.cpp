@@ -1,60 +1,12 @@
-// lines_test.cpp: point-list figures, multi-figure records, EMR_POLYDRAW,
-// move-to, line-to, set-pixel and the shapes, seen through the drawing
-// commands; and the bounds that keep any count in the file cheap.
+// lines_test.cpp: point-list figures and multi-figure records, seen through
+// the drawing commands.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <memory>
-
-#include "emf_writer.h"
-#include "frame/state.h"
-#include "harness.h"
+#include "lines_fixture.h"
 
 namespace {
 
-using zt::Hex32s;
-
-using namespace zora;
-using Lines = std::vector<std::string>;
-using emfw::Payload;
-using emfw::Writer;
-
-std::string Cmd(int code, std::initializer_list<int32_t> payload) {
-    if (payload.size() == 0) return "SoDraw " + std::to_string(code) + " 0 -";
-    return "SoDraw " + std::to_string(code) + " " + std::to_string(payload.size() * 4) + " " + Hex32s(payload);
-}
-
-std::vector<ZoraPoint> Points(int n) {
-    std::vector<ZoraPoint> p;
-    for (int i = 0; i < n; ++i) p.push_back({i, -i});
-    return p;
-}
-
-struct Played {
-    explicit Played(const Writer& w) : d(w.Bytes()) {
-        d.Start();
-        d.ReadAll();
-    }
-    Lines Draws() const { return d.LinesOf("SoDraw"); }
-    const EmfState& State() const { return static_cast<ProcBlock*>(d.block)->state; }
-    zt::Doc d;
-};
-
-Writer Doc() {
-    Writer w;
-    w.Header();
-    return w;
-}
-
-// Only the sizes of the commands: "775 8", "787 1024", ...
-Lines Shape(const Lines& draws) {
-    Lines out;
-    for (const auto& l : draws) {
-        const auto a = l.find(' '), b = l.find(' ', a + 1), c = l.find(' ', b + 1);
-        out.push_back(l.substr(a + 1, c - a - 1));
-    }
-    return out;
-}
+using namespace zt_lines;
 
 TEST(Figures, RunsOfAtMost128Points) {
     struct Case {
@@ -76,7 +28,7 @@ TEST(Figures, RunsOfAtMost128Points) {
         w.Eof();
         Played r(w);
         EXPECT_EQ(Shape(r.Draws()), c.shape) << c.points << " points";
-        EXPECT_EQ(r.Draws()[0], Cmd(775, {1, c.points}));
+        EXPECT_EQ(r.Draws()[0], Draw(GC_POLY_BEGIN, {1, c.points}));
         EXPECT_EQ(r.d.LinesOf("SoSignalBreak 10").size(), 1u);
     }
 }
@@ -100,7 +52,9 @@ TEST(Figures, KindsAndTheCurrentPosition) {
         if (c.type < 80) w.Poly(c.type, pts); else w.Poly16(c.type, pts);
         w.Eof();
         Played r(w);
-        EXPECT_EQ(r.Draws(), (Lines{Cmd(775, {c.kind, 3}), Cmd(787, {1, 2, 3, 4, 5, 6}), Cmd(776, {})})) << c.type;
+        EXPECT_EQ(r.Draws(), (Lines{Draw(GC_POLY_BEGIN, {c.kind, 3}), Draw(GC_POLY_POINTS, {1, 2, 3, 4, 5, 6}),
+                                    Draw(GC_POLY_END)}))
+            << c.type;
         const ZoraPoint cp = r.State().r.currentPos;
         EXPECT_EQ(cp.x, c.moves ? 5 : 0) << c.type;
         EXPECT_EQ(cp.y, c.moves ? 6 : 0) << c.type;
@@ -130,7 +84,7 @@ TEST(Figures, SixteenBitPointsAreSignExtended) {
     Writer w = Doc();
     w.Record(emfw::EMR_POLYLINE16, Payload().Box({0, 0, 0, 0}).U32(1).Bytes({0xFF, 0xFF, 0x02, 0x00}).Data()).Eof();
     Played r(w);
-    EXPECT_EQ(r.Draws()[1], Cmd(787, {-1, 2}));
+    EXPECT_EQ(r.Draws()[1], Draw(GC_POLY_POINTS, {-1, 2}));
 }
 
 TEST(Figures, CountsAbove65535) {
@@ -138,8 +92,8 @@ TEST(Figures, CountsAbove65535) {
         Writer w = Doc();
         w.Record(type, Payload().Box({0, 0, 0, 0}).U32(65537).Point(7, 8).Data()).Eof();
         Played r(w);
-        EXPECT_EQ(r.Draws(), (Lines{Cmd(775, {type == emfw::EMR_POLYGON ? 2 : 1, 65537}), Cmd(787, {7, 8}),
-                                    Cmd(776, {})}));
+        EXPECT_EQ(r.Draws(), (Lines{Draw(GC_POLY_BEGIN, {type == emfw::EMR_POLYGON ? 2 : 1, 65537}),
+                                    Draw(GC_POLY_POINTS, {7, 8}), Draw(GC_POLY_END)}));
         EXPECT_EQ(r.d.InputFailures(), type == emfw::EMR_POLYGON ? 1 : 0) << "only some types test the count";
     }
 }
@@ -151,10 +105,10 @@ TEST(Figures, PolyPolygonIsOnePathOfClosedFigures) {
     for (int i = 0; i < 7; ++i) p.Point(i, i);
     w.Record(emfw::EMR_POLYPOLYGON, p.Data()).Eof();
     Played r(w);
-    EXPECT_EQ(r.Draws(), (Lines{Cmd(778, {24, 1, 2, 3, 4, 0}), Cmd(775, {2, 3}), Cmd(787, {0, 0, 1, 1, 2, 2}),
-                                Cmd(776, {}), Cmd(780, {}), Cmd(775, {2, 4}),
-                                Cmd(787, {3, 3, 4, 4, 5, 5, 6, 6}), Cmd(776, {}), Cmd(780, {}), Cmd(779, {}),
-                                Cmd(781, {3})}));
+    EXPECT_EQ(r.Draws(), (Lines{Draw(GC_PATH_BEGIN, {24, 1, 2, 3, 4, 0}), Draw(GC_POLY_BEGIN, {2, 3}),
+                                Draw(GC_POLY_POINTS, {0, 0, 1, 1, 2, 2}), Draw(GC_POLY_END), Draw(GC_CLOSE_FIGURE),
+                                Draw(GC_POLY_BEGIN, {2, 4}), Draw(GC_POLY_POINTS, {3, 3, 4, 4, 5, 5, 6, 6}),
+                                Draw(GC_POLY_END), Draw(GC_CLOSE_FIGURE), Draw(GC_PATH_END), Draw(GC_PATH_DRAW, {3})}));
     EXPECT_EQ(r.d.InputFailures(), 0);
 }
 
@@ -162,7 +116,7 @@ TEST(Figures, PolyPolylineSixteenAndNoFigures) {
     Writer w = Doc();
     w.Record(emfw::EMR_POLYPOLYLINE16, Payload().Box({0, 0, 0, 0}).U32(0).U32(0).Data()).Eof();
     Played r(w);
-    EXPECT_EQ(r.Draws(), (Lines{Cmd(778, {24, 0, 0, 0, 0, 0}), Cmd(779, {}), Cmd(781, {3})}));
+    EXPECT_EQ(r.Draws(), (Lines{Draw(GC_PATH_BEGIN, {24, 0, 0, 0, 0, 0}), Draw(GC_PATH_END), Draw(GC_PATH_DRAW, {3})}));
 }
 
 TEST(Figures, PolyPolyCountsBeyondTheTotalAreReportedAndDrawn) {
@@ -212,12 +166,21 @@ TEST(Figures, CountsPastTheRecordReadOnToTheNextRecord) {
         for (int16_t i = 1; i <= 4; ++i) wide ? p.Point(i, i) : p.Point16(i, i);
         return p.Bytes({6, 2, 2, 3});
     };
-    const Lines threePoints = {Cmd(775, {1, 3}), Cmd(787, {1, 2, 3, 4, 5, 6}), Cmd(776, {})};
-    const Lines twoFigures = {Cmd(778, {24, 0, 0, 0, 0, 0}), Cmd(775, {2, 3}), Cmd(787, {0, 0, 1, 1, 2, 2}),
-                              Cmd(776, {}),                   Cmd(780, {}),     Cmd(775, {2, 3}),
-                              Cmd(787, {3, 3, 4, 4, 5, 5}),   Cmd(776, {}),     Cmd(780, {}),
-                              Cmd(779, {}),                   Cmd(781, {3})};
-    const Lines steps = {Cmd(791, {1, 1}), Cmd(792, {2, 2}), Cmd(792, {3, 3}), Cmd(792, {4, 4}), Cmd(780, {})};
+    const Lines threePoints = {Draw(GC_POLY_BEGIN, {1, 3}), Draw(GC_POLY_POINTS, {1, 2, 3, 4, 5, 6}),
+                               Draw(GC_POLY_END)};
+    const Lines twoFigures = {Draw(GC_PATH_BEGIN, {24, 0, 0, 0, 0, 0}),
+                              Draw(GC_POLY_BEGIN, {2, 3}),
+                              Draw(GC_POLY_POINTS, {0, 0, 1, 1, 2, 2}),
+                              Draw(GC_POLY_END),
+                              Draw(GC_CLOSE_FIGURE),
+                              Draw(GC_POLY_BEGIN, {2, 3}),
+                              Draw(GC_POLY_POINTS, {3, 3, 4, 4, 5, 5}),
+                              Draw(GC_POLY_END),
+                              Draw(GC_CLOSE_FIGURE),
+                              Draw(GC_PATH_END),
+                              Draw(GC_PATH_DRAW, {3})};
+    const Lines steps = {Draw(GC_MOVE_TO, {1, 1}), Draw(GC_LINE_TO, {2, 2}), Draw(GC_LINE_TO, {3, 3}),
+                         Draw(GC_LINE_TO, {4, 4}), Draw(GC_CLOSE_FIGURE)};
     const Case cases[] = {
         {"16-bit polyline whose size holds one point", emfw::EMR_POLYLINE16, line16(), 8 + 20 + 4, threePoints, 1},
         {"polyline whose size holds no point", emfw::EMR_POLYLINE, line32(), 8 + 20, threePoints, 1},
@@ -235,7 +198,7 @@ TEST(Figures, CountsPastTheRecordReadOnToTheNextRecord) {
         w.RecordSized(c.type, c.sizeField, c.payload.Data()).Rectangle({7, 8, 9, 10}).Eof();
         Played r(w);
         Lines expected = c.draws;
-        expected.push_back(Cmd(777, {7, 8, 9, 10}));
+        expected.push_back(Draw(GC_RECTANGLE, {7, 8, 9, 10}));
         EXPECT_EQ(r.Draws(), expected) << c.what;
         EXPECT_EQ(r.d.InputFailures(), c.failures) << c.what;
         EXPECT_TRUE(r.d.ended) << c.what << ": EMR_EOF is found again";
@@ -254,10 +217,18 @@ TEST(Figures, CountsPastTheDataAreCut) {
         Lines draws;
     };
     const Case cases[] = {
-        {"16-bit polyline", emfw::EMR_POLYLINE16, {10}, {2}, {Cmd(775, {1, 10}), Cmd(787, {1, 2, 3, 4}), Cmd(776, {})}},
-        {"multi-figure record", emfw::EMR_POLYPOLYLINE16, {2, 10, 5, 5}, {2, 2, 1, 1},
-         {Cmd(778, {24, 0, 0, 0, 0, 0}), Cmd(775, {1, 5}), Cmd(787, {1, 2, 3, 4}), Cmd(776, {}), Cmd(780, {}),
-          Cmd(775, {1, 5}), Cmd(776, {}), Cmd(780, {}), Cmd(779, {}), Cmd(781, {3})}},
+        {"16-bit polyline",
+         emfw::EMR_POLYLINE16,
+         {10},
+         {2},
+         {Draw(GC_POLY_BEGIN, {1, 10}), Draw(GC_POLY_POINTS, {1, 2, 3, 4}), Draw(GC_POLY_END)}},
+        {"multi-figure record",
+         emfw::EMR_POLYPOLYLINE16,
+         {2, 10, 5, 5},
+         {2, 2, 1, 1},
+         {Draw(GC_PATH_BEGIN, {24, 0, 0, 0, 0, 0}), Draw(GC_POLY_BEGIN, {1, 5}), Draw(GC_POLY_POINTS, {1, 2, 3, 4}),
+          Draw(GC_POLY_END), Draw(GC_CLOSE_FIGURE), Draw(GC_POLY_BEGIN, {1, 5}), Draw(GC_POLY_END),
+          Draw(GC_CLOSE_FIGURE), Draw(GC_PATH_END), Draw(GC_PATH_DRAW, {3})}},
         {"point and type list: the types come last, nothing is drawn", emfw::EMR_POLYDRAW16, {10}, {0}, {}},
     };
     const auto play = [](uint32_t type, const std::vector<uint32_t>& counts) {
@@ -291,180 +262,6 @@ TEST(Figures, PolyPolyWorkingMemoryFailureSkipsTheRecord) {
     EXPECT_EQ(d.LinesOf("SoFail 30").size(), 1u);
     EXPECT_TRUE(d.ended);
     host::MemFailAlloc(0);
-}
-
-Writer& PolyDraw(Writer& w, bool wide, const std::vector<ZoraPoint>& pts, const std::vector<uint8_t>& types) {
-    Payload p;
-    p.Box({0, 0, 0, 0}).U32(uint32_t(pts.size()));
-    for (const auto& q : pts) {
-        if (wide) p.Point(q.x, q.y); else p.Point16(int16_t(q.x), int16_t(q.y));
-    }
-    p.Bytes(types);
-    return w.Record(wide ? emfw::EMR_POLYDRAW : emfw::EMR_POLYDRAW16, p.Data());
-}
-
-TEST(Figures, PolyDrawSteps) {
-    struct Case {
-        const char* what;
-        std::vector<uint8_t> types;
-        Lines draws;
-        int failures;
-        ZoraPoint position;
-    };
-    const std::vector<ZoraPoint> pts = {{1, 1}, {2, 2}, {3, 3}, {4, 4}};
-    const Case cases[] = {
-        {"move, line, line with close", {6, 2, 3, 2},
-         {Cmd(791, {1, 1}), Cmd(792, {2, 2}), Cmd(792, {3, 3}), Cmd(780, {}), Cmd(792, {4, 4})}, 0, {4, 4}},
-        {"a Bezier step is reported and drawn from three points", {6, 4, 4, 5},
-         {Cmd(791, {1, 1}), Cmd(775, {9, 3}), Cmd(787, {2, 2, 3, 3, 4, 4}), Cmd(776, {}), Cmd(780, {})}, 1, {1, 1}},
-        {"an unknown type byte is reported and passed over", {6, 9, 2, 0},
-         {Cmd(791, {1, 1}), Cmd(792, {3, 3})}, 2, {3, 3}},
-        {"a Bezier with fewer than three points left draws nothing", {2, 2, 4, 4},
-         {Cmd(792, {1, 1}), Cmd(792, {2, 2})}, 1, {2, 2}},
-    };
-    for (const bool wide : {true, false}) {
-        for (const Case& c : cases) {
-            host::MemReset();
-            Writer w = Doc();
-            PolyDraw(w, wide, pts, c.types).Eof();
-            Played r(w);
-            EXPECT_EQ(r.Draws(), c.draws) << c.what;
-            EXPECT_EQ(r.d.InputFailures(), c.failures) << c.what;
-            EXPECT_EQ(r.State().r.currentPos.x, c.position.x) << c.what;
-            EXPECT_EQ(r.State().polyDrawPoints, 0u) << c.what << ": working memory released";
-            EXPECT_EQ(host::MemLockedHandles(), 2u) << c.what;
-        }
-    }
-}
-
-TEST(Figures, PolyDrawCountsAndMemory) {
-    {
-        // cptl 40000 is negative as a 16-bit count: nothing, still a break.
-        Writer w = Doc();
-        w.Record(emfw::EMR_POLYDRAW, Payload().Box({0, 0, 0, 0}).U32(40000).Data()).Eof();
-        Played r(w);
-        EXPECT_TRUE(r.Draws().empty());
-        EXPECT_EQ(r.d.LinesOf("SoSignalBreak 10").size(), 1u);
-    }
-    for (const auto& [what, nth] : {std::pair<const char*, uint32_t>{"points", 1}, {"types", 2}}) {
-        host::MemReset();
-        Writer w = Doc();
-        PolyDraw(w, true, {{1, 1}}, {6}).Eof();
-        zt::Doc d(w.Bytes());
-        d.Start();
-        host::MemFailAlloc(nth);
-        EXPECT_EQ(d.Read(), ZORA_NO_MEMORY) << what;
-        EXPECT_EQ(d.LinesOf("SoFail 461").size(), 1u) << what;
-        EXPECT_EQ(d.ResumeOffset(), 0u) << what << ": the resume offset is not moved";
-        host::MemFailAlloc(0);
-        d.Close();
-        EXPECT_EQ(host::MemLiveHandles(), 1u) << what;
-        EXPECT_TRUE(host::MemMisuse().empty()) << what;
-    }
-}
-
-TEST(Figures, MoveLineAndPixel) {
-    Writer w = Doc();
-    w.MoveTo(5, 6).LineTo(7, 8).Record(emfw::EMR_SETPIXELV, {1, 2, 0x01000003}).Eof();
-    Played r(w);
-    EXPECT_EQ(r.Draws(), (Lines{Cmd(791, {5, 6}), Cmd(792, {7, 8}), Cmd(785, {1, 2, 0x030303})}));
-    EXPECT_EQ(r.State().r.currentPos.x, 7);
-    EXPECT_EQ(r.d.LinesOf("SoSignalBreak 10").size(), 3u);
-}
-
-TEST(Shapes, OneCommandEach) {
-    struct Case {
-        uint32_t type;
-        std::vector<uint32_t> payload;
-        std::string draw;
-    };
-    const Case cases[] = {
-        {emfw::EMR_ELLIPSE, {1, 2, 3, 4}, Cmd(771, {1, 2, 3, 4})},
-        {emfw::EMR_RECTANGLE, {5, 1, 3, 4}, Cmd(777, {5, 1, 3, 4})},  // unsorted, as read
-        {emfw::EMR_ROUNDRECT, {1, 2, 3, 4, 5, 6}, Cmd(784, {1, 2, 3, 4, 5, 6})},
-        {emfw::EMR_ARC, {1, 2, 3, 4, 5, 6, 7, 8}, Cmd(768, {1, 2, 3, 4, 5, 6, 7, 8})},
-        {emfw::EMR_CHORD, {1, 2, 3, 4, 5, 6, 7, 8}, Cmd(769, {1, 2, 3, 4, 5, 6, 7, 8})},
-        {emfw::EMR_PIE, {1, 2, 3, 4, 5, 6, 7, 8}, Cmd(774, {1, 2, 3, 4, 5, 6, 7, 8})},
-    };
-    for (const Case& c : cases) {
-        Writer w = Doc();
-        w.Record(c.type, std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(c.payload.data()),
-                                              reinterpret_cast<const uint8_t*>(c.payload.data() + c.payload.size())))
-            .Eof();
-        Played r(w);
-        EXPECT_EQ(r.Draws(), (Lines{c.draw})) << c.type;
-        EXPECT_EQ(r.d.LinesOf("SoSignalBreak 10").size(), 1u) << c.type;
-    }
-}
-
-TEST(Shapes, ArcDirection) {
-    Writer w = Doc();
-    const std::initializer_list<uint32_t> box = {1, 2, 3, 4, 5, 6, 7, 8};
-    w.Record(emfw::EMR_ARC, box).Record(emfw::EMR_SETARCDIRECTION, {2});
-    w.Record(emfw::EMR_ARC, box).Record(emfw::EMR_CHORD, box).Record(emfw::EMR_PIE, box).Eof();
-    Played r(w);
-    EXPECT_EQ(Shape(r.Draws()), (Lines{"768 32", "799 32", "769 32", "774 32"}));
-}
-
-TEST(Shapes, ArcToMovesThePosition) {
-    Writer w = Doc();
-    w.Record(emfw::EMR_ARCTO, {0, 0, 10, 10, 1, 2, 5, 6}).Eof();
-    Played r(w);
-    EXPECT_EQ(r.Draws(), (Lines{Cmd(768, {0, 0, 10, 10, 1, 2, 5, 6})}));
-    EXPECT_EQ(r.d.LinesOf("SoAttr 791"), (Lines{"SoAttr 791 8 " + Hex32s({5, 6})}));
-    EXPECT_EQ(r.State().r.currentPos.y, 6);
-}
-
-TEST(Shapes, AngleArc) {
-    struct Case {
-        int32_t x, y;
-        uint32_t r;
-        float start, sweep;
-        uint32_t direction;
-        std::string draw;
-    };
-    const Case cases[] = {
-        {100, 50, 20, 45.7f, -90.2f, 1, Cmd(788, {80, 30, 120, 70, 450, -450})},
-        {7, 8, 0, 0, 360, 2, Cmd(800, {7, 8, 7, 8, 0, 3600})},
-        {INT32_MIN, 0, 0x80000000u, 70000.0f, 0, 1,  // wraps; only 16 bits of degrees count
-         Cmd(788, {0, INT32_MIN, 0, INT32_MIN, int32_t(int16_t(70000)) * 10, int32_t(int16_t(70000)) * 10})},
-    };
-    for (const Case& c : cases) {
-        Writer w = Doc();
-        w.Record(emfw::EMR_SETARCDIRECTION, {c.direction});
-        w.Record(emfw::EMR_ANGLEARC, Payload().I32(c.x).I32(c.y).U32(c.r).F32(c.start).F32(c.sweep).Data()).Eof();
-        Played r(w);
-        EXPECT_EQ(r.Draws(), (Lines{c.draw})) << c.x;
-    }
-}
-
-// Any count in a tiny file: each record ends quickly, with a bounded number
-// of reports and a few kilobytes of host memory at most.
-TEST(Figures, ExtremeCountsStayCheap) {
-    const uint32_t counts[] = {0, 1, 65535, 65536, 0x7FFFFFFF, 0xFFFFFFFF};
-    const uint32_t types[] = {2, 3, 4, 5, 6, 7, 8, 56, 85, 86, 87, 88, 89, 90, 91, 92};
-    for (const uint32_t type : types) {
-        for (const uint32_t a : counts) {
-            for (const uint32_t b : counts) {
-                for (const uint32_t size : {40u, 0x7FFFFFF0u}) {
-                    // bounds, then two counts (cptl, or nPolys and cptl), then a few
-                    // bytes; the size field may claim far more than the file has.
-                    Payload p;
-                    p.Box({0, 0, 0, 0}).U32(a).U32(b).U32(b).U32(3).Point(1, 1);
-                    Writer w = Doc();
-                    w.RecordSized(type, size, p.Data());
-                    host::MemReset();
-                    zt::Doc d(w.Bytes());
-                    d.Start();
-                    d.ReadAll(10);
-                    EXPECT_LT(d.rec.calls.size(), 2000u) << type << " " << a << " " << b << " " << size;
-                    EXPECT_LE(d.InputFailures(), 40) << type << " " << a << " " << b << " " << size;
-                    // The block, the object table and at most a few kilobytes more.
-                    EXPECT_LT(host::MemPeakBytes(), sizeof(ProcBlock) + 64 + 4096u) << type << " " << a << " " << b;
-                }
-            }
-        }
-    }
 }
 
 }  // namespace

@@ -1,67 +1,18 @@
 // objects_test.cpp: the object table, stock objects, pens, brushes, pattern
-// brushes and fonts, seen through the attributes the host receives.
+// brushes and selections of creations far behind, seen through the
+// attributes the host receives.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
-#include "emf_writer.h"
-#include "frame/state.h"
-#include "harness.h"
-#include "text/fonts.h"
+#include "objects_fixture.h"
 
 namespace {
 
-using namespace zora;
-using Lines = std::vector<std::string>;
-using emfw::Payload;
-using emfw::Writer;
-
-Writer Doc(uint16_t nHandles = 8) {
-    emfw::HeaderSpec layout;
-    layout.nHandles = nHandles;
-    Writer w;
-    w.Header(layout);
-    return w;
-}
-
-Lines Attrs(const Writer& w, int32_t breakAnswer = 0) {
-    zt::Doc d(w.Bytes());
-    d.rec.breakAnswer = breakAnswer;
-    d.Start();
-    d.ReadAll();
-    return d.LinesOf("SoAttr");
-}
-
-Writer& ExtCreatePen(Writer& w, uint32_t handle, uint32_t style, uint32_t width, uint32_t color) {
-    return w.Record(emfw::EMR_EXTCREATEPEN, {handle, 0, 0, 0, 0, style, width, 0, color, 0, 0});
-}
-
-// EMR_CREATEMONOBRUSH (or the DIB pattern brush) with an 8 x 8 bitmap of the
-// given bit count, two colour-table entries and rows 0x11, 0x22, ...
-Writer& PatternBrush(Writer& w, uint32_t type, uint32_t handle, uint32_t usage, uint16_t bitCount) {
-    Payload p;
-    p.U32(handle).U32(usage).U32(32).U32(48).U32(80).U32(32);
-    p.U32(40).I32(8).I32(8).U16(1).U16(bitCount).U32(0).U32(32).U32(0).U32(0).U32(2).U32(0);
-    p.U32(0x00112233).U32(0x00445566);  // RGBQUADs: blue, green, red, reserved
-    for (uint32_t row = 1; row <= 8; ++row) p.U32(row * 0x11 | 0xAB00u);
-    return w.Record(type, p.Data());
-}
-
-Writer& Font(Writer& w, uint32_t handle, int32_t height, int32_t weight, uint8_t italic, uint8_t charset,
-             uint8_t pitchFamily, std::u16string face) {
-    Payload p;
-    p.U32(handle).I32(height).I32(0).I32(0).I32(0).I32(weight);
-    p.U8(italic).U8(0).U8(0).U8(charset).U8(0).U8(0).U8(0).U8(pitchFamily);
-    face.resize(32, u'\0');
-    p.Utf16(face);
-    p.Fill(64 + 32 + 4, 0);  // elfFullName, elfStyle... not read
-    return w.Record(emfw::EMR_EXTCREATEFONTINDIRECTW, p.Data());
-}
+using namespace zt_objects;
 
 TEST(Objects, SearchFromTheLastEntryPicksTheLatestCreation) {
     Writer w = Doc(2);
     w.CreatePen(1, 0, 1, 0x0000FF).CreateBrush(1, 0, 0x00FF00).SelectObject(1).Eof();
-    EXPECT_EQ(Attrs(w), (Lines{"SoAttr 258 12 0000000000ff000000000000"}));
+    EXPECT_EQ(Attrs(w), (Lines{zt::Attr(GA_BRUSH, {0, 0x0000FF00, 0})}));
 }
 
 TEST(Objects, FullTableGrowsByOneEntry) {
@@ -73,7 +24,7 @@ TEST(Objects, FullTableGrowsByOneEntry) {
     const EmfState& st = static_cast<ProcBlock*>(d.block)->state;
     EXPECT_EQ(st.objectCount, 3u);
     EXPECT_EQ(host::MemSizeOf(st.objectTable), 24u);
-    EXPECT_EQ(d.LinesOf("SoAttr"), (Lines{"SoAttr 258 12 02000000ff00000004000000"}));
+    EXPECT_EQ(d.LinesOf("SoAttr"), (Lines{zt::Attr(GA_BRUSH, {2, 255, 4})}));
 }
 
 TEST(Objects, AHandleOfZeroLeavesItsEntryFree) {
@@ -106,12 +57,12 @@ TEST(Objects, StockObjects) {
         Lines attrs;
     };
     const Case cases[] = {
-        {0x80000000, {"SoAttr 258 12 00000000ffffff0000000000"}},
-        {0x80000003, {"SoAttr 258 12 000000004040400000000000"}},
-        {0x80000005, {"SoAttr 258 12 01000000ffffff0000000000"}},
-        {0x80000006, {"SoAttr 257 16 000000000000000000000000ffffff00"}},
-        {0x80000007, {"SoAttr 257 16 00000000000000000000000000000000"}},
-        {0x80000008, {"SoAttr 257 16 050000000000000000000000ffffff00"}},
+        {0x80000000, {zt::Attr(GA_BRUSH, {0, 0x00FFFFFF, 0})}},
+        {0x80000003, {zt::Attr(GA_BRUSH, {0, 0x00404040, 0})}},
+        {0x80000005, {zt::Attr(GA_BRUSH, {1, 0x00FFFFFF, 0})}},
+        {0x80000006, {zt::Attr(GA_PEN, {0, 0, 0, 0x00FFFFFF})}},
+        {0x80000007, {zt::Attr(GA_PEN, {0, 0, 0, 0})}},
+        {0x80000008, {zt::Attr(GA_PEN, {5, 0, 0, 0x00FFFFFF})}},
         {0x8000000A, {}},  // a stock font: nothing
         {0x80000009, {}},
         {0, {}},
@@ -156,22 +107,20 @@ TEST(Objects, PenWidthFollowsTheScales) {
         const char* what;
         std::function<void(Writer&)> before;
         int32_t wx, wy;  // as created: CREATEPEN width x 5, width y 9
-        std::string expect;
+        int32_t sentX, sentY;
     };
     const Case cases[] = {
-        {"identity leaves the widths", [](Writer&) {}, 5, 9, "0500000009000000"},
+        {"identity leaves the widths", [](Writer&) {}, 5, 9, 5, 9},
         {"mapping scale 1/2 truncates, both widths from x",
-         [](Writer& w) { w.SetMapMode(8).SetWindowExt(200, 200).SetViewportExt(100, 100); }, 5, 0,
-         "0200000002000000"},
+         [](Writer& w) { w.SetMapMode(8).SetWindowExt(200, 200).SetViewportExt(100, 100); }, 5, 0, 2, 2},
         {"world scale 3 then mapping 1/2",
          [](Writer& w) {
              w.Record(emfw::EMR_SETWORLDTRANSFORM, Payload().F32(3).F32(0).F32(0).F32(1).F32(0).F32(0).Data());
              w.SetMapMode(8).SetWindowExt(200, 200).SetViewportExt(100, 100);
          },
-         5, 9, "0700000007000000"},
+         5, 9, 7, 7},
         {"a mirrored axis scales by the magnitude",
-         [](Writer& w) { w.SetMapMode(8).SetWindowExt(-200, 200).SetViewportExt(100, 100); }, 5, 9,
-         "0200000002000000"},
+         [](Writer& w) { w.SetMapMode(8).SetWindowExt(-200, 200).SetViewportExt(100, 100); }, 5, 9, 2, 2},
     };
     for (const Case& c : cases) {
         Writer w = Doc();
@@ -179,36 +128,25 @@ TEST(Objects, PenWidthFollowsTheScales) {
         w.Record(emfw::EMR_CREATEPEN, {1, 0, uint32_t(c.wx), uint32_t(c.wy), 0x00332211}).SelectObject(1).Eof();
         const Lines a = Attrs(w);
         ASSERT_EQ(a.size(), 1u) << c.what;
-        EXPECT_EQ(a[0], "SoAttr 257 16 00000000" + c.expect + "11223300") << c.what;
+        EXPECT_EQ(a[0], zt::Attr(GA_PEN, {0, c.sentX, c.sentY, 0x00332211})) << c.what;
     }
 }
 
 TEST(Objects, BrushStylesAndHatches) {
     struct Case {
         uint32_t style, hatch;
-        std::string expect;
+        int32_t sentStyle, sentHatch;
     };
     const Case cases[] = {
-        {0, 3, "00000000"
-               "0000ff00"
-               "03000000"},  // solid keeps a valid hatch value
-        {2, 5, "02000000"
-               "0000ff00"
-               "05000000"},
-        {2, 6, "02000000"
-               "0000ff00"
-               "00000000"},  // hatch out of range
-        {3, 1, "01000000"
-               "0000ff00"
-               "01000000"},  // BS_PATTERN: hollow
-        {0x10002, 1, "02000000"
-                     "0000ff00"
-                     "01000000"},  // only the low half
+        {0, 3, 0, 3},                      // solid keeps a valid hatch value
+        {2, 5, 2, 5},       {2, 6, 2, 0},  // hatch out of range
+        {3, 1, 1, 1},                      // BS_PATTERN: hollow
+        {0x10002, 1, 2, 1},                // only the low half
     };
     for (const Case& c : cases) {
         Writer w = Doc();
         w.CreateBrush(1, c.style, 0x00FF0000, c.hatch).SelectObject(1).Eof();
-        EXPECT_EQ(Attrs(w), (Lines{"SoAttr 258 12 " + c.expect})) << c.style;
+        EXPECT_EQ(Attrs(w), (Lines{zt::Attr(GA_BRUSH, {c.sentStyle, 0x00FF0000, c.sentHatch})})) << c.style;
     }
 }
 
@@ -232,11 +170,11 @@ TEST(Objects, MonochromePatternBrush) {
         if (usage == 0) {
             // The colour table: its first entry becomes the text colour (no
             // GA_TEXT_COLOR), the second the background.
-            EXPECT_EQ(attrs[1], "SoAttr 264 4 44556600");
-            EXPECT_EQ(attrs[2], "SoAttr 258 12 030000001122330001000000");
+            EXPECT_EQ(attrs[1], zt::Attr(GA_BK_COLOR, {0x00665544}));
+            EXPECT_EQ(attrs[2], zt::Attr(GA_BRUSH, {3, 0x00332211, 1}));
         } else {
-            EXPECT_EQ(attrs[1], "SoAttr 264 4 efcdab00");
-            EXPECT_EQ(attrs[2], "SoAttr 258 12 030000000000000001000000");
+            EXPECT_EQ(attrs[1], zt::Attr(GA_BK_COLOR, {0x00ABCDEF}));
+            EXPECT_EQ(attrs[2], zt::Attr(GA_BRUSH, {3, 0, 1}));
         }
         EXPECT_EQ(host::MemLockedHandles(), 2u) << "the pattern block went back";
     }
@@ -253,9 +191,8 @@ TEST(Objects, ImagePatternBrushesTakeImageIds) {
     d.ReadAll();
     EXPECT_EQ(d.LinesOf("SoObjectBegin"), (Lines{"SoObjectBegin -1609236480 0 0", "SoObjectBegin -1609236480 1 0",
                                                  "SoObjectBegin -1609236480 2 0"}));
-    EXPECT_EQ(d.LinesOf("SoAttr 258"), (Lines{"SoAttr 258 12 080000000000000000000000",
-                                              "SoAttr 258 12 080000000000000001000000",
-                                              "SoAttr 258 12 080000000000000002000000"}));
+    EXPECT_EQ(d.LinesOf("SoAttr 258"),
+              (Lines{zt::Attr(GA_BRUSH, {8, 0, 0}), zt::Attr(GA_BRUSH, {8, 0, 1}), zt::Attr(GA_BRUSH, {8, 0, 2})}));
     const auto infos = d.rec.Of(ZORA_ID_SoImageInfo);
     ASSERT_EQ(infos.size(), 3u);
     const auto& r = infos[0].bytes;
@@ -328,86 +265,6 @@ TEST(Objects, ReReadAfterResumeDoesNotGrowAFullTable) {
     EXPECT_EQ(st.objectCount, 3u) << "the two later pens were noted the first time";
 }
 
-// ---- Fonts --------------------------------------------------------------
-
-Lines FontCalls(const Writer& w, uint32_t mode) {
-    zt::Doc d(w.Bytes());
-    d.Start();
-    d.ReadAll();
-    d.rec.Clear();
-    EmfFontAttrs(*static_cast<ProcBlock*>(d.block), mode);
-    return zt::Lines(d.rec.calls);
-}
-
-const Lines kOffs = {"SoCharAttr 8 2 0 0", "SoCharAttr 8 3 0 0", "SoCharAttr 8 4 0 0", "SoCharAttr 8 12 0 0"};
-
-Lines Join(Lines a, const Lines& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-TEST(Fonts, NoFontSelectedYet) {
-    Writer w = Doc();
-    w.Eof();
-    EXPECT_EQ(FontCalls(w, 1), Join(kOffs, {"SoCharSet 350486784"}));
-}
-
-TEST(Fonts, AttributesOfTheSelectedFont) {
-    struct Case {
-        const char* what;
-        int32_t height, weight;
-        uint8_t italic, charset, family;
-        std::u16string face;
-        uint32_t mode;
-        Lines after;  // after the four offs
-    };
-    const Case cases[] = {
-        {"bold at 700, size of a negative height", -12, 700, 0, 0, 0x31, u"Arial", 1,
-         {"SoCharAttr 8 2 1 0", "SoCharAttr 9 12 0 0", "SoCharSet 350486784", "SoFontFace 4 417269616c"}},
-        {"699 is not bold; height 0 is 100", 0, 699, 1, 255, 0x60, u"", 1,
-         {"SoCharAttr 8 3 1 0", "SoCharAttr 9 100 0 0", "SoCharSet 297074944"}},
-        {"symbol set, roman family", 12, 400, 0, 2, 0x12, u"S", 1,
-         {"SoCharAttr 9 12 0 0", "SoCharSet 536871168", "SoFontFace 2 53"}},
-        {"other sets are the default", 12, 400, 0, 77, 0x02, u"\u4E2Dx", 1,
-         {"SoCharAttr 9 12 0 0", "SoCharSet 350486784", "SoFontFace 1 2d78"}},
-        {"U+0100 ends the name", 12, 400, 0, 128, 0x50, u"a\u0100b", 1,
-         {"SoCharAttr 9 12 0 0", "SoCharSet 329515008", "SoFontFace 6 61"}},
-    };
-    for (const Case& c : cases) {
-        Writer w = Doc();
-        Font(w, 1, c.height, c.weight, c.italic, c.charset, c.family, c.face).SelectObject(1).Eof();
-        EXPECT_EQ(FontCalls(w, c.mode), Join(kOffs, c.after)) << c.what;
-    }
-}
-
-TEST(Fonts, AdvancedModeScalesTheSizeByTheWorld) {
-    struct Case {
-        float scaleY;
-        uint32_t mode;
-        std::string size;
-    };
-    const Case cases[] = {
-        {2.0f, 2, "SoCharAttr 9 24 0 0"},
-        {2.0f, 1, "SoCharAttr 9 12 0 0"},
-        {0.0f, 2, "SoCharAttr 9 12 0 0"},   // a zero numerator leaves the height
-        {-2.0f, 2, "SoCharAttr 9 24 0 0"},  // mirrored text keeps a positive size
-    };
-    for (const Case& c : cases) {
-        Writer w = Doc();
-        w.Record(emfw::EMR_SETWORLDTRANSFORM, Payload().F32(1).F32(0).F32(0).F32(c.scaleY).F32(0).F32(0).Data());
-        Font(w, 1, -12, 400, 0, 0, 0, u"A").SelectObject(1).Eof();
-        EXPECT_EQ(FontCalls(w, c.mode)[4], c.size) << c.scaleY << " mode " << c.mode;
-    }
-}
-
-TEST(Fonts, AThirtyTwoCharacterFaceIsTerminated) {
-    Writer w = Doc();
-    Font(w, 1, 10, 400, 0, 0, 0, std::u16string(32, u'Q')).SelectObject(1).Eof();
-    const Lines calls = FontCalls(w, 1);
-    std::string face;
-    for (int i = 0; i < 32; ++i) face += "51";
-    EXPECT_EQ(calls.back(), "SoFontFace 1 " + face);
-}
 
 // ---- Selections of creations far behind --------------------------------------
 

@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "frame/memory.h"
 #include "frame/routines.h"
 #include "frame/state.h"
+#include "input/stream.h"
 #include "zorez_ora.h"
 
 using namespace zora;
@@ -90,10 +92,8 @@ ZORA_EXPORT void* VwAllocProc(void) {
 }
 
 ZORA_EXPORT void VwFreeProc(void* block) {
-    const uintptr_t h = Block(block).ownHandle;
-    if (h == 0) return;
-    SYSNativeUnlock(h);
-    SYSNativeFree(h);
+    uintptr_t h = Block(block).ownHandle;
+    EmfFreeLocked(h);
 }
 
 ZORA_EXPORT void VwLocalUp(HostIo* io, void** streamOut, void* block) {

@@ -48,12 +48,20 @@ constexpr uint32_t kLastValidType = 120;    // types above are reported
 constexpr std::array<RecordHandler, kLastHandledType + 1> kDispatch = [] {
     std::array<RecordHandler, kLastHandledType + 1> table{};
     for (auto& h : table) h = &EmfSkipRecord;
-#define ZORA_RECORD(type, name, handler) \
-    if ((type) <= kLastHandledType) table[type] = &handler;
-#include "zorez_ora/records.def"
-#undef ZORA_RECORD
+#define ZORA_HANDLER(name, handler) table[name] = &handler;
+#include "input/handlers.def"
+#undef ZORA_HANDLER
     return table;
 }();
+
+constexpr bool HandlersAreDispatched() {
+#define ZORA_HANDLER(name, handler) \
+    if ((name) > kLastHandledType) return false;
+#include "input/handlers.def"
+#undef ZORA_HANDLER
+    return true;
+}
+static_assert(HandlersAreDispatched(), "every listed handler has a slot in the dispatch table");
 
 // Calls the handler of a record type. The types that make up most of real
 // drawings are called directly: EMR_MOVETOEX and EMR_LINETO (run in place),

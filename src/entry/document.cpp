@@ -5,14 +5,14 @@
 // header, a grey default palette and the default drawing attributes, and
 // leaves the input at the header record, which the record loop skips; close
 // gives back the document's host memory.
-#include "frame/document.h"
-
 #include <cstring>
 
 #include "frame/memory.h"
+#include "frame/record_types.h"
 #include "frame/routines.h"
-#include "graphics/object_index.h"
+#include "frame/wrap.h"
 #include "graphics/emit.h"
+#include "graphics/object_index.h"
 #include "input/readers.h"
 
 using namespace zora;
@@ -31,18 +31,10 @@ void FillFileInfo(void* fileInfo) {
     std::memcpy(p + ZORA_FILEINFO_NAME_OFFSET, "Enhanced Windows Metafile", 26);
 }
 
-// 32-bit wrapping arithmetic, as the frame conversion is defined, without
-// signed overflow.
-int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
-int32_t Mul32(int32_t a, int32_t b) {
-    return Wrap(static_cast<int64_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)));
-}
-int32_t Add32(int32_t a, int32_t b) {
-    return Wrap(static_cast<int64_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)));
-}
-// Quotient truncated toward zero; the divisor is never 0 here. Dividing in 64
-// bits keeps INT32_MIN / -1 defined (it wraps back to INT32_MIN).
-int32_t Div32(int32_t a, int32_t b) { return Wrap(static_cast<int64_t>(a) / b); }
+// Quotient truncated toward zero, wrapping like the rest of the frame
+// conversion; the divisor is never 0 here. Dividing in 64 bits keeps
+// INT32_MIN / -1 defined (it wraps back to INT32_MIN).
+int32_t Div32(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(a) / b)); }
 
 // Converts the frame from 0.01 mm to reference-device pixels, and derives the
 // resolution, when the header gives both device sizes.
@@ -50,7 +42,7 @@ void MeasureFrame(EmfState& st) {
     GraphicsHeader& h = st.header;
     const int32_t px = st.devicePx[0], py = st.devicePx[1];
     const int32_t mx = st.deviceMm[0], my = st.deviceMm[1];
-    const int32_t mx100 = Mul32(mx, 100), my100 = Mul32(my, 100);
+    const int32_t mx100 = EmfMul32(mx, 100), my100 = EmfMul32(my, 100);
     // A millimetre size whose 32-bit product with 100 is 0 would divide by
     // zero: it counts as a missing size.
     if (px == 0 || py == 0 || mx100 == 0 || my100 == 0) {
@@ -59,14 +51,12 @@ void MeasureFrame(EmfState& st) {
     }
     h.resolutionX = static_cast<uint32_t>((int64_t{px} * 254 + 5) / (int64_t{mx} * 10));
     h.resolutionY = static_cast<uint32_t>((int64_t{py} * 254 + 5) / (int64_t{my} * 10));
-    const int32_t mx50 = Mul32(mx, 50), my50 = Mul32(my, 50);
-    h.frameLeft = Div32(Add32(Mul32(h.frameLeft, px), mx50), mx100);
-    h.frameRight = Div32(Add32(Mul32(h.frameRight, px), mx50), mx100);
-    h.frameTop = Div32(Add32(Mul32(h.frameTop, py), my50), my100);
-    h.frameBottom = Div32(Add32(Mul32(h.frameBottom, py), my50), my100);
+    const int32_t mx50 = EmfMul32(mx, 50), my50 = EmfMul32(my, 50);
+    h.frameLeft = Div32(EmfAdd32(EmfMul32(h.frameLeft, px), mx50), mx100);
+    h.frameRight = Div32(EmfAdd32(EmfMul32(h.frameRight, px), mx50), mx100);
+    h.frameTop = Div32(EmfAdd32(EmfMul32(h.frameTop, py), my50), my100);
+    h.frameBottom = Div32(EmfAdd32(EmfMul32(h.frameBottom, py), my50), my100);
 }
-
-constexpr XformBlock kIdentity = {1, 0, 0, 0, 0, 0x00010001, 0x00010001, 1, 1, 0};
 
 void SetStartingValues(EmfState& st) {
     ResumeState& r = st.r;
@@ -74,57 +64,12 @@ void SetStartingValues(EmfState& st) {
     r.mapMode = 1;  // MM_TEXT
     r.windowExt = EmfFrameSize(st);
     r.viewportExt = r.windowExt;
-    r.worldXform = kIdentity;
-    r.mapXform = kIdentity;
+    r.worldXform = kIdentityXform;
+    r.mapXform = kIdentityXform;
     r.rop2 = 13;  // R2_COPYPEN
 }
 
 }  // namespace
-
-namespace zora {
-
-void EmfReleaseDocument(ProcBlock& pb) {
-    EmfState& st = pb.state;
-    if (st.objectTable != 0) {
-        SYSNativeUnlock(st.objectTable);
-        SYSNativeFree(st.objectTable);
-        st.objectTable = 0;
-    }
-    st.objects = nullptr;
-    st.objectCount = 0;
-    st.objectFirstFree = 0;
-    EmfIndexFree(st);
-    if (st.paletteList != 0) {
-        for (uint32_t i = 0; st.palettes != nullptr && i < st.paletteCount; ++i) {
-            PaletteEntry& e = st.palettes[i];
-            if (e.offsetMemory == 0) continue;
-            SYSNativeUnlock(e.offsetMemory);
-            SYSNativeFree(e.offsetMemory);
-            e.offsetMemory = 0;
-            e.offsets = nullptr;
-        }
-        SYSNativeUnlock(st.paletteList);
-        SYSNativeFree(st.paletteList);
-        st.paletteList = 0;
-    }
-    st.palettes = nullptr;
-    st.paletteCount = 0;
-    st.paletteMemoValid = 0;
-    for (uintptr_t* h : {&st.polyDrawPoints, &st.polyDrawTypes}) {
-        if (*h == 0) continue;
-        SYSNativeUnlock(*h);
-        SYSNativeFree(*h);
-        *h = 0;
-    }
-    // The saved-state list is locked only while an entry is used.
-    if (st.savedDcList != 0) {
-        SYSNativeFree(st.savedDcList);
-        st.savedDcList = 0;
-    }
-    st.savedDcCount = 0;
-}
-
-}  // namespace zora
 
 extern "C" {
 
@@ -141,7 +86,7 @@ ZORA_EXPORT int32_t VwStreamOpen(void* stream, intptr_t, intptr_t, void* fileInf
     // A null stream means VwLocalUp found no process memory for it.
     if (st.inStream == nullptr) return ZORA_NO_MEMORY;
 
-    if (EmfReadU32(pb) != 1) return ZORA_NOT_EMF;  // EMR_HEADER
+    if (EmfReadU32(pb) != EMR_HEADER) return ZORA_NOT_EMF;
     EmfSkip(pb, 20);                               // to rclFrame at 24
     st.header.frameLeft = EmfReadI32(pb);
     st.header.frameTop = EmfReadI32(pb);
@@ -175,29 +120,28 @@ ZORA_EXPORT int32_t VwStreamOpen(void* stream, intptr_t, intptr_t, void* fileInf
 ZORA_EXPORT int32_t VwStreamSection(void* stream, void* block) {
     ProcBlock& pb = Block(block);
     EmfState& st = pb.state;
-    Routine<SoDeclareSectionFn>(pb, ZORA_ID_SoDeclareSection)(6, 0, 0, pb.user1, pb.user2);
+    EmfDeclareSection(pb, 6, 0, 0);
     st.inStream = static_cast<InStream*>(stream);
     st.sectionReset = 0;
-    Routine<SoGraphicsHeaderFn>(pb, ZORA_ID_SoGraphicsHeader)(&st.header, pb.user1, pb.user2);
+    EmfGraphicsHeader(pb, st.header);
 
     // A grey ramp. Each component travels as the 8-bit value sign-extended,
     // so 128..255 arrive as -128..-1 when read as full-width integers.
-    Routine<SoPaletteBeginFn>(pb, ZORA_ID_SoPaletteBegin)(pb.user1, pb.user2);
-    const auto color = Routine<SoPaletteColorFn>(pb, ZORA_ID_SoPaletteColor);
+    EmfPaletteBegin(pb);
     for (int i = 0; i < 256; ++i) {
         const auto c = static_cast<int32_t>(static_cast<int8_t>(i));
-        color(c, c, c, pb.user1, pb.user2);
+        EmfPaletteColor(pb, c, c, c);
     }
-    Routine<SoPaletteEndFn>(pb, ZORA_ID_SoPaletteEnd)(pb.user1, pb.user2);
+    EmfPaletteEnd(pb);
 
     st.brush = BrushRecord{1, 0x00FFFFFF, 0};  // BS_NULL
     st.pen = PenRecord{5, 1, 1, 0};            // PS_NULL
     st.r.currentPos = ZoraPoint{0, 0};
     st.r.bkColor = 0x00FFFFFF;
-    EmfAttr(pb, GA_BK_COLOR, 4, &st.r.bkColor);
-    EmfAttr(pb, GA_TEXT_COLOR, 4, &st.r.textColor);
-    EmfAttr(pb, GA_CURRENT_POSITION, 8, &st.r.currentPos);
-    EmfAttr(pb, GA_SECTION_RESET, 4, &st.sectionReset);
+    EmfAttrCmd<GA_BK_COLOR>(pb, st.r.bkColor);
+    EmfAttrCmd<GA_TEXT_COLOR>(pb, st.r.textColor);
+    EmfAttrCmd<GA_CURRENT_POSITION>(pb, st.r.currentPos);
+    EmfAttrCmd<GA_SECTION_RESET>(pb, st.sectionReset);
     EmfSendBrush(pb);
     EmfSendPen(pb);
 
