@@ -115,6 +115,14 @@ void Canvas::GraphicsHeader(const uint8_t* h) {
         return;
     }
     cr_ = cairo_create(surface_);
+    // Text is laid out from unhinted outlines and metrics: the metafile's
+    // positions and advances are in its own units, and glyphs snapped to
+    // this picture's pixel grid would drift from them at small sizes.
+    cairo_font_options_t* fonts = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(fonts, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(fonts, CAIRO_HINT_STYLE_NONE);
+    cairo_set_font_options(cr_, fonts);
+    cairo_font_options_destroy(fonts);
     if ((setup_.background >> 24) != 0) {
         const uint32_t b = setup_.background;
         cairo_set_source_rgba(cr_, ((b >> 16) & 0xFF) / 255.0, ((b >> 8) & 0xFF) / 255.0,
@@ -306,7 +314,12 @@ void Canvas::Draw(uint32_t code, uint32_t size, const uint8_t* p) {
         case GC_TEXT_ROTATION:
             rotated_ = true;
             textPoint_ = {double(I32(p, size, 28)), double(I32(p, size, 32))};
-            if (U32(p, size, 16) == 36) textAlign_ = 0;
+            // The alignment of a turned run is not sent; the payload's box
+            // says where its cell lies. EMR_POLYTEXTOUT's (variant 36) is
+            // the record's bounds, placed by their top left corner; the
+            // other's is one font height standing on the point, so the
+            // run's cell stands on it, left and bottom aligned.
+            textAlign_ = U32(p, size, 16) == 36 ? 0u : 8u;
             textAngle_ = I32(p, size, 24) / 10.0 * kPi / 180.0;
             break;
         case GC_TEXT_ROTATION_END: rotated_ = false; break;
@@ -514,7 +527,10 @@ bool Canvas::SetStrokeSource(cairo_t* cr) {
     const double unit = DeviceScale();
     const double width = std::max(1.0, std::fabs(double(pen_.width)) * unit);
     cairo_set_line_width(cr, std::min(width, 1.0e5));
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    // A pen as thin as a device pixel draws the pixels from one end to the
+    // other and no further, as the device's cosmetic lines do: round caps
+    // would close the gaps of lines drawn as rows of short dashes.
+    cairo_set_line_cap(cr, width <= std::max(1.0, unit) * 1.5 ? CAIRO_LINE_CAP_BUTT : CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     // Cosmetic pens dash in device pixels; wide pens scale the dashes with
     // their width.
@@ -580,6 +596,13 @@ void Canvas::Paint(const Path& path, bool fill, bool stroke) {
             }
             if (SetStrokeSource(cr)) {
                 SetOperator(cr);
+                // A filled shape outlined in its own solid colour (the way
+                // regions and pattern blits come, so that the outline does
+                // not show) keeps the pen's true width: widened to the one
+                // pixel a visible hairline needs, it would thicken every thin
+                // filled bar, such as the cell borders of tables.
+                if (fill && brush_.style == 0 && pen_.style == 0 && pen_.color == brush_.color)
+                    cairo_set_line_width(cr, std::fabs(double(pen_.width)) * DeviceScale());
                 cairo_stroke_preserve(cr);
             }
         }

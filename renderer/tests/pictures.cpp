@@ -1,6 +1,8 @@
 // pictures.cpp: the metafiles of the picture tests.
 #include "pictures.h"
 
+#include <optional>
+
 #include "emf_writer.h"
 
 namespace pictures {
@@ -33,14 +35,16 @@ void Font(Writer& w, uint32_t handle, int32_t height, int32_t weight, int32_t or
     w.SelectObject(handle);
 }
 
+// The record's rectangle (bounds, and rcl for the opaque and clipped
+// options) is 100 x 20 below and right of the point unless given.
 void Text(Writer& w, int32_t x, int32_t y, std::u16string text, uint32_t options = 0,
-          std::vector<uint32_t> dx = {}) {
+          std::vector<uint32_t> dx = {}, std::optional<ZoraBox> box = std::nullopt) {
     emfw::TextOut t;
     t.reference = {x, y};
     t.text = std::move(text);
     t.options = options;
     t.dx = std::move(dx);
-    t.bounds = {x, y, x + 100, y + 20};
+    t.bounds = box.value_or(ZoraBox{x, y, x + 100, y + 20});
     t.clip = t.bounds;
     w.ExtTextOutW(t);
 }
@@ -152,7 +156,8 @@ Picture Texts() {
     w.Record(emfw::EMR_SETTEXTALIGN, {2 | 8});  // right, bottom
     w.SetBkColor(0x0000FFFF);
     Font(w, 3, -14, 400, 0, 0, 0, u"Liberation Mono");
-    Text(w, 190, 100, u"Opaque", 2);
+    // ETO_OPAQUE fills its rectangle, here a margin around the text.
+    Text(w, 190, 100, u"Opaque", 2, {}, ZoraBox{130, 80, 194, 104});
     w.Record(emfw::EMR_SETTEXTALIGN, {0});
     w.SetTextColor(0x00008000);
     Text(w, 10, 110, u"Spaced", 0, {16, 16, 16, 16, 16, 16});
@@ -222,8 +227,9 @@ Picture Flipped() {
     // Escapement 2700 under this mapping reads upwards on the device, as
     // charting programs write their vertical axis titles.
     Font(w, 1, -140, 400, 2700, 0, 0, u"Liberation Sans");
-    // Left and top: the title rises from its point and stands right of it.
-    Text(w, 100, 200, u"Upwards");
+    // No alignment comes with a turned run: its cell stands on the point,
+    // so the title rises from it and lies left of it.
+    Text(w, 300, 200, u"Upwards");
     // A bitmap red above blue; the negative height draws it upright, the
     // positive one upside down, as the device does under this mapping.
     const std::vector<uint8_t> bits = {0xFF, 0, 0, 0, 0, 0, 0xFF, 0};  // bottom row blue

@@ -39,6 +39,26 @@ TEST(Text, TurnedRunsReadUpwardsWhetherOrNotTheMappingFlips) {
     }
 }
 
+TEST(Text, ATurnedRunStandsOnItsPointWhateverRanBefore) {
+    // A run of an EMR_EXTTEXTOUT in a turned font (here a full turn, which
+    // reads horizontally) comes with a box one font height standing on its
+    // point, and no alignment: its cell stands on the point, left aligned,
+    // not under an alignment left over from an earlier run (TA_TOP here).
+    for (const int32_t orientation : {-3600, 3600}) {
+        Probe p;
+        p->CharAttr(9, 16, 0);
+        p.Draw(GC_TEXT_POSITION, TextPosition{{10, 10}, 0, 1});
+        p.Run(u"H");
+        TextRotation r{{50, 34, 66, 50}, 20, 40, orientation, {50, 50}, {}};
+        p.Draw(GC_TEXT_ROTATION, r);
+        p.Run(u"HH");
+        p.Draw(GC_TEXT_ROTATION_END);
+        EXPECT_GT(p.Dark(50, 30, 80, 50), 20) << orientation << ": the run is above its point";
+        EXPECT_EQ(p.Dark(0, 51, 100, 100), 0) << orientation << ": nothing below its point";
+        EXPECT_EQ(p.Dark(0, 30, 49, 50), 0) << orientation << ": nothing left of it";
+    }
+}
+
 TEST(Text, AlignmentPlacesTheRunAroundItsPoint) {
     // Point (50, 50); which side of it the ink of "HH" lies on.
     struct Case {
