@@ -4,6 +4,7 @@
 // it describes metafiles from their bytes, writes their images, draws them.
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -70,7 +71,7 @@ int Render(int argc, char** argv, int at, std::string module) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
     std::string module;
     int i = 1;
     for (; i < argc && argv[i][0] == '-' && argv[i][1] != '\0'; ++i) {
@@ -117,4 +118,14 @@ int main(int argc, char** argv) {
     if (command == "info") return emfhost::RunInfo(argc - i, argv + i);
     return emfhost::Report(emfhost::kUsage, "unknown command " + command +
                                               " (commands: trace, dump, info, images, render)");
+}
+
+// Whatever a command runs out of memory for (a huge input on standard input,
+// a picture too large), it ends with a message and its exit code.
+int main(int argc, char** argv) {
+    try {
+        return Main(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return emfhost::Report(emfhost::kNoMemory, "out of memory");
+    }
 }

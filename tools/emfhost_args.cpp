@@ -86,7 +86,15 @@ std::optional<std::string> ParseCommand(const CommandSpec& spec, int argc, char*
         const int c = getopt_long(argc, argv, shorts.c_str(), longs.data(), &index);
         if (c == -1) break;
         const char* bad = argv[optind - 1];
-        if (c == '?') return std::string("unknown option ") + bad;
+        if (c == '?') {
+            // A flag given a value ("--io32=1") is refused as '?' too.
+            const std::string given = bad;
+            const size_t eq = given.find('=');
+            for (const OptionSpec& o : spec.options)
+                if (eq != std::string::npos && given.substr(0, eq) == Dashed(o))
+                    return "option " + Dashed(o) + " takes no value";
+            return "unknown option " + given;
+        }
         if (c == ':') return std::string("option ") + bad + " needs a value";
         const OptionSpec* o = index >= 0 ? &spec.options[static_cast<size_t>(index)] : ByLetter(spec, c);
         if (o == nullptr) return std::string("unknown option ") + bad;

@@ -108,9 +108,15 @@ struct Dumper {
                           name ? name : ("type " + std::to_string(r.type)).c_str(), r.size);
             heads.push_back(b);
         }
-        if (json)
+        if (json) {
+            // One object per record: those before the stretch's last have
+            // no calls of their own.
+            std::vector<host::Call> all;
+            all.swap(calls);
+            for (size_t i = 0; i + 1 < recs.size(); ++i) Json(&recs[i], heads[i]);
+            calls.swap(all);
             Json(recs.empty() ? nullptr : &recs.back(), recs.empty() ? "" : heads.back());
-        else
+        } else
             People(heads);
         calls.clear();
     }
