@@ -13,6 +13,7 @@ install(TARGETS zora_host_kit EXPORT zorez_ora_targets
 install(FILES
   ${CMAKE_SOURCE_DIR}/include/zorez_ora.h
   ${CMAKE_SOURCE_DIR}/include/zorez_ora/host_kit.h
+  ${CMAKE_SOURCE_DIR}/include/zorez_ora/types.h
   ${CMAKE_SOURCE_DIR}/include/zorez_ora/routines.def
   ${CMAKE_SOURCE_DIR}/include/zorez_ora/commands.def
   ${CMAKE_SOURCE_DIR}/include/zorez_ora/records.def

@@ -8,13 +8,13 @@
 namespace host {
 namespace {
 
-// Sizes of the records passed by pointer.
+// Sizes of the records passed by pointer, as the header lays them out.
 enum : uint32_t {
-    kGraphicsHeaderSize = 48,
-    kImageInfoSize = 1208,
-    kImageHeaderSize = 196,
-    kImagePrepareSize = 36,
-    kPlacementSize = 188,
+    kGraphicsHeaderSize = sizeof(GraphicsHeader),
+    kImageInfoSize = sizeof(ZoraImageInfo),
+    kImageHeaderSize = sizeof(ZoraImageHeader),
+    kImagePrepareSize = sizeof(ZoraImagePrepare),
+    kPlacementSize = sizeof(ZoraPlacement),
     kPatternSize = 40,
     kGradientHeaderSize = 20,
 };
