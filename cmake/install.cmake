@@ -31,7 +31,9 @@ install(FILES ${CMAKE_BINARY_DIR}/zorez_ora-config.cmake
 configure_file(${CMAKE_SOURCE_DIR}/cmake/zorez_ora.pc.in ${CMAKE_BINARY_DIR}/zorez_ora.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/zorez_ora.pc DESTINATION lib/pkgconfig)
 
-if(ZORA_TESTS)
+if(ZORA_TESTS AND NOT ZORA_SANITIZE)
+  # (Not in sanitized builds: the example built against the package there is
+  # not instrumented, and cannot load a sanitized kit.)
   # Installs into a fresh prefix and uses it as a user would: the installed
   # emfhost, and the example host built with find_package and pkg-config.
   add_test(NAME install_and_use
