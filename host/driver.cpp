@@ -1,7 +1,7 @@
-// driver.cpp: one document through the module, in the order a host must
-// keep: entry table, block, stream, routines, open, section, reads, close,
-// stream down, block free. The host's own steps are recorded as "=" lines
-// among the routine calls, so a trace shows where each call came from.
+// driver.cpp: one document through the module with the recorder, on the
+// engine (engine.h), which keeps the order a host must keep. The host's own
+// steps are recorded as "=" lines among the routine calls, so a trace shows
+// where each call came from.
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -20,26 +20,16 @@ void Step(Recorder& rec, std::string line, std::vector<int32_t> ints) {
     rec.Record(std::move(c));
 }
 
-uint32_t ResumeOffset(const Module& m, void* block) {
-    uint8_t state[ZORA_RESUME_STATE_SIZE] = {};
-    m.VwGetData(state, block);
-    uint32_t offset = 0;
-    std::memcpy(&offset, state, sizeof offset);
-    return offset;
-}
-
 // Opens the image announced by SoSpecialRef(256, base, locator), reads it to
 // its end through the returned object's own read entry and closes it, then
 // records "= image BASE LOCATOR R LENGTH CRC".
-void ReadImage(const Module& m, void* stream, void* block, uint32_t base, uint32_t locator,
-               Recorder& rec) {
+void ReadImage(Engine& e, uint32_t base, uint32_t locator, Recorder& rec) {
     enum : uint32_t { kChunk = 4096 };
-    void* obj = nullptr;
-    const int32_t r = m.VwDoSpecial(stream, base, &obj, locator, 0, 0, block);
+    HostIo* io = nullptr;
+    const int32_t r = e.OpenImage(base, locator, &io);
     uint64_t length = 0;
     uint32_t crc = 0;
-    if (r == 0 && obj != nullptr) {
-        auto* io = static_cast<HostIo*>(obj);
+    if (r == 0 && io != nullptr) {
         std::vector<uint8_t> buf(kChunk);
         for (;;) {
             uint32_t got = 0;
@@ -58,23 +48,6 @@ void ReadImage(const Module& m, void* stream, void* block, uint32_t base, uint32
          {static_cast<int32_t>(base), static_cast<int32_t>(locator), r});
 }
 
-// Calls VwStreamRead until the document ended, a read made no progress, or a
-// read failed.
-void ReadLoop(const Module& m, void* stream, void* block, Recorder& rec, const DriveOptions& opt,
-              DriveResult& res) {
-    std::optional<uint32_t> previous;
-    for (uint32_t i = 0; i < opt.maxReads; ++i) {
-        const int32_t r = m.VwStreamRead(stream, block);
-        const uint32_t resume = ResumeOffset(m, block);
-        res.readResults.push_back(r);
-        res.resumeOffsets.push_back(resume);
-        Step(rec, "= VwStreamRead " + std::to_string(r) + " " + std::to_string(resume),
-             {r, static_cast<int32_t>(resume)});
-        if (r != 0 || rec.ended || (previous && *previous == resume)) return;
-        previous = resume;
-    }
-}
-
 // Restores the caller's onCall hook when the driver is done with the recorder.
 struct HookGuard {
     Recorder& rec;
@@ -90,6 +63,31 @@ void Finish(DriveResult& res, uint32_t liveBefore, size_t misuseBefore) {
     if (misuseBefore < log.size())
         res.misuse.assign(log.begin() + static_cast<long>(misuseBefore), log.end());
 }
+
+// The engine's steps as "=" lines among the routine calls.
+struct Steps {
+    Recorder& rec;
+    DriveResult& res;
+    static void Of(void* ctx, uint32_t step, int32_t result, uint32_t resume) {
+        auto* s = static_cast<Steps*>(ctx);
+        switch (step) {
+            case kStepOpen:
+                Step(s->rec, "= VwStreamOpen " + std::to_string(result), {result});
+                break;
+            case kStepSection:
+                Step(s->rec, "= VwStreamSection " + std::to_string(result), {result});
+                break;
+            case kStepRead:
+                s->res.readResults.push_back(result);
+                s->res.resumeOffsets.push_back(resume);
+                Step(s->rec, "= VwStreamRead " + std::to_string(result) + " " + std::to_string(resume),
+                     {result, static_cast<int32_t>(resume)});
+                break;
+            default:
+                Step(s->rec, "= VwStreamClose", {});
+        }
+    }
+};
 
 }  // namespace
 
@@ -107,56 +105,38 @@ DriveResult DriveDocument(const Module& m, IoObject* io, Recorder& rec, const Dr
     rec.nextPatternId = 1;
     rec.nextGradientId = 1;
     rec.ended = false;
+    Steps steps{rec, res};
+    {
+        Engine e(m, rec.Route(), &Steps::Of, &steps);
+        if (!e.Begin(&io->io)) {
+            res.openResult = ZORA_NO_MEMORY;
+            Finish(res, liveBefore, misuseBefore);
+            return res;
+        }
+        res.loaded = true;
 
-    void* table[ZORA_RTN_TABLE_SLOTS] = {};
-    m.VwGetRtns(table, ZORA_RTN_TABLE_SLOTS);
-    void* block = m.VwAllocProc();
-    if (block == nullptr) {
-        res.openResult = ZORA_NO_MEMORY;
-        Finish(res, liveBefore, misuseBefore);
-        return res;
+        HookGuard guard(rec);
+        if (opt.images) {
+            uint32_t base = 0, locator = 0;
+            auto user = guard.saved;
+            rec.onCall = [&e, &rec, user, base, locator](const Call& c) mutable {
+                if (user) user(c);
+                if (c.routine == ZORA_ID_SoSpecialRef && c.ints.size() == 3) {
+                    base = static_cast<uint32_t>(c.ints[1]);
+                    locator = static_cast<uint32_t>(c.ints[2]);
+                } else if (c.routine == ZORA_ID_SoSpecialRefEnd) {
+                    ReadImage(e, base, locator, rec);  // c may be gone after this
+                }
+            };
+        }
+        e.Open();
+        res.openResult = e.openResult();
+        res.sectionResult = e.sectionResult();
+        for (uint32_t i = 0; i < opt.maxReads && !e.finished(); ++i) e.ReadOnce();
+        // Also after a failed open: the module has released what it had, and
+        // a second release must find nothing to free.
+        e.Close();
     }
-    void* stream = nullptr;
-    m.VwLocalUp(&io->io, &stream, block);
-    if (stream == nullptr) {
-        m.VwFreeProc(block);
-        res.openResult = ZORA_NO_MEMORY;
-        Finish(res, liveBefore, misuseBefore);
-        return res;
-    }
-    res.loaded = true;
-    rec.Install(m, block);
-
-    HookGuard guard(rec);
-    if (opt.images) {
-        uint32_t base = 0, locator = 0;
-        auto user = guard.saved;
-        rec.onCall = [&m, &rec, stream, block, user, base, locator](const Call& c) mutable {
-            if (user) user(c);
-            if (c.routine == ZORA_ID_SoSpecialRef && c.ints.size() == 3) {
-                base = static_cast<uint32_t>(c.ints[1]);
-                locator = static_cast<uint32_t>(c.ints[2]);
-            } else if (c.routine == ZORA_ID_SoSpecialRefEnd) {
-                ReadImage(m, stream, block, base, locator, rec);  // c may be gone after this
-            }
-        };
-    }
-
-    uint8_t fileInfo[256] = {};
-    res.openResult = m.VwStreamOpen(stream, 0, 0, fileInfo, block);
-    Step(rec, "= VwStreamOpen " + std::to_string(res.openResult), {res.openResult});
-    if (res.openResult == 0) {
-        res.sectionResult = m.VwStreamSection(stream, block);
-        Step(rec, "= VwStreamSection " + std::to_string(res.sectionResult), {res.sectionResult});
-        if (res.sectionResult == 0) ReadLoop(m, stream, block, rec, opt, res);
-    }
-    // Also after a failed open: the module has released what it had, and a
-    // second release must find nothing to free.
-    m.VwStreamClose(stream, 0, block);
-    Step(rec, "= VwStreamClose", {});
-    HostIo* back = nullptr;
-    m.VwLocalDown(stream, &back);
-    m.VwFreeProc(block);
     Finish(res, liveBefore, misuseBefore);
     return res;
 }

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "engine.h"
 #include "zorez_ora.h"
 
 namespace host {
@@ -72,6 +73,15 @@ IoObject* IoFromMemory(const std::vector<uint8_t>& bytes, bool offer64 = true);
 // NULL on error, with the reason (strerror text, e.g. "No such file or
 // directory") in *error.
 IoObject* IoFromFile(const std::string& path, bool offer64, std::string* error);
+// Over a caller's read, seek and (optional) tell functions; nullptr without
+// read or seek. whence: 0 start, 1 current, 2 end.
+struct IoCallbacks {
+    int32_t (*read)(void* user, void* buf, uint32_t size, uint32_t* count) = nullptr;
+    int32_t (*seek)(void* user, int64_t offset, int32_t whence) = nullptr;
+    int64_t (*tell)(void* user) = nullptr;
+    void* user = nullptr;
+};
+IoObject* IoFromCallbacks(const IoCallbacks& calls, bool offer64);
 void IoDestroy(IoObject* io);
 void IoFailRead(IoObject* io, uint32_t n);
 void IoFailSeek(IoObject* io, uint32_t n);
@@ -143,8 +153,14 @@ struct Recorder {
     bool ended = false;
 
     // Install all 25 routines into the block with VwSetSoRtn and set the
-    // user words (user word 1 = this recorder, user word 2 = nullptr).
+    // user words (user word 1 = UserWord(), user word 2 = nullptr).
     void Install(const Module& m, void* block);
+    void* UserWord() { return &router; }
+    Router& Route();  // the router that sends each call to Answer
+    // Records one call of the uniform form and gives the routine's answer:
+    // SoSignalBreak's (see breakAnswer, eofAnswer, answerBreak), the pattern
+    // or gradient id, 0 otherwise. The router of Install calls it.
+    int32_t Answer(const RoutineCall& call);
     // Only the calls of one routine.
     std::vector<Call> Of(uint16_t routine) const;
     // The trace lines of all calls, each ending in '\n'.
@@ -153,7 +169,13 @@ struct Recorder {
     // Records one call: appends it (when keepCalls) and runs onCall. The
     // routines and the driver's host steps go through here.
     void Record(Call call);
+
+    Router router;  // what user word 1 points to
 };
+
+// A call of the uniform form as the recorder keeps it, with its canonical
+// trace line.
+Call FormatCall(const RoutineCall& call);
 
 // The name of an output routine (routines.def), or nullptr for other ids.
 const char* RoutineName(uint16_t id);

@@ -24,6 +24,7 @@ struct IoImpl {
     int fd = -1;                 // the file of a file object, or -1
     uint64_t size = 0;           // length of the data
     uint64_t pos = 0;            // the host-side position
+    IoCallbacks calls;           // a caller's object when calls.read is set
 };
 
 IoObject* Self(HostIo* io) { return reinterpret_cast<IoObject*>(io); }
@@ -32,8 +33,26 @@ IoImpl* Impl(const IoObject* o) { return static_cast<IoImpl*>(o->impl); }
 // One seek call (32- or 64-bit entry) has been made; true when it must fail.
 bool SeekFails(IoObject* o) { return o->failSeekAt != 0 && o->seeks + o->seek64s == o->failSeekAt; }
 
+// A caller's object: the caller seeks; the position is asked of it when it
+// can tell, and followed here otherwise (then a seek from the end fails).
+int32_t CallerMove(IoImpl* d, uint32_t whence, int64_t offset) {
+    if (whence > 2 || (whence == 2 && d->calls.tell == nullptr)) return -1;
+    const int64_t target = whence == 1 ? static_cast<int64_t>(d->pos) + offset : offset;
+    if (whence != 2 && target < 0) return -1;
+    if (d->calls.seek(d->calls.user, offset, static_cast<int32_t>(whence)) != 0) return -1;
+    if (d->calls.tell != nullptr) {
+        const int64_t now = d->calls.tell(d->calls.user);
+        if (now < 0) return -1;
+        d->pos = static_cast<uint64_t>(now);
+    } else {
+        d->pos = static_cast<uint64_t>(target);
+    }
+    return 0;
+}
+
 int32_t MoveTo(IoObject* o, uint32_t whence, int64_t offset) {
     IoImpl* d = Impl(o);
+    if (d->calls.read != nullptr) return CallerMove(d, whence, offset);
     int64_t from = 0;
     if (whence == 1)
         from = static_cast<int64_t>(d->pos);
@@ -56,6 +75,15 @@ int32_t IoRead(HostIo* io, void* buf, uint32_t size, uint32_t* count) {
     *count = 0;
     if (o->failReadAt != 0 && o->reads == o->failReadAt) return -1;
     IoImpl* d = Impl(o);
+    if (d->calls.read != nullptr) {
+        if (size == 0 || buf == nullptr) return 0;
+        uint32_t got = 0;
+        if (d->calls.read(d->calls.user, buf, size, &got) != 0) return -1;
+        if (got > size) return -1;  // a count past the buffer is a broken reader
+        d->pos += got;
+        *count = got;
+        return 0;
+    }
     if (d->pos >= d->size || size == 0 || buf == nullptr) return 0;
     uint64_t n = d->size - d->pos;
     if (n > size) n = size;
@@ -133,7 +161,9 @@ IoObject* IoFromMemory(const std::vector<uint8_t>& bytes, bool offer64) {
 }
 
 IoObject* IoFromFile(const std::string& path, bool offer64, std::string* error) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused
+    // below, as the module seeks.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat st {};
     int err = 0;
     if (fd < 0)
@@ -142,6 +172,11 @@ IoObject* IoFromFile(const std::string& path, bool offer64, std::string* error) 
         err = errno;
     else if (S_ISDIR(st.st_mode))
         err = EISDIR;
+    if (err == 0 && !S_ISREG(st.st_mode)) {
+        close(fd);
+        if (error) *error = "not a regular file (the module needs a file it can seek in)";
+        return nullptr;
+    }
     if (err != 0) {
         if (fd >= 0) close(fd);
         if (error) *error = std::strerror(err);
@@ -150,6 +185,17 @@ IoObject* IoFromFile(const std::string& path, bool offer64, std::string* error) 
     auto* d = new IoImpl{};
     d->fd = fd;
     d->size = static_cast<uint64_t>(st.st_size);
+    return Make(d, offer64);
+}
+
+IoObject* IoFromCallbacks(const IoCallbacks& calls, bool offer64) {
+    if (calls.read == nullptr || calls.seek == nullptr) return nullptr;
+    auto* d = new IoImpl{};
+    d->calls = calls;
+    if (calls.tell != nullptr) {
+        const int64_t now = calls.tell(calls.user);
+        d->pos = now > 0 ? static_cast<uint64_t>(now) : 0;
+    }
     return Make(d, offer64);
 }
 

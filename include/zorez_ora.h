@@ -6,9 +6,55 @@
  * types so that any host with a C FFI can drive the module. Payload records
  * are little-endian packed sequences of 32-bit fields; the structs below match
  * them byte for byte on the little-endian machines the module is built for.
+ * (include/zorez_ora/host_kit.h is a ready-made host that keeps all of the
+ * below.)
+ *
+ * Call order, per document:
+ *   1. VwGetRtns(table, ZORA_RTN_TABLE_SLOTS)      the entry table (optional)
+ *   2. block = VwAllocProc()                       NULL: no host memory
+ *   3. VwLocalUp(io, &stream, block)               stream NULL: no memory
+ *      It asks UTGetGlobalOption(ZORA_OPTION_BUFFER_KB) for the size of its
+ *      input buffer: have the answer ready before.
+ *   4. VwSetSoRtn(id, fn, block) per routine, VwSetUser(u1, u2, block)
+ *      TRAP: VwLocalUp resets every routine slot to SODummy. Routines set
+ *      before it are silently lost and the host sees nothing; set them
+ *      after it.
+ *   5. VwStreamOpen(stream, 0, 0, fileInfo, block) ZORA_NOT_EMF, or 0 and
+ *      fileInfo (at least ZORA_FILEINFO_MIN_SIZE bytes) filled
+ *   6. VwStreamSection(stream, block)              header, palette, first attributes
+ *   7. VwStreamRead(stream, block) until the document has finished
+ *   8. VwStreamClose(stream, 0, block)             also after a failed open
+ *   9. VwLocalDown(stream, &io), VwFreeProc(block)
+ *
+ * When a document has finished: VwStreamRead returns 0 when it stopped at a
+ * break the host asked for (SoSignalBreak(10) answered non-zero), at the end
+ * of the data, or after EMR_EOF. The document has ended when the host
+ * answered SoSignalBreak(2) non-zero (the default of a host that installs no
+ * SoSignalBreak); otherwise read again while the resume offset (the first
+ * u32 of VwGetData's 248 bytes) moves: a read that leaves it where the one
+ * before did has reached the end of the data. A non-zero result
+ * (ZORA_NO_MEMORY) ends the document too. VwGetData / VwSetData copy the
+ * state out and back in: reading goes on from a copied state, also an
+ * earlier one.
+ *
+ * HostIo conventions: every entry returns 0 on success and non-zero on
+ * failure; read sets *count to the bytes delivered, 0 at the end of the data
+ * (not a failure). seek and seek64 take whence 0 (from the start), 1 (from
+ * the position), 2 (from the end); seeking before the start fails, past the
+ * end is allowed and reads there deliver nothing. tell and tell64 store the
+ * position. getInfo is asked one thing: ZORA_IO_INFO_LARGE_OFFSETS (24),
+ * answered 0 when seek64 and tell64 may be used (both non-NULL), non-zero
+ * otherwise; the module then keeps to seek and tell. close is never called
+ * by the module on the host's object.
  */
 #ifndef ZOREZ_ORA_H
 #define ZOREZ_ORA_H
+
+/* The version of this interface. */
+#define ZOREZ_ORA_VERSION_MAJOR 1
+#define ZOREZ_ORA_VERSION_MINOR 0
+#define ZOREZ_ORA_VERSION_PATCH 0
+#define ZOREZ_ORA_VERSION "1.0.0"
 
 #include <stddef.h>
 #include <stdint.h>
@@ -329,6 +375,8 @@ enum {
     ZORA_FILEINFO_NAME_OFFSET = 24,   /* "Enhanced Windows Metafile" and a NUL */
     ZORA_FILEINFO_MIN_SIZE = 50
 };
+
+#include "zorez_ora/types.h"
 
 #ifdef __cplusplus
 } /* extern "C" */

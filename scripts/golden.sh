@@ -6,9 +6,16 @@
 #   bash scripts/golden.sh record BUILD_DIR   write the list anew
 #   bash scripts/golden.sh check BUILD_DIR    fail when any trace changed
 #
-# The corpus part is skipped when ../shared/corpus is not beside the project.
+# The corpus is $ZORA_CORPUS, else ../shared/corpus beside the project; the
+# corpus part is skipped when that default is absent, and a ZORA_CORPUS that
+# names no folder fails.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+corpus=${ZORA_CORPUS:-$here/../shared/corpus}
+if [ -n "${ZORA_CORPUS:-}" ] && [ ! -d "$ZORA_CORPUS" ]; then
+  echo "ZORA_CORPUS=$ZORA_CORPUS is not a folder" >&2
+  exit 1
+fi
 mode=${1:-check}
 build=${2:-$here/build}
 emfhost=$build/bin/emfhost
@@ -17,12 +24,12 @@ list=$here/tests/golden/traces.sha256
 traces() {
   local name f
   printf '%s  %s\n' "$("$emfhost" trace --images "$build/bin/sample.emf" | sha256sum | cut -d' ' -f1)" "sample.emf"
-  [ -d "$here/../shared/corpus" ] || return 0
-  for f in $(cd "$here/../shared/corpus" && find . -name '*.emf' | sort); do
+  [ -d "$corpus" ] || return 0
+  for f in $(cd "$corpus" && find . -name '*.emf' | sort); do
     name=${f#./}
     # A file the module refuses still has a trace (the open result); the
     # tool's exit status is not part of it.
-    printf '%s  %s\n' "$( { "$emfhost" trace --images "$here/../shared/corpus/$name" 2>/dev/null || true; } | sha256sum | cut -d' ' -f1)" "$name"
+    printf '%s  %s\n' "$( { "$emfhost" trace --images "$corpus/$name" 2>/dev/null || true; } | sha256sum | cut -d' ' -f1)" "$name"
   done
 }
 

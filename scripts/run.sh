@@ -17,32 +17,39 @@ case "$what" in
   *) echo "usage: bash scripts/run.sh demo|test" >&2; exit 2 ;;
 esac
 
-# command-or-file : Debian package
+# What each command needs, as kind:command-or-file:Debian package. demo
+# builds the module, the host kit and emfhost with cmake and a C++ compiler
+# alone; test builds everything the suite needs.
 needs=(
   "cmd:cmake:cmake"
   "cmd:ninja:ninja-build"
   "cmd:g++:g++"
-  "cmd:nm:binutils"
-  "cmd:clang++:clang"
-  "file:/usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a:libclang-rt-14-dev"
-  "file:/usr/include/gtest/gtest.h:libgtest-dev"
-  "file:/usr/include/gmock/gmock.h:libgmock-dev"
-  "file:/usr/include/benchmark/benchmark.h:libbenchmark-dev"
-  "cmd:pkg-config:pkg-config"
-  "file:/usr/include/cairo/cairo.h:libcairo2-dev"
-  "file:/usr/include/pango-1.0/pango/pangocairo.h:libpango1.0-dev"
-  "file:/usr/include/png.h:libpng-dev"
-  "file:/usr/include/jpeglib.h:libjpeg-dev"
-  "file:/usr/share/fonts/truetype/liberation:fonts-liberation"
-  "file:/usr/include/uemf_safe.h:libuemf-dev"
 )
-missing=()
-for n in "${needs[@]}"; do
-  IFS=: read -r kind thing pkg <<<"$n"
-  if [ "$kind" = cmd ]; then command -v "$thing" >/dev/null 2>&1 || missing+=("$pkg")
-  else [ -e "$thing" ] || missing+=("$pkg"); fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
+if [ "$what" = test ]; then
+  needs+=(
+    "cmd:nm:binutils"
+    "cmd:clang++:clang"
+    "cmd:python3:python3"
+    "file:/usr/include/gtest/gtest.h:libgtest-dev"
+    "file:/usr/include/gmock/gmock.h:libgmock-dev"
+    "cmd:pkg-config:pkg-config"
+    "file:/usr/include/cairo/cairo.h:libcairo2-dev"
+    "file:/usr/include/pango-1.0/pango/pangocairo.h:libpango1.0-dev"
+    "file:/usr/include/png.h:libpng-dev"
+    "file:/usr/include/jpeglib.h:libjpeg-dev"
+    "file:/usr/share/fonts/truetype/liberation:fonts-liberation"
+  )
+fi
+
+# Installs what is missing (as root, with apt-get) or names it and stops.
+install_missing() {
+  local missing=() n kind thing pkg
+  for n in "$@"; do
+    IFS=: read -r kind thing pkg <<<"$n"
+    if [ "$kind" = cmd ]; then command -v "$thing" >/dev/null 2>&1 || missing+=("$pkg")
+    else [ -e "$thing" ] || missing+=("$pkg"); fi
+  done
+  [ ${#missing[@]} -gt 0 ] || return 0
   if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
     echo "installing: ${missing[*]}"
     DEBIAN_FRONTEND=noninteractive apt-get update -qq
@@ -51,20 +58,35 @@ if [ ${#missing[@]} -gt 0 ]; then
     echo "missing packages: ${missing[*]} (install them with: apt-get install ${missing[*]})" >&2
     exit 1
   fi
+}
+install_missing "${needs[@]}"
+
+if [ "$what" = test ]; then
+  # The fuzzer runtime lies where clang keeps its own libraries: ask clang,
+  # and name the package by its major version.
+  fuzzer="$(clang++ -print-resource-dir)/lib/linux/libclang_rt.fuzzer-$(uname -m).a"
+  major=$(clang++ -dumpversion | cut -d. -f1)
+  install_missing "file:$fuzzer:libclang-rt-$major-dev"
 fi
 
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build"
-
 case "$what" in
-  demo) "$build/bin/emfhost" dump ;;
+  demo)
+    # Only what demo runs: the module, the host kit, emfhost and the sample.
+    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DZORA_TESTS=OFF -DZORA_RENDER=OFF -DZORA_BENCH=OFF >/dev/null
+    cmake --build "$build" --target emfhost zora_sample
+    "$build/bin/emfhost" dump
+    ;;
   test)
+    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DZORA_TESTS=ON -DZORA_RENDER=ON -DZORA_WERROR=ON >/dev/null
+    cmake --build "$build"
     ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
     # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer:
     # any report fails the run.
     sanitized=${build}-sanitize
     cmake -S "$here" -B "$sanitized" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DZORA_SANITIZE=ON -DZORA_BENCH=OFF >/dev/null
+      -DZORA_SANITIZE=ON -DZORA_TESTS=ON -DZORA_RENDER=ON -DZORA_WERROR=ON >/dev/null
     cmake --build "$sanitized"
     ctest --test-dir "$sanitized" --output-on-failure -j "$(nproc)"
     # A short fixed fuzz run of both targets (about a minute).

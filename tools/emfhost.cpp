@@ -1,193 +1,131 @@
-// emfhost: the host tool. It loads zorez_ora.so, drives one metafile through
-// it and prints every output routine call, either as the canonical trace
-// (byte-exact, for comparisons) or described for people; or it describes a
-// metafile from its bytes without the module.
-#include "emfhost.h"
-
-#include <cerrno>
+// emfhost: the host tool. It loads zorez_ora.so through the host kit, drives
+// metafiles through it and prints every output routine call, either as the
+// canonical trace (byte-exact, for comparisons) or described for people; or
+// it describes metafiles from their bytes, writes their images, draws them.
 #include <cstdio>
-#include <cstdlib>
-#include <optional>
+#include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
-#include "host.h"
-
-namespace emfhost {
-// emfhost images (emfhost_images.cpp). Returns the exit code.
-int RunImages(const std::string& module, const std::string& file, const std::string& dir,
-              const host::DriveOptions& opt);
-}  // namespace emfhost
+#include "emfhost.h"
 
 namespace {
 
 const char kUsage[] =
-    "usage: emfhost [--module PATH] COMMAND ...\n"
+    "usage: emfhost [--module PATH] COMMAND [OPTIONS] FILE...\n"
+    "       emfhost --version | --help | help COMMAND\n"
     "\n"
-    "  emfhost trace FILE [OPTIONS]   print the canonical trace of FILE\n"
-    "  emfhost dump [FILE] [OPTIONS]  the same calls described for people\n"
-    "                                 (without FILE: sample.emf beside emfhost)\n"
-    "  emfhost info FILE              what the file's header and records say\n"
-    "  emfhost images FILE DIR [OPTIONS]\n"
-    "                                 write each placed image as DIR/ID.bmp\n"
-    "  emfhost render FILE -o OUT [OPTIONS]\n"
-    "                                 draw FILE to OUT (.png, .svg, .pdf);\n"
-    "                                 see emfhost render --help\n"
+    "commands:\n"
+    "  trace FILE         print the canonical trace of FILE\n"
+    "  dump [FILE]        the same calls described for people, by record\n"
+    "                     (without FILE: sample.emf beside emfhost)\n"
+    "  info FILE...       what each file's header and records say\n"
+    "  images FILE...     write each placed image (--outdir DIR)\n"
+    "  render FILE -o OUT draw FILE to OUT (.png, .svg, .pdf)\n"
     "\n"
-    "options of trace, dump and images:\n"
-    "  --break-answer N   answer to SoSignalBreak(10), default 0\n"
-    "  --eof-answer N     answer to SoSignalBreak(2), default 1\n"
-    "  --buffer-kb N      answer option 112 (input buffer in KiB); default: no answer\n"
-    "  --io32             withhold the 64-bit seek and tell entries\n"
-    "  --images           open, read and checksum every announced image\n"
-    "  --module PATH      the module to load (default: zorez_ora.so beside emfhost)\n";
+    "FILE - reads standard input. emfhost COMMAND --help lists the command's\n"
+    "options. Exit codes: 0 done, 2 usage, 3 cannot open an input, 4 not an\n"
+    "Enhanced Metafile, 5 out of memory, 6 module not loaded, 7 the module or\n"
+    "a conversion failed, 8 an output could not be written.\n";
 
-int Fail(int code, const std::string& message) {
-    std::fprintf(stderr, "emfhost: %s\n", message.c_str());
-    return code;
+const emfhost::CommandSpec* SpecOf(const std::string& name) {
+    if (name == "trace") return &emfhost::TraceSpec();
+    if (name == "dump") return &emfhost::DumpSpec();
+    if (name == "info") return &emfhost::InfoSpec();
+    if (name == "images") return &emfhost::ImagesSpec();
+    return nullptr;
 }
 
-struct Args {
-    std::string command;
-    std::vector<std::string> files;
-    std::string module;
-    host::DriveOptions drive;
-    bool help = false;
-};
-
-bool ParseInt(const std::string& s, long long lo, long long hi, long long* out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long long v = std::strtoll(s.c_str(), &end, 0);
-    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
-    *out = v;
-    return true;
+int Version(const std::string& module) {
+    std::printf("emfhost %s (host kit %s)\n", ZORA_VERSION, zora_kit_version());
+    int code = emfhost::kOk;
+    zora_kit* kit = emfhost::LoadModule(module, &code);
+    if (kit == nullptr) return code;
+    const unsigned char* id = zora_kit_module_id(kit);
+    const unsigned type = id ? static_cast<unsigned>(id[0] | (id[1] << 8)) : 0;
+    std::string name;
+    for (size_t i = 3; id && i < 36 && id[i] != 0; ++i) name += static_cast<char>(id[i]);
+    std::printf("module %s\n", zora_kit_module_path(kit));
+    std::printf("  version   %s\n", zora_kit_module_version(kit));
+    std::printf("  file type %u, \"%s\"\n", type, emfhost::Escaped(name).c_str());
+    zora_kit_free(kit);
+    return emfhost::FlushStdout() ? emfhost::kOk : emfhost::kWriteError;
 }
 
-// Parses the command line; on a mistake returns the one-line message.
-std::optional<std::string> Parse(int argc, char** argv, Args* a) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](long long lo, long long hi, long long* out) -> std::optional<std::string> {
-            if (i + 1 >= argc) return arg + " needs a value";
-            const std::string v = argv[++i];
-            if (!ParseInt(v, lo, hi, out)) return "bad value for " + arg + ": " + v;
-            return std::nullopt;
-        };
-        long long n = 0;
-        std::optional<std::string> err;
-        if (arg == "--help" || arg == "-h") {
-            a->help = true;
-        } else if (arg == "--module") {
-            if (i + 1 >= argc) return arg + " needs a value";
-            a->module = argv[++i];
-        } else if (arg == "--break-answer") {
-            if ((err = value(INT32_MIN, INT32_MAX, &n))) return err;
-            a->drive.breakAnswer = static_cast<int32_t>(n);
-        } else if (arg == "--eof-answer") {
-            if ((err = value(INT32_MIN, INT32_MAX, &n))) return err;
-            a->drive.eofAnswer = static_cast<int32_t>(n);
-        } else if (arg == "--buffer-kb") {
-            if ((err = value(0, UINT32_MAX, &n))) return err;
-            a->drive.bufferKb = static_cast<uint32_t>(n);
-        } else if (arg == "--io32") {
-            a->drive.offer64 = false;
-        } else if (arg == "--images") {
-            a->drive.images = true;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return "unknown option " + arg;
-        } else if (a->command.empty()) {
-            a->command = arg;
-        } else {
-            a->files.push_back(arg);
-        }
+// render parses its whole command line itself: the module emfhost would load
+// goes to it as --module (a --module among render's own options wins).
+int Render(int argc, char** argv, int at, std::string module) {
+    std::string tried;
+    if (module.empty()) module = emfhost::FindModule(&tried);
+    std::vector<char*> args = {argv[0]};
+    for (int i = at; i < argc; ++i) args.push_back(argv[i]);
+    std::string flag = "--module";
+    if (!module.empty()) {
+        args.insert(args.begin() + 1, flag.data());
+        args.insert(args.begin() + 2, module.data());
     }
-    return std::nullopt;
-}
-
-std::string Beside(const std::string& name) {
-    std::string m = host::ModuleBesideExecutable();
-    return m.substr(0, m.rfind('/') + 1) + name;
-}
-
-// trace and dump: drive FILE through the module, printing each call as it
-// happens (so a crash of the module still leaves the lines before it).
-int RunDocument(const Args& a, const std::string& file, bool forPeople) {
-    std::string why;
-    host::IoObject* io = host::IoFromFile(file, a.drive.offer64, &why);
-    if (io == nullptr) return Fail(emfhost::kCannotOpen, "cannot open " + file + ": " + why);
-
-    const std::string path = a.module.empty() ? host::ModuleBesideExecutable() : a.module;
-    host::Module m;
-    if (!host::ModuleLoad(path, &m, &why)) {
-        host::IoDestroy(io);
-        return Fail(emfhost::kNoModule, "cannot load the module: " + why);
-    }
-
-    host::Recorder rec;
-    rec.keepCalls = false;
-    rec.onCall = [forPeople](const host::Call& c) {
-        const std::string line = forPeople ? emfhost::DescribeCall(c) : c.line;
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fputc('\n', stdout);
-    };
-    const host::DriveResult r = host::DriveDocument(m, io, rec, a.drive);
-    if (forPeople) {
-        std::printf("= host memory: %u handles left", r.liveHandlesAfterClose);
-        std::printf(r.misuse.empty() ? ", no misuse\n" : ", misuse:\n");
-        for (const std::string& s : r.misuse) std::printf("=   %s\n", s.c_str());
-    }
-    std::fflush(stdout);
-    host::IoDestroy(io);
-    host::ModuleUnload(&m);
-
-    if (!r.loaded || r.openResult == ZORA_NO_MEMORY)
-        return Fail(emfhost::kNoMemory, "host memory exhausted");
-    if (r.openResult == ZORA_NOT_EMF)
-        return Fail(emfhost::kNotEmf, file + " is not an Enhanced Metafile");
-    if (r.openResult != 0)
-        return Fail(emfhost::kFailed,
-                    file + ": VwStreamOpen answered " + std::to_string(r.openResult));
-    for (int32_t result : r.readResults)
-        if (result == ZORA_NO_MEMORY) return Fail(emfhost::kNoMemory, "host memory exhausted");
-    if (!r.readResults.empty() && r.readResults.back() != 0)
-        return Fail(emfhost::kFailed,
-                    file + ": VwStreamRead answered " + std::to_string(r.readResults.back()));
-    return emfhost::kOk;
+    args.push_back(nullptr);
+    return emfhost::RunRender(static_cast<int>(args.size()) - 1, args.data());
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // render takes options of its own: it parses the whole command line.
-    for (int i = 1; i < argc; ++i) {
+int Main(int argc, char** argv) {
+    std::string module;
+    int i = 1;
+    for (; i < argc && argv[i][0] == '-' && argv[i][1] != '\0'; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--module") ++i;
-        else if (arg == "render") return emfhost::RunRender(argc, argv);
-        else if (arg.empty() || arg[0] != '-') break;
+        if (arg == "--version") return Version(module);
+        if (arg == "--help" || arg == "-h") return std::fputs(kUsage, stdout), emfhost::kOk;
+        if (arg == "--") {
+            ++i;
+            break;
+        }
+        if (arg.rfind("--module=", 0) == 0) {
+            module = arg.substr(9);
+        } else if (arg == "--module") {
+            if (i + 1 >= argc) return emfhost::Report(emfhost::kUsage, "option --module needs a value");
+            module = argv[++i];
+        } else {
+            return emfhost::Report(emfhost::kUsage, "unknown option " + arg + " (see emfhost --help)");
+        }
     }
-    Args a;
-    if (auto err = Parse(argc, argv, &a))
-        return Fail(emfhost::kUsage, *err + " (see emfhost --help)");
-    if (a.help || a.command.empty()) {
-        std::fputs(kUsage, a.help ? stdout : stderr);
-        return a.help ? emfhost::kOk : emfhost::kUsage;
+    if (i >= argc) {
+        std::fputs(kUsage, stderr);
+        return emfhost::kUsage;
     }
-    const size_t maxFiles = a.command == "images" ? 2 : 1;
-    if (a.files.size() > maxFiles)
-        return Fail(emfhost::kUsage, "too many arguments for " + a.command);
-    if (a.command == "trace" || a.command == "info") {
-        if (a.files.empty()) return Fail(emfhost::kUsage, a.command + " needs a FILE");
-        return a.command == "info" ? emfhost::RunInfo(a.files[0])
-                                   : RunDocument(a, a.files[0], false);
+    const std::string command = argv[i];
+    if (command == "help") {
+        if (i + 1 >= argc) return std::fputs(kUsage, stdout), emfhost::kOk;
+        const std::string topic = argv[i + 1];
+        if (topic == "render") {
+            char self[] = "emfhost", render[] = "render", help[] = "--help";
+            char* args[] = {self, render, help, nullptr};
+            return emfhost::RunRender(3, args);
+        }
+        const emfhost::CommandSpec* spec = SpecOf(topic);
+        if (spec == nullptr)
+            return emfhost::Report(emfhost::kUsage, "no command " + topic +
+                                                      " (commands: trace, dump, info, images, render)");
+        std::fputs(emfhost::HelpOf(*spec).c_str(), stdout);
+        return emfhost::FlushStdout() ? emfhost::kOk : emfhost::kWriteError;
     }
-    if (a.command == "images") {
-        if (a.files.size() != 2) return Fail(emfhost::kUsage, "images needs a FILE and a DIR");
-        return emfhost::RunImages(a.module.empty() ? host::ModuleBesideExecutable() : a.module,
-                                  a.files[0], a.files[1], a.drive);
+    if (command == "render") return Render(argc, argv, i, module);
+    if (command == "trace") return emfhost::RunTrace(argc - i, argv + i, module);
+    if (command == "dump") return emfhost::RunDump(argc - i, argv + i, module);
+    if (command == "images") return emfhost::RunImages(argc - i, argv + i, module);
+    if (command == "info") return emfhost::RunInfo(argc - i, argv + i);
+    return emfhost::Report(emfhost::kUsage, "unknown command " + command +
+                                              " (commands: trace, dump, info, images, render)");
+}
+
+// Whatever a command runs out of memory for (a huge input on standard input,
+// a picture too large), it ends with a message and its exit code.
+int main(int argc, char** argv) {
+    try {
+        return Main(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return emfhost::Report(emfhost::kNoMemory, "out of memory");
     }
-    if (a.command == "dump")
-        return RunDocument(a, a.files.empty() ? Beside("sample.emf") : a.files[0], true);
-    return Fail(emfhost::kUsage, "unknown command " + a.command + " (see emfhost --help)");
 }

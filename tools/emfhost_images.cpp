@@ -1,18 +1,18 @@
-// emfhost_images.cpp: emfhost images FILE DIR writes every image the
-// document places as a .bmp file that image tools open.
+// emfhost images --outdir DIR FILE... writes every image the documents place
+// as a .bmp file that image tools open (or PNG with --png).
 //
 // The host side of the image protocol, end to end: the module defines an
 // image object (SoObjectBegin with the image kind), announces where its data
 // lies (SoSpecialRef with a base and a locator) and places it
 // (SoPlaceObject). At each placement this host opens the announced data with
-// VwDoSpecial, reads the packed bitmap (info block, then bits) through the
-// returned object's entries, and writes it behind a 14-byte
+// the kit (VwDoSpecial), reads the packed bitmap (info block, then bits)
+// through the returned object's entries, and writes it behind a 14-byte
 // BITMAPFILEHEADER as DIR/ID.bmp, ID being the image id of the placement.
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -20,7 +20,11 @@
 #include <vector>
 
 #include "emfhost.h"
-#include "host.h"
+#if defined(ZORA_HAVE_RENDER)
+#include <cairo.h>
+
+#include "dib.h"
+#endif
 
 namespace emfhost {
 namespace {
@@ -85,66 +89,118 @@ std::vector<uint8_t> Packaged(const std::vector<uint8_t>& dib, uint32_t info, st
 // Reads the whole sub-stream of an announced image; nullopt when VwDoSpecial
 // declines. Both segments lie in the file, so more than twice its size can
 // only be the 0xFF filler of a damaged record: reading stops there.
-std::optional<std::vector<uint8_t>> ReadImage(const host::Module& m, void* stream, void* block,
-                                              uint32_t base, uint32_t locator, size_t limit) {
-    void* obj = nullptr;
-    if (m.VwDoSpecial(stream, base, &obj, locator, 0, 0, block) != 0 || obj == nullptr)
-        return std::nullopt;
-    auto* io = static_cast<HostIo*>(obj);
+std::optional<std::vector<uint8_t>> ReadImage(zora_doc* doc, uint32_t base, uint32_t locator,
+                                              uint64_t limit) {
+    zora_image* img = nullptr;
+    if (zora_image_open(doc, base, locator, &img) != ZORA_KIT_OK) return std::nullopt;
     std::vector<uint8_t> data, chunk(4096);
     for (;;) {
         uint32_t got = 0;
-        if (io->read(io, chunk.data(), static_cast<uint32_t>(chunk.size()), &got) != 0 || got == 0)
+        if (zora_image_read(img, chunk.data(), static_cast<uint32_t>(chunk.size()), &got) != 0 || got == 0)
             break;
-        if (got > chunk.size()) got = static_cast<uint32_t>(chunk.size());
         data.insert(data.end(), chunk.begin(), chunk.begin() + got);
         if (data.size() > limit) break;
     }
-    io->close(io);
+    zora_image_close(img);
     return data;
 }
 
+#if defined(ZORA_HAVE_RENDER)
+cairo_status_t AppendPng(void* closure, const unsigned char* data, unsigned int length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(closure);
+    out->insert(out->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// The packed bitmap decoded and encoded as a PNG file; false with the reason.
+bool AsPng(const std::vector<uint8_t>& dib, uint32_t info, std::vector<uint8_t>* png, std::string* why) {
+    std::string note;
+    zrender::Image image = zrender::DecodeDib(dib.data(), dib.size(), info, why, &note);
+    if (image.Empty()) return false;
+    cairo_surface_t* s = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(image.pixels.data()), CAIRO_FORMAT_ARGB32, image.width,
+        image.height, image.width * 4);
+    const cairo_status_t st = cairo_surface_write_to_png_stream(s, &AppendPng, png);
+    cairo_surface_destroy(s);
+    if (st != CAIRO_STATUS_SUCCESS) *why = cairo_status_to_string(st);
+    return st == CAIRO_STATUS_SUCCESS;
+}
+#endif
+
+// Writes the whole file or nothing: a failed write, flush or close removes it.
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* why) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const int err = errno;
+    const bool closed = std::fclose(f) == 0;
+    if (wrote && closed) return true;
+    *why = std::strerror(wrote ? errno : err);
+    std::remove(path.c_str());
+    return false;
+}
+
 struct ImageWriter {
-    const host::Module& m;
-    void* stream;
-    void* block;
-    std::vector<uint8_t> file;  // the metafile, for each record's cbBmiSrc
-    std::string dir;
+    zora_doc* doc = nullptr;
+    const Input* in = nullptr;
+    std::string dir, prefix;  // files are DIR/PREFIX + ID + extension
+    bool png = false;
     uint32_t current = 0;                                    // image being defined
     std::map<uint32_t, std::pair<uint32_t, uint32_t>> refs;  // id -> base, locator
     int written = 0;
-    bool failed = false;
+    bool failed = false, writeFailed = false;
 
-    void OnCall(const host::Call& c) {
-        if (c.routine == ZORA_ID_SoObjectBegin && c.ints.size() >= 2 &&
-            static_cast<uint32_t>(c.ints[0]) == kImageKind) {
-            current = static_cast<uint32_t>(c.ints[1]);
-        } else if (c.routine == ZORA_ID_SoSpecialRef && c.ints.size() == 3) {
-            refs[current] = {static_cast<uint32_t>(c.ints[1]), static_cast<uint32_t>(c.ints[2])};
-        } else if (c.routine == ZORA_ID_SoPlaceObject && c.ints.size() >= 2) {
-            Place(static_cast<uint32_t>(c.ints[1]));
-        }
+    static int32_t OnCall(void* user, uint32_t routine, const int32_t* ints, uint32_t nints,
+                          const uint8_t*, uint32_t) {
+        auto* w = static_cast<ImageWriter*>(user);
+        auto u = [ints](uint32_t i) { return static_cast<uint32_t>(ints[i]); };
+        if (routine == ZORA_ID_SoObjectBegin && nints >= 2 && u(0) == kImageKind)
+            w->current = u(1);
+        else if (routine == ZORA_ID_SoSpecialRef && nints == 3)
+            w->refs[w->current] = {u(1), u(2)};
+        else if (routine == ZORA_ID_SoPlaceObject && nints >= 2)
+            w->Place(u(1));
+        return 0;
     }
 
     void Place(uint32_t id) {
         const auto ref = refs.find(id);
         if (ref == refs.end()) return;
         const auto [base, locator] = ref->second;
-        const auto dib = ReadImage(m, stream, block, base, locator, 2 * file.size());
-        std::string path = dir + "/" + std::to_string(id);
+        const auto dib = ReadImage(doc, base, locator, 2 * in->size);
         if (!dib) {
-            std::fprintf(stderr, "emfhost: image %u: VwDoSpecial declined\n", id);
+            std::fprintf(stderr, "emfhost: %s: image %u: VwDoSpecial declined\n", in->Shown().c_str(), id);
             failed = true;
             return;
         }
-        const uint32_t info = InfoLength(*dib, Get32(file, uint64_t{locator} + 4));
-        const std::vector<uint8_t> out = Packaged(*dib, info, &path);
-        std::ofstream f(path, std::ios::binary);
-        f.write(reinterpret_cast<const char*>(out.data()),
-                static_cast<std::streamsize>(out.size()));
-        if (!f) {
-            std::fprintf(stderr, "emfhost: cannot write %s\n", path.c_str());
-            failed = true;
+        uint8_t cb[4] = {};
+        in->ReadAt(uint64_t{locator} + 4, cb, 4);  // the record's cbBmiSrc
+        uint32_t cbBmi;
+        std::memcpy(&cbBmi, cb, 4);
+        const uint32_t info = InfoLength(*dib, cbBmi);
+        std::string path = dir + "/" + prefix + std::to_string(id);
+        std::vector<uint8_t> out;
+        std::string why;
+        if (png) {
+#if defined(ZORA_HAVE_RENDER)
+            path += ".png";
+            if (!AsPng(*dib, info, &out, &why)) {
+                std::fprintf(stderr, "emfhost: %s: image %u: %s\n", in->Shown().c_str(), id, why.c_str());
+                failed = true;
+                return;
+            }
+#endif
+        } else {
+            out = Packaged(*dib, info, &path);
+        }
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);  // only now that there is something to write
+        if (!WriteFile(path, out, &why)) {
+            std::fprintf(stderr, "emfhost: cannot write %s: %s\n", path.c_str(), why.c_str());
+            failed = writeFailed = true;
             return;
         }
         std::printf("%s %zu\n", path.c_str(), out.size());
@@ -152,93 +208,65 @@ struct ImageWriter {
     }
 };
 
-uint32_t ResumeOffset(const host::Module& m, void* block) {
-    uint8_t state[ZORA_RESUME_STATE_SIZE] = {};
-    m.VwGetData(state, block);
-    uint32_t v;
-    std::memcpy(&v, state, 4);
-    return v;
-}
-
-// Open, section, reads until the document ends or stops moving, close.
-// Returns the exit code for what the module answered.
-int Drive(const host::Module& m, void* stream, void* block, host::Recorder& rec,
-          const host::DriveOptions& opt) {
-    uint8_t fileInfo[256] = {};
-    const int32_t open = m.VwStreamOpen(stream, 0, 0, fileInfo, block);
-    int code = open == 0                ? kOk
-               : open == ZORA_NOT_EMF   ? kNotEmf
-               : open == ZORA_NO_MEMORY ? kNoMemory
-                                        : kFailed;
-    if (open == 0 && m.VwStreamSection(stream, block) == 0) {
-        std::optional<uint32_t> previous;
-        for (uint32_t i = 0; i < opt.maxReads; ++i) {
-            const int32_t r = m.VwStreamRead(stream, block);
-            if (r != 0) {
-                code = r == ZORA_NO_MEMORY ? kNoMemory : kFailed;
-                break;
-            }
-            const uint32_t resume = ResumeOffset(m, block);
-            if (rec.ended || (previous && *previous == resume)) break;
-            previous = resume;
-        }
+int ImagesOne(zora_kit* kit, const Parsed& p, const std::string& name, bool several) {
+    Input in;
+    std::string why;
+    if (!PrepareInput(name, &in, &why)) return Report(kCannotOpen, why);
+    ImageWriter w;
+    w.in = &in;
+    w.dir = p.Text("outdir");
+    w.png = p.Has("png");
+    if (several) {
+        std::string stem = in.fromStdin ? "stdin" : std::filesystem::path(name).stem().string();
+        w.prefix = stem + "-";
     }
-    m.VwStreamClose(stream, 0, block);
-    return code;
+    zora_doc_new(kit, &w.doc);
+    ApplyAnswers(w.doc, p);
+    zora_doc_on_all(w.doc, &ImageWriter::OnCall, &w);
+    int r = OpenInput(w.doc, in);
+    if (r == ZORA_KIT_OK) r = zora_doc_read_all(w.doc);
+    zora_doc_free(w.doc);
+    if (r != ZORA_KIT_OK) return FailWith(r, in);
+    if (w.writeFailed) return kWriteError;
+    return w.failed ? kFailed : kOk;
 }
 
 }  // namespace
 
-int RunImages(const std::string& modulePath, const std::string& file, const std::string& dir,
-              const host::DriveOptions& opt) {
-    std::string why;
-    std::ifstream in(file, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    host::IoObject* io = host::IoFromFile(file, opt.offer64, &why);
-    if (io == nullptr) {
-        std::fprintf(stderr, "emfhost: cannot open %s: %s\n", file.c_str(), why.c_str());
-        return kCannotOpen;
+const CommandSpec& ImagesSpec() {
+    static const CommandSpec spec = [] {
+        CommandSpec s{"images", "[OPTIONS] --outdir DIR FILE...",
+                      "Writes every image each FILE places as DIR/ID.bmp (or .jpg/.png for bitmaps\n"
+                      "that carry one; DIR/STEM-ID... with several inputs), and prints each file\n"
+                      "written with its size. DIR is made when there is something to write.\n"
+                      "- reads standard input.",
+                      CommonOptions(), 1, SIZE_MAX};
+        s.options.push_back({"outdir", 'd', OptionSpec::kText, "the folder to write into", 0, 0, "DIR"});
+        s.options.push_back({"png", 0, OptionSpec::kFlag, "convert every image to PNG"});
+        for (const OptionSpec& o : AnswerOptions()) s.options.push_back(o);
+        return s;
+    }();
+    return spec;
+}
+
+int RunImages(int argc, char** argv, const std::string& module) {
+    Parsed p;
+    if (auto err = ParseCommand(ImagesSpec(), argc, argv, &p))
+        return Report(kUsage, *err + " (see emfhost images --help)");
+    if (p.help) return std::fputs(HelpOf(ImagesSpec()).c_str(), stdout), kOk;
+    if (p.Text("outdir").empty()) return Report(kUsage, "images needs --outdir DIR (see emfhost images --help)");
+#if !defined(ZORA_HAVE_RENDER)
+    if (p.Has("png")) return Report(kUsage, "--png: this emfhost was built without PNG support (ZORA_RENDER off)");
+#endif
+    int code = kOk;
+    zora_kit* kit = LoadModule(p.Text("module", module), &code);
+    if (kit == nullptr) return code;
+    for (const std::string& name : p.inputs) {
+        const int r = ImagesOne(kit, p, name, p.inputs.size() > 1);
+        if (code == kOk) code = r;
     }
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (!std::filesystem::is_directory(dir, ec)) {
-        host::IoDestroy(io);
-        std::fprintf(stderr, "emfhost: cannot make the folder %s\n", dir.c_str());
-        return kCannotOpen;
-    }
-    host::Module m;
-    if (!host::ModuleLoad(modulePath, &m, &why)) {
-        host::IoDestroy(io);
-        std::fprintf(stderr, "emfhost: cannot load the module: %s\n", why.c_str());
-        return kNoModule;
-    }
-    host::OptSetBufferKb(opt.bufferKb);
-    void* table[ZORA_RTN_TABLE_SLOTS] = {};
-    m.VwGetRtns(table, ZORA_RTN_TABLE_SLOTS);
-    void* block = m.VwAllocProc();
-    void* stream = nullptr;
-    if (block != nullptr) m.VwLocalUp(&io->io, &stream, block);
-    int code = kNoMemory;
-    if (stream != nullptr) {
-        host::Recorder rec;
-        rec.keepCalls = false;
-        rec.breakAnswer = opt.breakAnswer;
-        rec.eofAnswer = opt.eofAnswer;
-        ImageWriter writer{m, stream, block, std::move(bytes), dir, 0, {}, 0, false};
-        rec.onCall = [&writer](const host::Call& c) { writer.OnCall(c); };
-        rec.Install(m, block);
-        code = Drive(m, stream, block, rec, opt);
-        if (code == kOk && writer.failed) code = kFailed;
-        HostIo* back = nullptr;
-        m.VwLocalDown(stream, &back);
-    }
-    if (block != nullptr) m.VwFreeProc(block);
-    host::IoDestroy(io);
-    host::ModuleUnload(&m);
-    if (code == kNotEmf)
-        std::fprintf(stderr, "emfhost: %s is not an Enhanced Metafile\n", file.c_str());
-    if (code == kNoMemory) std::fprintf(stderr, "emfhost: host memory exhausted\n");
+    zora_kit_free(kit);
+    if (!FlushStdout()) return kWriteError;
     return code;
 }
 

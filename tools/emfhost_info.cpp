@@ -1,11 +1,12 @@
-// emfhost_info.cpp: a metafile described from its bytes alone, without the
+// emfhost_info.cpp: metafiles described from their bytes alone, without the
 // module: what the EMR_HEADER record says, and how many records of each type
-// follow. The walk trusts nothing: every field is read with a bounds check,
-// and it stops at a record size below 8, at a record that runs past the end
-// of the file, or at EMR_EOF, and says which.
+// follow. The header is read and checked first; the records are walked by
+// their headers in reads of a few bytes, never the whole file at once. The
+// walk trusts nothing: it stops at a record size below 8, at a record that
+// runs past the end of the file, or at EMR_EOF, and says which.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,20 +17,13 @@
 namespace emfhost {
 namespace {
 
-const char* RecordName(uint32_t type) {
-    switch (type) {
-#define ZORA_RECORD(t, name) \
-    case t:                 \
-        return #name;
-#include "zorez_ora/records.def"
-#undef ZORA_RECORD
-        default:
-            return nullptr;
-    }
-}
+enum : uint32_t { kComment = 70, kEmfPlusTag = 0x2B464D45 };  // EMR_COMMENT, "EMF+"
 
+// The first bytes of the file (the header record, and its description when it
+// lies close behind), read once; fields past them read as missing.
 struct Bytes {
     std::vector<uint8_t> v;
+    uint64_t fileSize = 0;
     std::optional<uint32_t> U32(uint64_t at) const {
         if (at + 4 > v.size()) return std::nullopt;
         uint32_t x;
@@ -90,7 +84,8 @@ void PrintHeader(const Bytes& b) {
     char version[16] = "?";
     if (auto v = b.U32(44)) std::snprintf(version, sizeof version, "0x%08x", *v);
     std::printf("  version         %s\n", version);
-    std::printf("  nBytes          %s (the file has %zu)\n", U(b, 48).c_str(), b.v.size());
+    std::printf("  nBytes          %s (the file has %llu)\n", U(b, 48).c_str(),
+                static_cast<unsigned long long>(b.fileSize));
     std::printf("  nRecords        %s\n", U(b, 52).c_str());
     auto handles = b.U16(56);
     std::printf("  nHandles        %s\n", handles ? std::to_string(*handles).c_str() : "?");
@@ -102,24 +97,28 @@ void PrintHeader(const Bytes& b) {
     if (!d.empty()) std::printf("  description     \"%s\"\n", d.c_str());
 }
 
-void WalkRecords(const Bytes& b) {
-    std::map<uint32_t, uint32_t> counts;
-    uint64_t at = 0;
-    uint64_t records = 0;
+// Walks the record headers through bounded reads of the input, counting
+// records by type and EMR_COMMENT records that carry EMF+ ("EMF+" after the
+// data size).
+void WalkRecords(const Input& in) {
+    std::map<uint32_t, uint64_t> counts;
+    uint64_t at = 0, records = 0, emfPlus = 0;
     std::string end;
-    const uint64_t size = b.v.size();
+    const uint64_t size = in.size;
     for (;;) {
         if (at == size) {
             end = "the file ends without EMR_EOF";
             break;
         }
-        if (at + 8 > size) {
+        uint8_t h[16] = {};
+        if (at + 8 > size || !in.ReadAt(at, h, 8)) {
             end = "stopped at offset " + std::to_string(at) + ": " + std::to_string(size - at) +
                   " bytes left, too few for a record header";
             break;
         }
-        const uint32_t type = *b.U32(at);
-        const uint32_t rsize = *b.U32(at + 4);
+        uint32_t type, rsize;
+        std::memcpy(&type, h, 4);
+        std::memcpy(&rsize, h + 4, 4);
         if (rsize < 8) {
             end = "stopped at offset " + std::to_string(at) + ": record size " +
                   std::to_string(rsize) + " is below 8";
@@ -129,6 +128,11 @@ void WalkRecords(const Bytes& b) {
             end = "stopped at offset " + std::to_string(at) + ": a record of " +
                   std::to_string(rsize) + " bytes runs past the end of the file";
             break;
+        }
+        if (type == kComment && rsize >= 16 && in.ReadAt(at + 8, h + 8, 8)) {
+            uint32_t tag;
+            std::memcpy(&tag, h + 12, 4);
+            if (tag == kEmfPlusTag) ++emfPlus;
         }
         ++counts[type];
         ++records;
@@ -143,36 +147,65 @@ void WalkRecords(const Bytes& b) {
     for (const auto& [type, n] : counts) {
         const char* name = RecordName(type);
         const std::string label = name ? name : "type " + std::to_string(type);
-        std::printf("  %3u %-28s %6u\n", type, label.c_str(), n);
+        std::printf("  %3u %-28s %6llu\n", type, label.c_str(), static_cast<unsigned long long>(n));
     }
     std::printf("%s\n", end.c_str());
+    if (emfPlus != 0)
+        std::printf("EMF+: %llu comment records carry EMF+ drawing, which the module does not "
+                    "describe: what only EMF+ draws stays blank\n",
+                    static_cast<unsigned long long>(emfPlus));
+}
+
+int InfoOne(const std::string& name) {
+    Input in;
+    std::string why;
+    if (!PrepareInput(name, &in, &why)) return Report(kCannotOpen, why);
+    Bytes b;
+    b.fileSize = in.size;
+    // The header first: at most its first 108 bytes decide whether the rest
+    // is read at all.
+    b.v.resize(static_cast<size_t>(in.size < 108 ? in.size : 108));
+    if (!in.ReadAt(0, b.v.data(), b.v.size()))
+        return Report(kCannotOpen, "cannot read " + in.Shown());
+    if (b.U32(0) != 1u || b.U32(40) != 0x464D4520u)
+        return Report(kNotEmf, in.Shown() + " is not an Enhanced Metafile");
+    // The description, when the header points into the first 64 KiB.
+    const uint64_t descEnd = uint64_t{b.U32(64).value_or(0)} + 2ull * b.U32(60).value_or(0);
+    if (descEnd > b.v.size() && descEnd <= 65536 && descEnd <= in.size) {
+        b.v.resize(static_cast<size_t>(descEnd));
+        if (!in.ReadAt(0, b.v.data(), b.v.size())) b.v.resize(108);
+    }
+    std::printf("file: %s (%llu bytes)\n", in.Shown().c_str(), static_cast<unsigned long long>(in.size));
+    PrintHeader(b);
+    WalkRecords(in);
+    return kOk;
 }
 
 }  // namespace
 
-int RunInfo(const std::string& path) {
-    std::string why;
-    host::IoObject* io = host::IoFromFile(path, true, &why);  // for the same message as trace
-    if (io == nullptr) {
-        std::fprintf(stderr, "emfhost: cannot open %s: %s\n", path.c_str(), why.c_str());
-        return kCannotOpen;
+const CommandSpec& InfoSpec() {
+    static const CommandSpec spec{
+        "info", "[OPTIONS] FILE...",
+        "Describes each FILE from its bytes alone, without the module: what the header\n"
+        "says, the records by type, where the walk ended, and whether EMF+ is inside.\n"
+        "- reads standard input. The exit code is the first failure's.",
+        {{"help", 'h', OptionSpec::kFlag, "show this help"}}, 1, SIZE_MAX};
+    return spec;
+}
+
+int RunInfo(int argc, char** argv) {
+    Parsed p;
+    if (auto err = ParseCommand(InfoSpec(), argc, argv, &p))
+        return Report(kUsage, *err + " (see emfhost info --help)");
+    if (p.help) return std::fputs(HelpOf(InfoSpec()).c_str(), stdout), kOk;
+    int code = kOk;
+    for (size_t i = 0; i < p.inputs.size(); ++i) {
+        if (i != 0) std::printf("\n");
+        const int r = InfoOne(p.inputs[i]);
+        if (code == kOk) code = r;
     }
-    host::IoDestroy(io);
-    std::ifstream in(path, std::ios::binary);
-    Bytes b;
-    b.v.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        std::fprintf(stderr, "emfhost: cannot open %s: read error\n", path.c_str());
-        return kCannotOpen;
-    }
-    if (b.U32(0) != 1u || b.U32(40) != 0x464D4520u) {
-        std::fprintf(stderr, "emfhost: %s is not an Enhanced Metafile\n", path.c_str());
-        return kNotEmf;
-    }
-    std::printf("file: %s (%zu bytes)\n", path.c_str(), b.v.size());
-    PrintHeader(b);
-    WalkRecords(b);
-    return kOk;
+    if (!FlushStdout()) return kWriteError;
+    return code;
 }
 
 }  // namespace emfhost

@@ -387,7 +387,7 @@ protected:
     host::Recorder rec_;
 };
 
-TEST_F(Trace, InstallsEveryRoutineWithTheRecorderAsUserWord) {
+TEST_F(Trace, InstallsEveryRoutineWithTheRecordersRouterAsUserWord) {
     std::vector<uint16_t> installed;
     for (uint16_t id = 0; id <= ZORA_ROUTINE_ID_MAX; ++id)
         if (slots_.routine[id]) installed.push_back(id);
@@ -397,7 +397,7 @@ TEST_F(Trace, InstallsEveryRoutineWithTheRecorderAsUserWord) {
 #undef ZORA_ROUTINE
     EXPECT_EQ(installed, listed);
     EXPECT_EQ(listed.size(), 25u);
-    EXPECT_EQ(slots_.u1, &rec_);
+    EXPECT_EQ(slots_.u1, rec_.UserWord());
     EXPECT_EQ(slots_.u2, nullptr);
 }
 

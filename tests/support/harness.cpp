@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -122,6 +123,14 @@ std::vector<uint8_t> HeaderThen(const std::vector<std::vector<uint8_t>>& records
 }
 
 std::string CorpusDir() {
+    // ZORA_CORPUS names the corpus; a name that is no folder is a mistake of
+    // the run, not a reason to skip.
+    if (const char* env = std::getenv("ZORA_CORPUS"); env != nullptr && *env != '\0') {
+        std::error_code ec;
+        if (std::filesystem::is_directory(env, ec)) return env;
+        ADD_FAILURE() << "ZORA_CORPUS=" << env << " is not a folder";
+        return "";
+    }
     for (const char* candidate : {ZORA_SOURCE_DIR "/../shared/corpus", ZORA_SOURCE_DIR "/../../shared/corpus"}) {
         std::error_code ec;
         if (std::filesystem::is_directory(candidate, ec)) return candidate;

@@ -1,0 +1,43 @@
+# cmake --install: emfhost in bin/, the module in lib/zorez_ora/zorez_ora.so,
+# libzora_host in lib/, the headers in include/zorez_ora/, a pkg-config file
+# and a CMake package (find_package(zorez_ora): zorez_ora::host_kit, the
+# module as zorez_ora::module and ZOREZ_ORA_MODULE_PATH).
+include(CMakePackageConfigHelpers)
+
+install(TARGETS emfhost RUNTIME DESTINATION bin)
+install(TARGETS zorez_ora LIBRARY DESTINATION lib/zorez_ora)
+set_target_properties(zora_host_kit PROPERTIES EXPORT_NAME host_kit)
+install(TARGETS zora_host_kit EXPORT zorez_ora_targets
+  LIBRARY DESTINATION lib
+  INCLUDES DESTINATION include)
+install(FILES
+  ${CMAKE_SOURCE_DIR}/include/zorez_ora.h
+  ${CMAKE_SOURCE_DIR}/include/zorez_ora/host_kit.h
+  ${CMAKE_SOURCE_DIR}/include/zorez_ora/types.h
+  ${CMAKE_SOURCE_DIR}/include/zorez_ora/routines.def
+  ${CMAKE_SOURCE_DIR}/include/zorez_ora/commands.def
+  ${CMAKE_SOURCE_DIR}/include/zorez_ora/records.def
+  DESTINATION include/zorez_ora)
+
+install(EXPORT zorez_ora_targets NAMESPACE zorez_ora::
+  FILE zorez_ora-targets.cmake DESTINATION lib/cmake/zorez_ora)
+configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/zorez_ora-config.cmake.in
+  ${CMAKE_BINARY_DIR}/zorez_ora-config.cmake INSTALL_DESTINATION lib/cmake/zorez_ora)
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/zorez_ora-config-version.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/zorez_ora-config.cmake
+  ${CMAKE_BINARY_DIR}/zorez_ora-config-version.cmake DESTINATION lib/cmake/zorez_ora)
+
+configure_file(${CMAKE_SOURCE_DIR}/cmake/zorez_ora.pc.in ${CMAKE_BINARY_DIR}/zorez_ora.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/zorez_ora.pc DESTINATION lib/pkgconfig)
+
+if(ZORA_TESTS AND NOT ZORA_SANITIZE)
+  # (Not in sanitized builds: the example built against the package there is
+  # not instrumented, and cannot load a sanitized kit.)
+  # Installs into a fresh prefix and uses it as a user would: the installed
+  # emfhost, and the example host built with find_package and pkg-config.
+  add_test(NAME install_and_use
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/tool/install_test.sh ${CMAKE_BINARY_DIR}
+      ${CMAKE_SOURCE_DIR} ${CMAKE_C_COMPILER} $<BOOL:${ZORA_RENDER}>)
+  set_tests_properties(install_and_use PROPERTIES RUN_SERIAL ON TIMEOUT 300)
+endif()

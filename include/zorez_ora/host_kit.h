@@ -1,0 +1,190 @@
+/* host_kit.h: libzora_host, a ready-made host for zorez_ora.so.
+ *
+ * The module cannot run on its own: it imports six host functions (memory
+ * handles and the option store) from the process that loads it, and must be
+ * driven through its entry points in one order with a few traps on the way
+ * (see zorez_ora.h). This library supplies the host functions, loads the
+ * module, and drives one document at a time in the right order, calling back
+ * into the caller for every output routine the module calls.
+ *
+ * Made for foreign-function interfaces: only plain C types, opaque handles,
+ * no varargs, no struct passed or returned by value, every callback taking a
+ * caller's `void* user` first. Python ctypes, cffi, Rust or Go need no C of
+ * their own.
+ *
+ * The order of a host's calls:
+ *
+ *     zora_kit* kit;   zora_kit_load(NULL, &kit);         (or a path)
+ *     zora_doc* doc;   zora_doc_new(kit, &doc);
+ *     zora_doc_on_all(doc, my_callback, my_data);         (or zora_doc_on)
+ *     zora_doc_open_file(doc, "picture.emf");             (or _memory, _io)
+ *     zora_doc_read_all(doc);                             (or zora_doc_step)
+ *     zora_doc_free(doc);
+ *     zora_kit_free(kit);
+ *
+ * Every function returning int returns a zora_result; zora_strerror names it
+ * and zora_last_message() gives the detail of the last failure in this thread
+ * (the dlerror text, the file's errno text, the module's answer).
+ *
+ * The host memory and the option store are process-wide, as in any host of
+ * the module: drive documents of one process from one thread at a time (run
+ * one process per document to convert in parallel).
+ */
+#ifndef ZOREZ_ORA_HOST_KIT_H
+#define ZOREZ_ORA_HOST_KIT_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define ZORA_KIT_API __attribute__((visibility("default")))
+#define ZORA_KIT_VERSION "1.0.0"
+
+/* ---- Results --------------------------------------------------------------- */
+enum zora_result {
+    ZORA_KIT_OK = 0,
+    ZORA_KIT_E_ARGUMENT = 1,    /* a NULL handle or pointer, a size too small */
+    ZORA_KIT_E_MODULE = 2,      /* the module cannot be loaded or lacks an entry point */
+    ZORA_KIT_E_OPEN = 3,        /* the input cannot be opened */
+    ZORA_KIT_E_NOT_EMF = 4,     /* the module says the input is not an Enhanced Metafile */
+    ZORA_KIT_E_NO_MEMORY = 5,   /* host memory exhausted */
+    ZORA_KIT_E_ORDER = 6,       /* the call does not fit the document's stage */
+    ZORA_KIT_E_MODULE_FAIL = 7, /* the module answered an open or read with another error */
+    ZORA_KIT_E_IMAGE = 8,       /* the module declined to open an image */
+    ZORA_KIT_E_IO = 9           /* the caller's IO callbacks failed */
+};
+
+ZORA_KIT_API const char* zora_strerror(int result);
+/* The detail of the last failed call of this thread ("" when none). */
+ZORA_KIT_API const char* zora_last_message(void);
+ZORA_KIT_API const char* zora_kit_version(void); /* ZORA_KIT_VERSION of the library */
+
+/* ---- The module ------------------------------------------------------------ */
+typedef struct zora_kit zora_kit;
+
+/* Loads zorez_ora.so (RTLD_NOW, after making this library's host functions
+ * global so the module resolves against them, whatever mode the caller
+ * loaded the kit with). path NULL: $ZOREZ_ORA_MODULE, else the module
+ * installed beside this library (zorez_ora/zorez_ora.so). */
+ZORA_KIT_API int zora_kit_load(const char* path, zora_kit** out);
+ZORA_KIT_API void zora_kit_free(zora_kit* kit);
+ZORA_KIT_API const char* zora_kit_module_path(const zora_kit* kit);
+/* The module's `version` string and its 36-byte identification (EmfId). */
+ZORA_KIT_API const char* zora_kit_module_version(const zora_kit* kit);
+ZORA_KIT_API const unsigned char* zora_kit_module_id(const zora_kit* kit);
+
+/* ---- One document ---------------------------------------------------------- */
+typedef struct zora_doc zora_doc;
+
+ZORA_KIT_API int zora_doc_new(zora_kit* kit, zora_doc** out);
+/* Closes the document if it is open, then frees it. */
+ZORA_KIT_API void zora_doc_free(zora_doc* doc);
+
+/* Settings, before the document is opened. */
+enum zora_doc_option {
+    ZORA_OPT_BUFFER_KB = 1,    /* answer option 112 with this many KiB; -1: the query fails (default) */
+    ZORA_OPT_LARGE_IO = 2,     /* 1: offer 64-bit seek and tell (default); 0: withhold them */
+    ZORA_OPT_BREAK_ANSWER = 3, /* answer to SoSignalBreak(10) in zora_doc_read_all (default 0) */
+    ZORA_OPT_EOF_ANSWER = 4,   /* answer to SoSignalBreak(2) (default 1: the document ends) */
+    ZORA_OPT_MAX_READS = 5     /* zora_doc_read_all stops after this many reads (default 1000000) */
+};
+ZORA_KIT_API int zora_doc_set_option(zora_doc* doc, int option, int64_t value);
+
+/* The uniform form of one output routine call: the routine id (the
+ * ZORA_ID_... values of zorez_ora.h), its integer arguments in order (at most
+ * four; user words and idOut pointers left out), and the bytes it points to:
+ * the SoDraw/SoAttr payload, the fixed record of SoGraphicsHeader (48),
+ * SoImageInfo (1208), SoImageHeader (196), SoPlaceObject (188), SoMonoPattern
+ * (40), SoGradientBegin (20), SoImagePrepare (36), or SoFontFace's name
+ * without its NUL; bytes NULL and nbytes 0 for the others. The pointers are
+ * valid during the call only.
+ *
+ * The return value gives SoMonoPattern and SoGradientBegin the id to store
+ * (0: the kit numbers them 1, 2, 3, ... per document, one count each) and is
+ * ignored for every other routine; the kit answers SoSignalBreak itself (see
+ * the options and zora_doc_step). */
+typedef int32_t (*zora_call_fn)(void* user, uint32_t routine, const int32_t* ints, uint32_t nints,
+                                const uint8_t* bytes, uint32_t nbytes);
+/* One callback for one routine id, or for every routine that has none of its
+ * own. NULL removes it. May be called before or after opening. */
+ZORA_KIT_API int zora_doc_on(zora_doc* doc, uint32_t routine, zora_call_fn fn, void* user);
+ZORA_KIT_API int zora_doc_on_all(zora_doc* doc, zora_call_fn fn, void* user);
+
+/* The host's own steps, as they happen: ZORA_STEP_OPEN / SECTION with the
+ * entry's result, ZORA_STEP_READ with VwStreamRead's result and the resume
+ * offset after it, ZORA_STEP_CLOSE. */
+enum zora_step { ZORA_STEP_OPEN = 1, ZORA_STEP_SECTION = 2, ZORA_STEP_READ = 3, ZORA_STEP_CLOSE = 4 };
+typedef void (*zora_step_fn)(void* user, uint32_t step, int32_t result, uint32_t resume);
+ZORA_KIT_API int zora_doc_on_step(zora_doc* doc, zora_step_fn fn, void* user);
+
+/* Opening: makes the module's block and stream over the input, installs the
+ * routines, then calls VwStreamOpen and VwStreamSection. Returns
+ * ZORA_KIT_E_NOT_EMF for a file that is not a metafile. A document is opened
+ * once. */
+ZORA_KIT_API int zora_doc_open_file(zora_doc* doc, const char* path);
+/* The bytes are copied: the caller may free them at once. */
+ZORA_KIT_API int zora_doc_open_memory(zora_doc* doc, const void* bytes, size_t size);
+/* The caller's IO. read returns 0 and *count (0 at the end) or non-zero on
+ * failure; seek moves to offset from whence (0 start, 1 current, 2 end) and
+ * returns 0 or non-zero; tell returns the position or -1, and may be NULL,
+ * then the kit follows the position itself and a seek from the end fails. */
+typedef int32_t (*zora_read_fn)(void* user, void* buf, uint32_t size, uint32_t* count);
+typedef int32_t (*zora_seek_fn)(void* user, int64_t offset, int32_t whence);
+typedef int64_t (*zora_tell_fn)(void* user);
+ZORA_KIT_API int zora_doc_open_io(zora_doc* doc, zora_read_fn read, zora_seek_fn seek,
+                                  zora_tell_fn tell, void* user);
+
+/* Reading: VwStreamRead until the document has finished. */
+ZORA_KIT_API int zora_doc_read_all(zora_doc* doc);
+/* One VwStreamRead that hands control back after `breaks` record breaks
+ * (0: none, read on to the end of the data or of the document). *finished
+ * (may be NULL) tells whether the document has finished. */
+ZORA_KIT_API int zora_doc_step(zora_doc* doc, uint32_t breaks, int* finished);
+/* A document has finished when SoSignalBreak(2) was answered non-zero, a
+ * read failed, or a read left the resume offset where the one before did. */
+ZORA_KIT_API int zora_doc_finished(const zora_doc* doc);
+ZORA_KIT_API uint32_t zora_doc_resume_offset(const zora_doc* doc);
+/* What the module's last answering entry (VwStreamOpen or VwStreamSection
+ * while opening, VwStreamRead, VwDoSpecial) returned: its own result code. */
+ZORA_KIT_API int32_t zora_doc_module_result(const zora_doc* doc);
+
+/* The resumable state (ZORA_RESUME_STATE_SIZE, 248 bytes): copy it out after
+ * a step and back in to read again from that point. Setting a state makes
+ * the document unfinished again. */
+ZORA_KIT_API size_t zora_state_size(void);
+ZORA_KIT_API int zora_doc_get_state(zora_doc* doc, void* buffer, size_t size);
+ZORA_KIT_API int zora_doc_set_state(zora_doc* doc, const void* buffer, size_t size);
+
+/* Ends the document: VwStreamClose, the stream and the block given back.
+ * zora_doc_free does it too. */
+ZORA_KIT_API int zora_doc_close(zora_doc* doc);
+
+/* ---- Images ---------------------------------------------------------------- */
+/* An image announced by SoSpecialRef(256, base, locator) is opened with those
+ * two numbers, while the document is open (also inside a callback). Its bytes
+ * are the packed bitmap: info block, then bits. */
+typedef struct zora_image zora_image;
+ZORA_KIT_API int zora_image_open(zora_doc* doc, uint32_t base, uint32_t locator, zora_image** out);
+/* Reads up to size bytes; *count 0 at the end. */
+ZORA_KIT_API int zora_image_read(zora_image* image, void* buf, uint32_t size, uint32_t* count);
+ZORA_KIT_API void zora_image_close(zora_image* image);
+
+/* The name of an output routine ("SoDraw", ...), "" for an id the module
+ * never calls. */
+ZORA_KIT_API const char* zora_routine_name(uint32_t routine);
+
+/* ---- Host memory ----------------------------------------------------------- */
+/* Handles the module holds now, and host memory misuse seen (a double free,
+ * an unlock without a lock, ...): count and each line. */
+ZORA_KIT_API uint32_t zora_host_live_handles(void);
+ZORA_KIT_API uint32_t zora_host_misuse_count(void);
+ZORA_KIT_API const char* zora_host_misuse(uint32_t index);
+
+#ifdef __cplusplus
+} /* extern "C" */
+#endif
+
+#endif /* ZOREZ_ORA_HOST_KIT_H */

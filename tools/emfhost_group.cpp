@@ -1,0 +1,294 @@
+// emfhost_group.cpp: emfhost dump, the calls of a document for people, each
+// group under the record that sent it.
+//
+// The module does not say which record it is handling, but it hands control
+// back after any record that offers a break when the host asks for it: the
+// dump reads with a budget of one break, so each VwStreamRead covers the
+// records from the resume offset before it to the one after it, and the
+// dump's own walk of the record headers over that stretch names them. Records
+// that offer no break (most attribute and state records) come out as header
+// lines of their own, above the record whose break ended the stretch, which
+// is where the module sends what they set. Resuming after every break
+// changes nothing in what the module sends (a test of the module checks it).
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "emfhost.h"
+
+namespace emfhost {
+namespace {
+
+// The record headers of the input, read as they are needed.
+struct RecordWalk {
+    const Input* in = nullptr;
+    uint64_t number = 1, offset = 0;  // of the next record to name
+
+    bool Header(uint64_t at, uint32_t* type, uint32_t* size) const {
+        uint8_t h[8];
+        if (!in->ReadAt(at, h, 8)) return false;
+        std::memcpy(type, h, 4);
+        std::memcpy(size, h + 4, 4);
+        return true;
+    }
+};
+
+struct Dumper {
+    bool verbose = false, json = false;
+    RecordWalk walk;
+    std::vector<host::Call> calls;  // of the stretch being read
+    bool firstGroup = true;
+
+    static int32_t OnCall(void* user, uint32_t routine, const int32_t* ints, uint32_t nints,
+                          const uint8_t* bytes, uint32_t nbytes) {
+        host::RoutineCall rc;
+        rc.routine = static_cast<uint16_t>(routine);
+        rc.nints = nints;
+        std::memcpy(rc.ints, ints, sizeof(int32_t) * nints);
+        rc.bytes = bytes;
+        rc.nbytes = nbytes;
+        static_cast<Dumper*>(user)->calls.push_back(host::FormatCall(rc));
+        return 0;
+    }
+
+    static void OnStep(void* user, uint32_t step, int32_t result, uint32_t resume) {
+        auto* d = static_cast<Dumper*>(user);
+        host::Call c;
+        c.ints = {result};
+        switch (step) {
+            case ZORA_STEP_OPEN: c.line = "= VwStreamOpen " + std::to_string(result); break;
+            case ZORA_STEP_SECTION:
+                c.line = "= VwStreamSection " + std::to_string(result);
+                d->calls.push_back(c);
+                d->Flush(0);  // open and section: under the header record
+                return;
+            case ZORA_STEP_READ:
+                c.line = "= VwStreamRead " + std::to_string(result) + " " + std::to_string(resume);
+                d->calls.push_back(c);
+                d->Flush(resume);
+                return;
+            default: c.line = "= VwStreamClose";
+        }
+        d->calls.push_back(c);
+    }
+
+    // Names the records up to `upTo` and prints the stretch's calls under
+    // the last of them (upTo 0: the header record alone).
+    void Flush(uint64_t upTo) {
+        struct Rec {
+            uint64_t number, offset;
+            uint32_t type, size;
+        };
+        std::vector<Rec> recs;
+        uint32_t type = 0, size = 0;
+        if (upTo == 0) {
+            if (walk.Header(0, &type, &size) && size >= 8) {
+                recs.push_back({1, 0, type, size});
+                walk.number = 2;
+                walk.offset = size;
+            }
+        } else {
+            while (walk.offset < upTo && walk.Header(walk.offset, &type, &size) && size >= 8 &&
+                   walk.offset + size <= upTo) {
+                recs.push_back({walk.number++, walk.offset, type, size});
+                walk.offset += size;
+            }
+            if (walk.offset != upTo) walk.offset = upTo;  // resumed elsewhere: the walk follows
+        }
+        std::vector<std::string> heads;
+        for (const Rec& r : recs) {
+            char b[96];
+            const char* name = RecordName(r.type);
+            std::snprintf(b, sizeof b, "#%llu @0x%llx %s (%u bytes)",
+                          static_cast<unsigned long long>(r.number),
+                          static_cast<unsigned long long>(r.offset),
+                          name ? name : ("type " + std::to_string(r.type)).c_str(), r.size);
+            heads.push_back(b);
+        }
+        if (json) {
+            // One object per record: those before the stretch's last have
+            // no calls of their own.
+            std::vector<host::Call> all;
+            all.swap(calls);
+            for (size_t i = 0; i + 1 < recs.size(); ++i) Json(&recs[i], heads[i]);
+            calls.swap(all);
+            Json(recs.empty() ? nullptr : &recs.back(), recs.empty() ? "" : heads.back());
+        } else
+            People(heads);
+        calls.clear();
+    }
+
+    bool Hidden(const host::Call& c) const {
+        if (verbose) return false;
+        if (c.routine == ZORA_ID_SoSignalBreak) return true;
+        // The host's steps only when they did not succeed.
+        return c.routine == 0 && (c.ints.empty() || c.ints[0] == 0);
+    }
+
+    // The default palette, a grey ramp of 256 entries, as one line.
+    static bool DefaultPalette(const std::vector<host::Call>& v, size_t at) {
+        if (at + 257 >= v.size() || v[at].routine != ZORA_ID_SoPaletteBegin) return false;
+        for (size_t i = 0; i < 256; ++i) {
+            const host::Call& c = v[at + 1 + i];
+            if (c.routine != ZORA_ID_SoPaletteColor || c.ints.size() != 3) return false;
+            for (int32_t x : c.ints)
+                if ((static_cast<uint32_t>(x) & 0xFF) != i) return false;
+        }
+        return v[at + 257].routine == ZORA_ID_SoPaletteEnd;
+    }
+
+    // The lines of the stretch: text runs joined, the default palette folded.
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> out;
+        TextRun run;
+        std::vector<int32_t> advances;
+        auto endRun = [&] {
+            if (run.Empty()) return;
+            std::string s = "text \"" + run.Text() + "\" (" +
+                            std::to_string(run.Size()) + " characters, " + run.Encoding() + ")";
+            if (!advances.empty()) {
+                s += " advances";
+                for (int32_t a : advances) s += " " + std::to_string(a);
+            }
+            out.push_back(s);
+            run.Clear();
+            advances.clear();
+        };
+        for (size_t i = 0; i < calls.size(); ++i) {
+            const host::Call& c = calls[i];
+            if (c.routine == ZORA_ID_SoCharSet) run.SetCharSet(static_cast<uint32_t>(c.ints[0]));
+            if (c.routine == ZORA_ID_SoEmitChar) {
+                run.Add(static_cast<uint32_t>(c.ints[0]));
+                continue;
+            }
+            if (c.routine == ZORA_ID_SoProperty && !run.Empty() && c.ints[0] == 62) {
+                advances.push_back(c.ints[2]);  // the spacing of the character before
+                continue;
+            }
+            if (Hidden(c)) continue;
+            endRun();
+            if (DefaultPalette(calls, i)) {
+                out.push_back("SoPaletteBegin .. SoPaletteEnd: the default palette, 256 greys");
+                i += 257;
+                continue;
+            }
+            out.push_back(DescribeCall(c));
+        }
+        endRun();
+        return out;
+    }
+
+    void People(const std::vector<std::string>& heads) {
+        const std::vector<std::string> lines = Lines();
+        for (const std::string& h : heads) std::printf("%s\n", h.c_str());
+        if (heads.empty() && !lines.empty() && !firstGroup) std::printf("(after the last record)\n");
+        for (const std::string& l : lines) std::printf("  %s\n", l.c_str());
+        firstGroup = false;
+    }
+
+    template <typename R>
+    void Json(const R* rec, const std::string& head) {
+        const std::vector<std::string> lines = Lines();
+        if (rec == nullptr && lines.empty()) return;
+        std::string s = "{";
+        if (rec != nullptr) {
+            const char* name = RecordName(rec->type);
+            s += "\"record\":" + std::to_string(rec->number) + ",\"offset\":" + std::to_string(rec->offset) +
+                 ",\"type\":" + std::to_string(rec->type) + ",\"name\":" + JsonString(name ? name : "") +
+                 ",\"size\":" + std::to_string(rec->size) + ",\"title\":" + JsonString(head) + ",";
+        }
+        s += "\"commands\":[";
+        for (size_t i = 0; i < lines.size(); ++i) s += (i ? "," : "") + JsonString(lines[i]);
+        s += "],\"calls\":[";
+        bool first = true;
+        for (const host::Call& c : calls) {
+            if (Hidden(c)) continue;
+            s += first ? "{" : ",{";
+            first = false;
+            const char* n = host::RoutineName(c.routine);
+            s += "\"routine\":" + JsonString(c.routine == 0 ? "host" : n ? n : "?");
+            s += ",\"args\":[";
+            for (size_t k = 0; k < c.ints.size(); ++k) s += (k ? "," : "") + std::to_string(c.ints[k]);
+            s += "]";
+            if (c.hasBytes) s += ",\"bytes\":" + JsonString(c.line.substr(c.line.rfind(' ') + 1));
+            s += ",\"decoded\":" + JsonString(DescribeCall(c)) + "}";
+        }
+        s += "]}\n";
+        std::fputs(s.c_str(), stdout);
+    }
+};
+
+}  // namespace
+
+const CommandSpec& DumpSpec() {
+    static const CommandSpec spec = [] {
+        CommandSpec s{"dump", "[OPTIONS] [FILE]",
+                      "Shows the calls the module makes for FILE for people: each group under\n"
+                      "the record that sent it (#N @OFFSET NAME (SIZE bytes)), payloads decoded,\n"
+                      "characters as UTF-8 text per run, the default palette as one line.\n"
+                      "Without FILE: the bundled sample.emf beside emfhost; - reads standard input.",
+                      CommonOptions(), 0, 1};
+        for (const OptionSpec& o : AnswerOptions())
+            if (std::strcmp(o.name, "break-answer") != 0) s.options.push_back(o);
+        s.options.push_back({"verbose", 'v', OptionSpec::kFlag,
+                             "also show break queries and the host's steps"});
+        s.options.push_back({"json", 0, OptionSpec::kFlag,
+                             "one JSON object per record, with its commands and decoded payloads"});
+        return s;
+    }();
+    return spec;
+}
+
+int RunDump(int argc, char** argv, const std::string& module) {
+    Parsed p;
+    if (auto err = ParseCommand(DumpSpec(), argc, argv, &p))
+        return Report(kUsage, *err + " (see emfhost dump --help)");
+    if (p.help) return std::fputs(HelpOf(DumpSpec()).c_str(), stdout), kOk;
+    std::string name = p.inputs.empty() ? "" : p.inputs[0];
+    if (name.empty()) {
+        char buf[4096];
+        const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+        const std::string exe(buf, n > 0 ? static_cast<size_t>(n) : 0);
+        name = exe.substr(0, exe.rfind('/') + 1) + "sample.emf";
+    }
+    Input in;
+    std::string why;
+    if (!PrepareInput(name, &in, &why)) return Report(kCannotOpen, why);
+    int code = kOk;
+    zora_kit* kit = LoadModule(p.Text("module", module), &code);
+    if (kit == nullptr) return code;
+
+    Dumper d;
+    d.verbose = p.Has("verbose");
+    d.json = p.Has("json");
+    d.walk.in = &in;
+    const uint32_t liveBefore = zora_host_live_handles();
+    const uint32_t misuseBefore = zora_host_misuse_count();
+    zora_doc* doc = nullptr;
+    zora_doc_new(kit, &doc);
+    ApplyAnswers(doc, p);
+    zora_doc_on_all(doc, &Dumper::OnCall, &d);
+    zora_doc_on_step(doc, &Dumper::OnStep, &d);
+    int r = OpenInput(doc, in);
+    for (int finished = r != ZORA_KIT_OK; !finished && r == ZORA_KIT_OK;)
+        r = zora_doc_step(doc, 1, &finished);
+    zora_doc_close(doc);
+    if (!d.calls.empty()) d.Flush(d.walk.offset);
+    zora_doc_free(doc);
+    zora_kit_free(kit);
+    if (!d.json) {
+        const uint32_t live = zora_host_live_handles();
+        std::printf("= host memory: %u handles left", live > liveBefore ? live - liveBefore : 0);
+        const uint32_t misuse = zora_host_misuse_count();
+        std::printf(misuse == misuseBefore ? ", no misuse\n" : ", misuse:\n");
+        for (uint32_t i = misuseBefore; i < misuse; ++i) std::printf("=   %s\n", zora_host_misuse(i));
+    }
+    const bool written = FlushStdout();
+    if (r != ZORA_KIT_OK) return FailWith(r, in);
+    return written ? kOk : kWriteError;
+}
+
+}  // namespace emfhost

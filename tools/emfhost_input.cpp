@@ -1,0 +1,159 @@
+// emfhost_input.cpp: finding the module, and the inputs of a command.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "emfhost.h"
+
+namespace emfhost {
+namespace {
+
+std::string OwnFolder() {
+    char buf[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return ".";
+    const std::string exe(buf, static_cast<size_t>(n));
+    const size_t slash = exe.rfind('/');
+    return slash == std::string::npos ? "." : exe.substr(0, slash);
+}
+
+}  // namespace
+
+std::string FindModule(std::string* tried) {
+    // Beside emfhost (the build tree), relative to the install prefix, then
+    // where the environment says.
+    const std::string dir = OwnFolder();
+    for (const std::string& p : {dir + "/zorez_ora.so", dir + "/../lib/zorez_ora/zorez_ora.so"}) {
+        if (access(p.c_str(), F_OK) == 0) return p;
+        *tried += "  " + p + " (not there)\n";
+    }
+    const char* env = std::getenv("ZOREZ_ORA_MODULE");
+    if (env != nullptr && *env != '\0') {
+        if (access(env, F_OK) == 0) return env;
+        *tried += std::string("  $ZOREZ_ORA_MODULE=") + env + " (not there)\n";
+    } else {
+        *tried += "  $ZOREZ_ORA_MODULE (not set)\n";
+    }
+    return "";
+}
+
+zora_kit* LoadModule(const std::string& explicitPath, int* code) {
+    *code = kOk;
+    std::string tried;
+    const std::string path = explicitPath.empty() ? FindModule(&tried) : explicitPath;
+    if (path.empty()) {
+        *code = Report(kNoModule, "cannot find the module zorez_ora.so; looked in:\n" + tried +
+                                      "give its path with --module PATH or ZOREZ_ORA_MODULE");
+        return nullptr;
+    }
+    zora_kit* kit = nullptr;
+    if (zora_kit_load(path.c_str(), &kit) == ZORA_KIT_OK) return kit;
+    *code = Report(kNoModule, std::string("cannot load the module: ") + zora_last_message());
+    return nullptr;
+}
+
+Input::~Input() {
+    if (fd >= 0) close(fd);
+}
+
+bool Input::ReadAt(uint64_t at, void* buf, size_t n) const {
+    if (at > size || n > size - at) return false;
+    if (fromStdin) {
+        std::memcpy(buf, bytes.data() + at, n);
+        return true;
+    }
+    auto* p = static_cast<uint8_t*>(buf);
+    while (n > 0) {
+        const ssize_t got = pread(fd, p, n, static_cast<off_t>(at));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        p += got;
+        at += static_cast<uint64_t>(got);
+        n -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+bool PrepareInput(const std::string& name, Input* out, std::string* why) {
+    out->name = name;
+    if (name != "-") {
+        out->fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        struct stat st {};
+        if (out->fd < 0 || fstat(out->fd, &st) != 0) {
+            *why = "cannot open " + name + ": " + std::strerror(errno);
+            return false;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            *why = "cannot open " + name + ": " +
+                   (S_ISDIR(st.st_mode) ? std::string(std::strerror(EISDIR))
+                                        : "not a regular file (the module needs a file it can seek in)");
+            return false;
+        }
+        out->size = static_cast<uint64_t>(st.st_size);
+        return true;
+    }
+    out->fromStdin = true;
+    try {
+        std::vector<uint8_t> chunk(1 << 16);
+        for (;;) {
+            const ssize_t n = read(STDIN_FILENO, chunk.data(), chunk.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                *why = std::string("cannot read standard input: ") + std::strerror(errno);
+                return false;
+            }
+            if (n == 0) {
+                out->size = out->bytes.size();
+                return true;
+            }
+            out->bytes.insert(out->bytes.end(), chunk.begin(), chunk.begin() + n);
+        }
+    } catch (const std::bad_alloc&) {
+        out->bytes = {};
+        *why = "standard input does not fit in memory";
+        return false;
+    }
+}
+
+int OpenInput(zora_doc* doc, const Input& in) {
+    if (in.fromStdin) return zora_doc_open_memory(doc, in.bytes.data(), in.bytes.size());
+    return zora_doc_open_file(doc, in.name.c_str());
+}
+
+int FailWith(int kitResult, const Input& in) {
+    switch (kitResult) {
+        case ZORA_KIT_OK:
+            return kOk;
+        case ZORA_KIT_E_OPEN:
+            return Report(kCannotOpen, "cannot open " + std::string(zora_last_message()));
+        case ZORA_KIT_E_NOT_EMF:
+            return Report(kNotEmf, in.Shown() + " is not an Enhanced Metafile");
+        case ZORA_KIT_E_NO_MEMORY:
+            return Report(kNoMemory, "host memory exhausted");
+        default:
+            return Report(kFailed, in.Shown() + ": " + zora_last_message());
+    }
+}
+
+void ApplyAnswers(zora_doc* doc, const Parsed& p) {
+    if (p.Has("buffer-kb")) zora_doc_set_option(doc, ZORA_OPT_BUFFER_KB, p.Int("buffer-kb", -1));
+    if (p.Has("io32")) zora_doc_set_option(doc, ZORA_OPT_LARGE_IO, 0);
+    zora_doc_set_option(doc, ZORA_OPT_BREAK_ANSWER, p.Int("break-answer", 0));
+    zora_doc_set_option(doc, ZORA_OPT_EOF_ANSWER, p.Int("eof-answer", 1));
+}
+
+bool FlushStdout() {
+    const bool bad = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+    if (bad) Report(kWriteError, std::string("cannot write the output: ") + std::strerror(errno));
+    return !bad;
+}
+
+}  // namespace emfhost
