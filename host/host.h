@@ -44,6 +44,13 @@ const std::vector<std::string>& MemMisuse();  // one line per misuse seen
 void MemFailAlloc(uint32_t n);
 void MemFailRealloc(uint32_t n);
 void MemFailLock(uint32_t n);
+// The same from the n-th call on: that call and every later one fail, until
+// the plan is made again (n 0 cancels) or MemReset.
+void MemFailAllocFrom(uint32_t n);
+void MemFailReallocFrom(uint32_t n);
+void MemFailLockFrom(uint32_t n);
+// The calls the plans made since the last arming have failed.
+uint32_t MemPlannedFailures();
 // The highest total size of the live blocks since MemReset, in bytes.
 uint64_t MemPeakBytes();
 // Size of a live handle's block, or 0 when the handle is not live.

@@ -27,19 +27,28 @@ struct Slot {
     bool live = false;
 };
 
-// A failure plan: the call with number `at` (counted since MemReset) fails.
+// A failure plan: the call with number `at` (counted since MemReset) fails,
+// and with `lasting` every call after it too, as when a host's memory is
+// really gone.
 struct Plan {
     uint32_t calls = 0;
     uint32_t at = 0;  // 0: no failure planned
+    bool lasting = false;
+    uint32_t failed = 0;  // calls failed by the plan since it was made
 
     // Counts one call; true when this one is to fail.
     bool Next() {
         ++calls;
-        if (at == 0 || calls != at) return false;
-        at = 0;
+        if (at == 0 || calls < at || (calls > at && !lasting)) return false;
+        if (!lasting) at = 0;
+        ++failed;
         return true;
     }
-    void FailIn(uint32_t n) { at = n == 0 ? 0 : calls + n; }
+    void FailIn(uint32_t n, bool fromThenOn) {
+        at = n == 0 ? 0 : calls + n;
+        lasting = fromThenOn;
+        failed = 0;
+    }
 };
 
 struct Table {
@@ -139,9 +148,13 @@ uint32_t MemReallocCalls() { return table.realloc.calls; }
 uint32_t MemLockCalls() { return table.lock.calls; }
 const std::vector<std::string>& MemMisuse() { return table.misuse; }
 
-void MemFailAlloc(uint32_t n) { table.alloc.FailIn(n); }
-void MemFailRealloc(uint32_t n) { table.realloc.FailIn(n); }
-void MemFailLock(uint32_t n) { table.lock.FailIn(n); }
+void MemFailAlloc(uint32_t n) { table.alloc.FailIn(n, false); }
+void MemFailRealloc(uint32_t n) { table.realloc.FailIn(n, false); }
+void MemFailLock(uint32_t n) { table.lock.FailIn(n, false); }
+void MemFailAllocFrom(uint32_t n) { table.alloc.FailIn(n, true); }
+void MemFailReallocFrom(uint32_t n) { table.realloc.FailIn(n, true); }
+void MemFailLockFrom(uint32_t n) { table.lock.FailIn(n, true); }
+uint32_t MemPlannedFailures() { return table.alloc.failed + table.realloc.failed + table.lock.failed; }
 
 uint32_t MemSizeOf(uintptr_t handle) {
     const Slot* s = Find(handle);

@@ -104,12 +104,12 @@ int FailEveryCall(bool memory) {
                 const Outcome o = RunToEnd(bytes, [&kind, n](zt::Doc& d) {
                     if (!zt::IsMemory(kind.site)) zt::ArmIo(d, kind, n);
                 });
-                zt::ArmMemory(kind, 0);
-                ++runs;
-                EXPECT_LT(o.reads.size(), 10000u) << "the document ends";
                 if (kind.span == zt::Span::kFromThenOn) {
                     EXPECT_GT(zt::LastingFailures(), 0u) << "the fault struck";
                 }
+                zt::ArmMemory(kind, 0);
+                ++runs;
+                EXPECT_LT(o.reads.size(), 10000u) << "the document ends";
                 if (!zt::IsMemory(kind.site)) continue;
                 EXPECT_TRUE(o.open == 0 || o.open == ZORA_NO_MEMORY);
                 for (size_t i = 0; i < o.reads.size(); ++i) {
@@ -117,7 +117,11 @@ int FailEveryCall(bool memory) {
                     EXPECT_TRUE(o.reads[i] == 0 || (last && o.reads[i] == ZORA_NO_MEMORY));
                 }
                 EXPECT_TRUE(o.reads.empty() || o.reads.back() != ZORA_NO_MEMORY || o.fail461 == 1);
-                EXPECT_LE(o.fail30 + o.fail461, 2);
+                // Failing once, at most the table and one record go without;
+                // from then on every record that needs memory reports it, but
+                // one that cannot go on ends the reading.
+                if (kind.span == zt::Span::kOnce) EXPECT_LE(o.fail30 + o.fail461, 2);
+                EXPECT_LE(o.fail461, 1);
             }
         }
     }
@@ -129,7 +133,7 @@ int FailEveryCall(bool memory) {
 TEST(FaultInjection, EveryAllocationReallocationAndLock) {
     const int runs = FailEveryCall(true);
     EXPECT_GT(runs, 20);
-    std::printf("[ info     ] %d documents with one host memory call failed\n", runs);
+    std::printf("[ info     ] %d documents with host memory calls failing\n", runs);
 }
 
 TEST(FaultInjection, EveryReadAndSeekOnceAndFromThenOn) {

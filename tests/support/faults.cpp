@@ -14,6 +14,7 @@ struct LastingIoFault {
     uint32_t failed = 0;
 };
 LastingIoFault lasting;
+bool lastingMemory = false;  // the fault armed last is a memory fault from then on
 
 int32_t LastingRead(HostIo* self, void* buf, uint32_t size, uint32_t* count) {
     if (lasting.site != Site::kRead || lasting.io->reads + 1 < lasting.from) return lasting.read(self, buf, size, count);
@@ -44,9 +45,11 @@ int32_t LastingSeek64(HostIo* self, uint32_t whence, int64_t position) {
 }  // namespace
 
 void ArmMemory(const FaultKind& kind, uint32_t n) {
-    if (kind.site == Site::kAlloc) host::MemFailAlloc(n);
-    if (kind.site == Site::kRealloc) host::MemFailRealloc(n);
-    if (kind.site == Site::kLock) host::MemFailLock(n);
+    const bool once = kind.span == Span::kOnce;
+    if (kind.site == Site::kAlloc) (once ? host::MemFailAlloc : host::MemFailAllocFrom)(n);
+    if (kind.site == Site::kRealloc) (once ? host::MemFailRealloc : host::MemFailReallocFrom)(n);
+    if (kind.site == Site::kLock) (once ? host::MemFailLock : host::MemFailLockFrom)(n);
+    lastingMemory = !once && n != 0;
 }
 
 void ArmIo(Doc& d, const FaultKind& kind, uint32_t n) {
@@ -55,6 +58,7 @@ void ArmIo(Doc& d, const FaultKind& kind, uint32_t n) {
         if (kind.site == Site::kSeek) host::IoFailSeek(d.io, n);
         return;
     }
+    lastingMemory = false;
     HostIo& io = d.io->io;
     const uint32_t done = kind.site == Site::kRead ? d.io->reads : d.io->seeks + d.io->seek64s;
     lasting = LastingIoFault{d.io, kind.site, done + n, io.read, io.seek, io.seek64};
@@ -63,6 +67,6 @@ void ArmIo(Doc& d, const FaultKind& kind, uint32_t n) {
     if (io.seek64 != nullptr) io.seek64 = &LastingSeek64;
 }
 
-uint32_t LastingFailures() { return lasting.failed; }
+uint32_t LastingFailures() { return lastingMemory ? host::MemPlannedFailures() : lasting.failed; }
 
 }  // namespace zt

@@ -28,6 +28,9 @@ inline constexpr FaultKind kFaultKinds[] = {
     {"lock", Site::kLock, Span::kOnce},
     {"read", Site::kRead, Span::kOnce},
     {"seek", Site::kSeek, Span::kOnce},
+    {"allocations from then on", Site::kAlloc, Span::kFromThenOn},
+    {"re-allocations from then on", Site::kRealloc, Span::kFromThenOn},
+    {"locks from then on", Site::kLock, Span::kFromThenOn},
     {"reads from then on", Site::kRead, Span::kFromThenOn},
     {"seeks from then on", Site::kSeek, Span::kFromThenOn},
 };
@@ -35,7 +38,7 @@ inline constexpr FaultKind kFaultKinds[] = {
 inline bool IsMemory(Site site) { return site == Site::kAlloc || site == Site::kRealloc || site == Site::kLock; }
 
 // A memory fault is armed before the document exists (its block is host
-// memory too); n 0 disarms it. The host's memory fails a call once.
+// memory too); n 0 disarms it.
 void ArmMemory(const FaultKind& kind, uint32_t n);
 
 // An IO fault on the document's IO object, counted from now. A fault from
@@ -43,7 +46,7 @@ void ArmMemory(const FaultKind& kind, uint32_t n);
 // to the host's until the fault begins; one document at a time.
 void ArmIo(Doc& d, const FaultKind& kind, uint32_t n);
 
-// The calls the last fault from then on has failed.
+// The calls the last fault from then on has failed (memory or IO).
 uint32_t LastingFailures();
 
 }  // namespace zt
