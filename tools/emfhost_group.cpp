@@ -5,11 +5,10 @@
 // back after any record that offers a break when the host asks for it: the
 // dump reads with a budget of one break, so each VwStreamRead covers the
 // records from the resume offset before it to the one after it, and the
-// dump's own walk of the record headers over that stretch names them. Records
-// that offer no break (most attribute and state records) come out as header
-// lines of their own, above the record whose break ended the stretch, which
-// is where the module sends what they set. Resuming after every break
-// changes nothing in what the module sends (a test of the module checks it).
+// dump's own walk of the record headers over that stretch names them. The
+// calls of a stretch are then handed to its records by what each record can
+// send (emfhost_attribute.cpp). Resuming after every break changes nothing
+// in what the module sends (a test of the module checks it).
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,6 +19,13 @@
 #include "emfhost.h"
 
 namespace emfhost {
+
+// For each call of a stretch, the index of the record (of `types`, the
+// stretch's record types in file order) that sent it.
+// quiet[i]: the record is known to send nothing.
+std::vector<size_t> AttributeCalls(const std::vector<uint32_t>& types, const std::vector<bool>& quiet,
+                                   const std::vector<host::Call>& calls);
+
 namespace {
 
 // The record headers of the input, read as they are needed.
@@ -108,17 +114,44 @@ struct Dumper {
                           name ? name : ("type " + std::to_string(r.type)).c_str(), r.size);
             heads.push_back(b);
         }
-        if (json) {
-            // One object per record: those before the stretch's last have
-            // no calls of their own.
-            std::vector<host::Call> all;
-            all.swap(calls);
-            for (size_t i = 0; i + 1 < recs.size(); ++i) Json(&recs[i], heads[i]);
-            calls.swap(all);
-            Json(recs.empty() ? nullptr : &recs.back(), recs.empty() ? "" : heads.back());
-        } else
-            People(heads);
+        // Each record with the calls it sent; calls after the last record
+        // (the end of the data) stand alone.
+        std::vector<std::vector<host::Call>> own(recs.size() + 1);
+        std::vector<uint32_t> types;
+        std::vector<bool> quiet;
+        for (const Rec& r : recs) {
+            types.push_back(r.type);
+            quiet.push_back(Quiet(r.type, r.offset));
+        }
+        const std::vector<size_t> owner = AttributeCalls(types, quiet, calls);
+        for (size_t i = 0; i < calls.size(); ++i) own[recs.empty() ? 0 : owner[i]].push_back(calls[i]);
+        for (size_t i = 0; i < recs.size(); ++i) {
+            if (json) Json(&recs[i], heads[i], own[i]);
+            else People(&heads[i], own[i]);
+        }
+        if (recs.empty()) {
+            if (json) Json<Rec>(nullptr, "", own[0]);
+            else People(nullptr, own[0]);
+        }
         calls.clear();
+    }
+
+    // The module recomputes the mapping for EMR_SETVIEWPORTORGEX only when
+    // the origin moves; EMR_RESTOREDC may bring back any origin.
+    bool viewportKnown = true;
+    int32_t viewportOrg[2] = {0, 0};
+    bool Quiet(uint32_t type, uint64_t offset) {
+        if (type == 34) viewportKnown = false;  // EMR_RESTOREDC
+        if (type != 12) return false;           // EMR_SETVIEWPORTORGEX
+        uint8_t b[8];
+        if (!walk.in->ReadAt(offset + 8, b, 8)) return false;
+        int32_t o[2];
+        std::memcpy(o, b, 8);
+        const bool same = viewportKnown && o[0] == viewportOrg[0] && o[1] == viewportOrg[1];
+        viewportKnown = true;
+        viewportOrg[0] = o[0];
+        viewportOrg[1] = o[1];
+        return same;
     }
 
     bool Hidden(const host::Call& c) const {
@@ -140,8 +173,8 @@ struct Dumper {
         return v[at + 257].routine == ZORA_ID_SoPaletteEnd;
     }
 
-    // The lines of the stretch: text runs joined, the default palette folded.
-    std::vector<std::string> Lines() const {
+    // The lines of some calls: text runs joined, the default palette folded.
+    std::vector<std::string> Lines(const std::vector<host::Call>& of) const {
         std::vector<std::string> out;
         TextRun run;
         std::vector<int32_t> advances;
@@ -157,8 +190,8 @@ struct Dumper {
             run.Clear();
             advances.clear();
         };
-        for (size_t i = 0; i < calls.size(); ++i) {
-            const host::Call& c = calls[i];
+        for (size_t i = 0; i < of.size(); ++i) {
+            const host::Call& c = of[i];
             if (c.routine == ZORA_ID_SoCharSet) run.SetCharSet(static_cast<uint32_t>(c.ints[0]));
             if (c.routine == ZORA_ID_SoEmitChar) {
                 run.Add(static_cast<uint32_t>(c.ints[0]));
@@ -170,7 +203,7 @@ struct Dumper {
             }
             if (Hidden(c)) continue;
             endRun();
-            if (DefaultPalette(calls, i)) {
+            if (DefaultPalette(of, i)) {
                 out.push_back("SoPaletteBegin .. SoPaletteEnd: the default palette, 256 greys");
                 i += 257;
                 continue;
@@ -181,17 +214,17 @@ struct Dumper {
         return out;
     }
 
-    void People(const std::vector<std::string>& heads) {
-        const std::vector<std::string> lines = Lines();
-        for (const std::string& h : heads) std::printf("%s\n", h.c_str());
-        if (heads.empty() && !lines.empty() && !firstGroup) std::printf("(after the last record)\n");
+    void People(const std::string* head, const std::vector<host::Call>& of) {
+        const std::vector<std::string> lines = Lines(of);
+        if (head != nullptr) std::printf("%s\n", head->c_str());
+        if (head == nullptr && !lines.empty() && !firstGroup) std::printf("(after the last record)\n");
         for (const std::string& l : lines) std::printf("  %s\n", l.c_str());
         firstGroup = false;
     }
 
     template <typename R>
-    void Json(const R* rec, const std::string& head) {
-        const std::vector<std::string> lines = Lines();
+    void Json(const R* rec, const std::string& head, const std::vector<host::Call>& of) {
+        const std::vector<std::string> lines = Lines(of);
         if (rec == nullptr && lines.empty()) return;
         std::string s = "{";
         if (rec != nullptr) {
@@ -204,7 +237,7 @@ struct Dumper {
         for (size_t i = 0; i < lines.size(); ++i) s += (i ? "," : "") + JsonString(lines[i]);
         s += "],\"calls\":[";
         bool first = true;
-        for (const host::Call& c : calls) {
+        for (const host::Call& c : of) {
             if (Hidden(c)) continue;
             s += first ? "{" : ",{";
             first = false;

@@ -208,6 +208,16 @@ TEST_F(Cli, DumpGroupsCallsUnderTheirRecords) {
     EXPECT_EQ(r.out.rfind("#1 @0x0 EMR_HEADER (88 bytes)\n", 0), 0u) << r.out.substr(0, 200);
     EXPECT_NE(r.out.find("\n#12 @0x100 EMR_POLYLINE16 (44 bytes)\n  SoDraw GC_POLY_BEGIN kind=polyline count=4\n"),
               std::string::npos);
+    // Records that offer no break keep what they sent, rather than handing
+    // it to the record whose break ended their stretch.
+    EXPECT_NE(r.out.find("\n#2 @0x58 EMR_SETBKCOLOR (12 bytes)\n  SoAttr GA_BK_COLOR #ffffff\n"
+                         "#3 @0x64 EMR_SETTEXTCOLOR (12 bytes)\n  SoAttr GA_TEXT_COLOR #800000\n"
+                         "#4 @0x70 EMR_GDICOMMENT (24 bytes)\n#5 @0x88 EMR_SETMAPMODE (12 bytes)\n  SoDraw GC_TRANSFORM"),
+              std::string::npos)
+        << r.out.substr(0, 1500);
+    EXPECT_NE(r.out.find("\n#13 @0x12c EMR_SAVEDC (8 bytes)\n#14 @0x134 EMR_SETWINDOWORGEX (16 bytes)\n  SoDraw "
+                         "GC_TRANSFORM"),
+              std::string::npos);
     EXPECT_EQ(Count(r.out, "SoPaletteColor"), 0u);  // the default palette is one line
     EXPECT_EQ(Count(r.out, "the default palette, 256 greys"), 1u);
     EXPECT_EQ(Count(r.out, "SoSignalBreak"), 0u);
