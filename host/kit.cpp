@@ -12,6 +12,7 @@
 
 #include "engine.h"
 #include "host.h"
+#include "kit_doc.h"
 
 namespace {
 
@@ -51,36 +52,8 @@ void MakeHostFunctionsGlobal() {
 
 }  // namespace
 
-struct zora_kit {
-    host::Module module;
-    std::string path;
-};
+int KitFail(int result, std::string message) { return Fail(result, std::move(message)); }
 
-struct zora_doc {
-    zora_kit* kit = nullptr;
-    host::IoObject* io = nullptr;
-    host::Engine* engine = nullptr;
-    // settings
-    int64_t bufferKb = -1;
-    bool largeIo = true;
-    int32_t breakAnswer = 0, eofAnswer = 1;
-    uint32_t maxReads = 1000000;
-    // callbacks
-    zora_call_fn on[ZORA_ROUTINE_ID_MAX + 1] = {};
-    void* onUser[ZORA_ROUTINE_ID_MAX + 1] = {};
-    zora_call_fn all = nullptr;
-    void* allUser = nullptr;
-    zora_step_fn step = nullptr;
-    void* stepUser = nullptr;
-    // answers
-    uint32_t budget = 0, breaksSeen = 0;  // zora_doc_step's break budget
-    int32_t nextPattern = 1, nextGradient = 1;
-    int32_t moduleResult = 0;  // of the last entry call that answers
-};
-
-struct zora_image {
-    HostIo* io = nullptr;
-};
 
 namespace {
 
