@@ -62,6 +62,10 @@ int32_t DocSink(void* ctx, const host::RoutineCall& c) {
     zora_call_fn fn = d->on[c.routine] ? d->on[c.routine] : d->all;
     void* user = d->on[c.routine] ? d->onUser[c.routine] : d->allUser;
     const int32_t r = fn ? fn(user, c.routine, c.ints, c.nints, c.bytes, c.nbytes) : 0;
+    if (c.routine == ZORA_ID_SoGraphicsHeader && c.nbytes == sizeof d->header) {
+        std::memcpy(d->header, c.bytes, sizeof d->header);
+        d->hasHeader = true;
+    }
     switch (c.routine) {
         case ZORA_ID_SoSignalBreak:
             if (c.ints[0] == ZORA_BREAK_EOF) return d->eofAnswer;

@@ -35,6 +35,10 @@ struct zora_doc {
     uint32_t budget = 0, breaksSeen = 0;  // zora_doc_step's break budget
     int32_t nextPattern = 1, nextGradient = 1;
     int32_t moduleResult = 0;  // of the last entry call that answers
+    // The graphics header the module sent while opening, for zora_text,
+    // which is called on an opened document and places text by it.
+    uint8_t header[48] = {};
+    bool hasHeader = false;
 };
 
 struct zora_image {

@@ -7,6 +7,7 @@
 // record that drew the runs collected during it, and a walk of the record
 // headers up to the resume offset numbers that record.
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,30 +17,70 @@
 
 namespace {
 
-// Numbers the records up to a resume offset by their headers.
+// Numbers the records up to a resume offset by their headers, and follows
+// the font objects on the way: the module announces the single-byte sets
+// other than the double-byte ones, symbol and OEM as the default code page,
+// and a host that knows the metafile's bytes reads the font's own lfCharSet
+// to decode the single-byte records by it.
 struct RecordWalk {
+    enum : uint32_t { kSaveDc = 33, kRestoreDc = 34, kSelect = 37, kDelete = 40, kFont = 82, kTextA = 83, kPolyTextA = 96 };
     const host::IoObject* io = nullptr;
     uint64_t offset = 0;  // of the next record to count
     uint32_t number = 0;  // of the last record counted
+    uint32_t lastType = 0;
     bool known = true;
+    std::map<uint32_t, uint8_t> fonts;  // lfCharSet by object handle
+    uint8_t charSet = 0;                // of the font selected
+    std::vector<uint8_t> saved;         // by EMR_SAVEDC
+
+    uint32_t At(uint64_t at) const {
+        uint32_t v = 0;
+        return host::IoReadAt(io, at, &v, 4) ? v : 0;
+    }
+
+    void Follow(uint32_t type, uint32_t size) {
+        if (type == kFont && size >= 36) {
+            uint8_t cs = 0;
+            if (host::IoReadAt(io, offset + 35, &cs, 1)) fonts[At(offset + 8)] = cs;
+        } else if (type == kSelect && size >= 12) {
+            const uint32_t h = At(offset + 8);
+            if (auto it = fonts.find(h); it != fonts.end()) charSet = it->second;
+            else if (h >= 0x80000000u && h <= 0x80000011u && h != 0x8000000Au) charSet = 0;  // stock fonts
+        } else if (type == kDelete && size >= 12) {
+            fonts.erase(At(offset + 8));
+        } else if (type == kSaveDc) {
+            saved.push_back(charSet);
+        } else if (type == kRestoreDc && size >= 12) {
+            const auto rel = static_cast<int32_t>(At(offset + 8));
+            for (int32_t i = rel; i < 0 && !saved.empty(); ++i) charSet = saved.back(), saved.pop_back();
+        }
+    }
 
     uint32_t UpTo(uint64_t resume) {
         while (known && offset < resume) {
             uint8_t h[8];
-            uint32_t size = 0;
+            uint32_t type = 0, size = 0;
             if (!host::IoReadAt(io, offset, h, 8)) {
                 known = false;
                 break;
             }
+            std::memcpy(&type, h, 4);
             std::memcpy(&size, h + 4, 4);
             if (size < 8 || offset + size > resume) {
                 known = false;
                 break;
             }
+            Follow(type, size);
+            lastType = type;
             offset += size;
             ++number;
         }
         return known ? number : 0;
+    }
+
+    // The code page to read the last record's single-byte text by, or 0.
+    uint32_t CodePage() const {
+        return known && (lastType == kTextA || lastType == kPolyTextA) ? ztext::CodePageOfCharSet(charSet) : 0;
     }
 };
 
@@ -74,13 +115,15 @@ extern "C" int zora_text(zora_doc* doc, double dpi, zora_text_fn fn, void* user)
     if (doc->engine == nullptr || !doc->engine->opened() || doc->engine->closed())
         return KitFail(ZORA_KIT_E_ORDER, "the document is not open");
     ztext::Collector collector(dpi);
+    if (doc->hasHeader) collector.Call(ZORA_ID_SoGraphicsHeader, nullptr, 0, doc->header, sizeof doc->header);
     // The document's own callbacks step aside while the text is read.
     zora_doc saved = *doc;
     std::memset(doc->on, 0, sizeof doc->on);
     doc->all = &Collect;
     doc->allUser = &collector;
     doc->step = nullptr;
-    RecordWalk walk{doc->io};
+    RecordWalk walk;
+    walk.io = doc->io;
     int r = ZORA_KIT_OK;
     // The header record, read while opening, is record 1.
     uint8_t h[8];
@@ -96,7 +139,12 @@ extern "C" int zora_text(zora_doc* doc, double dpi, zora_text_fn fn, void* user)
         int finished = 0;
         r = zora_doc_step(doc, 1, &finished);
         const uint32_t record = walk.UpTo(doc->engine->ResumeOffset());
-        for (size_t k = before; k < collector.Runs().size(); ++k) collector.Runs()[k].record = record;
+        const uint32_t page = walk.CodePage();
+        for (size_t k = before; k < collector.Runs().size(); ++k) {
+            ztext::Run& run = collector.Runs()[k];
+            run.record = record;
+            if (page != 0 && run.charSet == 0x14E40100) collector.Recode(&run, page);
+        }
         if (r != ZORA_KIT_OK || finished) break;
     }
     std::memcpy(doc->on, saved.on, sizeof doc->on);

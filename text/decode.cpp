@@ -52,6 +52,9 @@ std::string Decoder::FromCodePage(uint32_t page, uint32_t code) {
     // and the character is unreadable.
     if (iconv(it->second, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) || inLeft != 0)
         return {};
+    // Code pages with combining marks (1255, 1258) hold a base letter back
+    // until they know no mark follows: the character ends here.
+    iconv(it->second, nullptr, nullptr, &outPtr, &outLeft);
     return std::string(out, static_cast<size_t>(outPtr - out));
 }
 

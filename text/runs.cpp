@@ -41,7 +41,40 @@ double EstimatedWidth(const std::string& utf8) {
     return 0.52;
 }
 
+// Control characters other than tab have no glyph and no place in the text.
+bool Shown(const std::string& s) {
+    return !(s.size() == 1 && s[0] != '\t' && (static_cast<unsigned char>(s[0]) < 0x20 || s[0] == 0x7F));
+}
+
 }  // namespace
+
+uint32_t CodePageOfCharSet(uint8_t lfCharSet) {
+    switch (lfCharSet) {
+        case 161: return 1253;  // GREEK_CHARSET
+        case 162: return 1254;  // TURKISH_CHARSET
+        case 163: return 1258;  // VIETNAMESE_CHARSET
+        case 177: return 1255;  // HEBREW_CHARSET
+        case 178: return 1256;  // ARABIC_CHARSET
+        case 186: return 1257;  // BALTIC_CHARSET
+        case 204: return 1251;  // RUSSIAN_CHARSET
+        case 222: return 874;   // THAI_CHARSET
+        case 238: return 1250;  // EASTEUROPE_CHARSET
+        default: return 0;
+    }
+}
+
+void Collector::Recode(Run* run, uint32_t codePage) {
+    Decoder d;
+    d.SetCharSet(0x10000100u | codePage << 16);
+    d.SetFace(run->face);
+    std::string text;
+    for (uint32_t c : run->codes) {
+        std::string s;
+        d.Add(c, &s);
+        if (Shown(s)) text += s;
+    }
+    run->text = text;
+}
 
 void Collector::Call(uint32_t routine, const int32_t* ints, uint32_t nints, const uint8_t* bytes,
                      uint32_t nbytes) {
@@ -56,17 +89,17 @@ void Collector::Call(uint32_t routine, const int32_t* ints, uint32_t nints, cons
             if (!inText_) break;
             std::string s;
             decoder_.Add(arg(0), &s);
+            codes_.push_back(arg(0));
             if (s.empty()) break;  // the first half of a surrogate pair
             ++chars_;
             advances_.push_back(std::nan(""));
-            // Control characters have no glyph and no place in the text.
-            if (s.size() == 1 && (static_cast<unsigned char>(s[0]) < 0x20 || s[0] == 0x7F)) break;
-            text_ += s;
+            if (Shown(s)) text_ += s;
             break;
         }
         case ZORA_ID_SoEmitSpecial:
             if (inText_ && arg(0) == ZORA_SPECIAL_TAB) {
                 text_ += '\t';
+                codes_.push_back('\t');
                 ++chars_;
                 advances_.push_back(std::nan(""));
             }
@@ -75,7 +108,10 @@ void Collector::Call(uint32_t routine, const int32_t* ints, uint32_t nints, cons
             if (arg(0) == 62 && inText_ && !advances_.empty())
                 advances_.back() = static_cast<double>(static_cast<int32_t>(arg(2)));
             break;
-        case ZORA_ID_SoCharSet: decoder_.SetCharSet(arg(0)); break;
+        case ZORA_ID_SoCharSet:
+            decoder_.SetCharSet(arg(0));
+            charSet_ = arg(0);
+            break;
         case ZORA_ID_SoFontFace:
             face_.assign(reinterpret_cast<const char*>(bytes), strnlen(reinterpret_cast<const char*>(bytes), nbytes));
             decoder_.SetFace(face_);
@@ -142,6 +178,7 @@ void Collector::Command(bool attr, uint32_t code, const uint8_t* p, uint32_t siz
         case GC_TEXT_BEGIN:
             inText_ = true;
             text_.clear();
+            codes_.clear();
             advances_.clear();
             chars_ = 0;
             decoder_.Begin();
@@ -166,6 +203,8 @@ void Collector::End() {
     if (chars_ == 0) return;
     Run r;
     r.text = text_;
+    r.codes = codes_;
+    r.charSet = charSet_;
     r.height = size_ * mapScaleY_ * std::fabs(device_.yy);
     r.face = face_;
     r.bold = bold_;

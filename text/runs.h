@@ -31,7 +31,15 @@ struct Run {
     bool bold = false, italic = false;
     uint32_t color = 0;    // 0xRRGGBB
     uint32_t record = 0;   // the record that drew it, from 1; 0 unknown
+    // As sent, for Recode: the codes and their SoCharSet.
+    std::vector<uint32_t> codes;
+    uint32_t charSet = 0;
 };
+
+// The code page a font's lfCharSet names, for the single-byte sets the
+// module announces as the default page (its SoCharSet names the double-byte
+// sets, the symbol set and OEM itself); 0 for the others.
+uint32_t CodePageOfCharSet(uint8_t lfCharSet);
 
 class Collector {
 public:
@@ -41,6 +49,10 @@ public:
     void Call(uint32_t routine, const int32_t* ints, uint32_t nints, const uint8_t* bytes, uint32_t nbytes);
 
     std::vector<Run>& Runs() { return runs_; }
+
+    // Reads a run sent under the default code page again through another
+    // (a font's own, which the host learnt from the metafile).
+    void Recode(Run* run, uint32_t codePage);
 
 private:
     void Command(bool attr, uint32_t code, const uint8_t* p, uint32_t size);
@@ -59,6 +71,8 @@ private:
     uint32_t align_ = 0;
     double orientation_ = 0;  // radians, of GC_TEXT_ROTATION
     std::string text_;
+    std::vector<uint32_t> codes_;
+    uint32_t charSet_ = 0;
     std::vector<double> advances_;  // per character, logical units
     size_t chars_ = 0;              // characters of the run, with those left out
     // The font and colour in force.
