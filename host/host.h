@@ -93,6 +93,10 @@ void IoDestroy(IoObject* io);
 void IoFailRead(IoObject* io, uint32_t n);
 void IoFailSeek(IoObject* io, uint32_t n);
 uint64_t IoPosition(const IoObject* io);  // the host-side position
+// n bytes at offset `at` of a memory or file object's data, without moving
+// the position the module reads from; false for a caller's object, which
+// cannot be read aside, and when the data has fewer bytes there.
+bool IoReadAt(const IoObject* io, uint64_t at, void* buf, size_t n);
 
 // ---- The module ------------------------------------------------------------
 struct Module {

@@ -207,6 +207,16 @@ void IoDestroy(IoObject* io) {
     delete io;
 }
 
+bool IoReadAt(const IoObject* io, uint64_t at, void* buf, size_t n) {
+    const IoImpl* d = io != nullptr ? Impl(io) : nullptr;
+    if (d == nullptr || d->calls.read != nullptr || at > d->size || n > d->size - at) return false;
+    if (d->fd < 0) {
+        std::memcpy(buf, d->bytes.data() + at, n);
+        return true;
+    }
+    return pread(d->fd, buf, n, static_cast<off_t>(at)) == static_cast<ssize_t>(n);
+}
+
 void IoFailRead(IoObject* io, uint32_t n) { io->failReadAt = n == 0 ? 0 : io->reads + n; }
 
 void IoFailSeek(IoObject* io, uint32_t n) {

@@ -12,6 +12,7 @@
 
 #include "engine.h"
 #include "host.h"
+#include "kit_doc.h"
 
 namespace {
 
@@ -51,36 +52,8 @@ void MakeHostFunctionsGlobal() {
 
 }  // namespace
 
-struct zora_kit {
-    host::Module module;
-    std::string path;
-};
+int KitFail(int result, std::string message) { return Fail(result, std::move(message)); }
 
-struct zora_doc {
-    zora_kit* kit = nullptr;
-    host::IoObject* io = nullptr;
-    host::Engine* engine = nullptr;
-    // settings
-    int64_t bufferKb = -1;
-    bool largeIo = true;
-    int32_t breakAnswer = 0, eofAnswer = 1;
-    uint32_t maxReads = 1000000;
-    // callbacks
-    zora_call_fn on[ZORA_ROUTINE_ID_MAX + 1] = {};
-    void* onUser[ZORA_ROUTINE_ID_MAX + 1] = {};
-    zora_call_fn all = nullptr;
-    void* allUser = nullptr;
-    zora_step_fn step = nullptr;
-    void* stepUser = nullptr;
-    // answers
-    uint32_t budget = 0, breaksSeen = 0;  // zora_doc_step's break budget
-    int32_t nextPattern = 1, nextGradient = 1;
-    int32_t moduleResult = 0;  // of the last entry call that answers
-};
-
-struct zora_image {
-    HostIo* io = nullptr;
-};
 
 namespace {
 
@@ -89,6 +62,10 @@ int32_t DocSink(void* ctx, const host::RoutineCall& c) {
     zora_call_fn fn = d->on[c.routine] ? d->on[c.routine] : d->all;
     void* user = d->on[c.routine] ? d->onUser[c.routine] : d->allUser;
     const int32_t r = fn ? fn(user, c.routine, c.ints, c.nints, c.bytes, c.nbytes) : 0;
+    if (c.routine == ZORA_ID_SoGraphicsHeader && c.nbytes == sizeof d->header) {
+        std::memcpy(d->header, c.bytes, sizeof d->header);
+        d->hasHeader = true;
+    }
     switch (c.routine) {
         case ZORA_ID_SoSignalBreak:
             if (c.ints[0] == ZORA_BREAK_EOF) return d->eofAnswer;

@@ -18,12 +18,13 @@ case "$what" in
 esac
 
 # What each command needs, as kind:command-or-file:Debian package. demo
-# builds the module, the host kit and emfhost with cmake and a C++ compiler
-# alone; test builds everything the suite needs.
+# builds the module, the host kit and emfhost with cmake, a C++ compiler and
+# the JSON library of emfhost text; test builds everything the suite needs.
 needs=(
   "cmd:cmake:cmake"
   "cmd:ninja:ninja-build"
   "cmd:g++:g++"
+  "file:/usr/include/nlohmann/json.hpp:nlohmann-json3-dev"
 )
 if [ "$what" = test ]; then
   needs+=(
@@ -38,6 +39,8 @@ if [ "$what" = test ]; then
     "file:/usr/include/png.h:libpng-dev"
     "file:/usr/include/jpeglib.h:libjpeg-dev"
     "file:/usr/share/fonts/truetype/liberation:fonts-liberation"
+    "file:/usr/lib/python3/dist-packages/jsonschema:python3-jsonschema"
+    "file:/usr/lib/python3/dist-packages/distributed:python3-distributed"
   )
 fi
 

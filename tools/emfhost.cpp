@@ -22,6 +22,7 @@ const char kUsage[] =
     "                     (without FILE: sample.emf beside emfhost)\n"
     "  info FILE...       what each file's header and records say\n"
     "  images FILE...     write each placed image (--outdir DIR)\n"
+    "  text FILE...       print the text of each file in reading order\n"
     "  render FILE -o OUT draw FILE to OUT (.png, .svg, .pdf)\n"
     "\n"
     "FILE - reads standard input. emfhost COMMAND --help lists the command's\n"
@@ -34,6 +35,7 @@ const emfhost::CommandSpec* SpecOf(const std::string& name) {
     if (name == "dump") return &emfhost::DumpSpec();
     if (name == "info") return &emfhost::InfoSpec();
     if (name == "images") return &emfhost::ImagesSpec();
+    if (name == "text") return &emfhost::TextSpec();
     return nullptr;
 }
 
@@ -107,7 +109,7 @@ int Main(int argc, char** argv) {
         const emfhost::CommandSpec* spec = SpecOf(topic);
         if (spec == nullptr)
             return emfhost::Report(emfhost::kUsage, "no command " + topic +
-                                                      " (commands: trace, dump, info, images, render)");
+                                                      " (commands: trace, dump, info, images, text, render)");
         std::fputs(emfhost::HelpOf(*spec).c_str(), stdout);
         return emfhost::FlushStdout() ? emfhost::kOk : emfhost::kWriteError;
     }
@@ -115,9 +117,10 @@ int Main(int argc, char** argv) {
     if (command == "trace") return emfhost::RunTrace(argc - i, argv + i, module);
     if (command == "dump") return emfhost::RunDump(argc - i, argv + i, module);
     if (command == "images") return emfhost::RunImages(argc - i, argv + i, module);
+    if (command == "text") return emfhost::RunText(argc - i, argv + i, module);
     if (command == "info") return emfhost::RunInfo(argc - i, argv + i);
     return emfhost::Report(emfhost::kUsage, "unknown command " + command +
-                                              " (commands: trace, dump, info, images, render)");
+                                              " (commands: trace, dump, info, images, text, render)");
 }
 
 // Whatever a command runs out of memory for (a huge input on standard input,

@@ -116,6 +116,7 @@ int RunTrace(int argc, char** argv, const std::string& module);
 int RunDump(int argc, char** argv, const std::string& module);
 int RunInfo(int argc, char** argv);
 int RunImages(int argc, char** argv, const std::string& module);
+int RunText(int argc, char** argv, const std::string& module);
 // emfhost render FILE -o OUT [OPTIONS] (emfhost_render.cpp): parses its own
 // command line, argv as main received it. Returns the exit code.
 int RunRender(int argc, char** argv);
@@ -124,6 +125,7 @@ const CommandSpec& TraceSpec();
 const CommandSpec& DumpSpec();
 const CommandSpec& InfoSpec();
 const CommandSpec& ImagesSpec();
+const CommandSpec& TextSpec();
 
 // ---- Describing calls (emfhost_dump.cpp, emfhost_text.cpp) ----------------------
 // One line for people describing a recorded call (or a host step).

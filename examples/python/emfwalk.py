@@ -4,6 +4,7 @@
     emfwalk.py trace FILE        one line per output routine call
     emfwalk.py counts FILE       calls per routine and per command code
     emfwalk.py images FILE DIR   each placed image as DIR/ID.dib (packed bitmap)
+    emfwalk.py text FILE         its text, lines in reading order
 
 The host kit is found through ZORA_HOST_KIT (the path of libzora_host.so) or
 the system's library path; the module through ZOREZ_ORA_MODULE or beside the
@@ -16,7 +17,7 @@ import zora_kit
 
 
 def main(argv):
-    if len(argv) < 3 or argv[1] not in ("trace", "counts", "images"):
+    if len(argv) < 3 or argv[1] not in ("trace", "counts", "images", "text"):
         sys.stderr.write(__doc__)
         return 2
     try:
@@ -24,6 +25,8 @@ def main(argv):
         if argv[1] == "trace":
             for c in kit.walk(argv[2]):
                 print(" ".join([c.name] + [str(i) for i in c.ints] + ([c.bytes.hex()] if c.bytes else [])))
+        elif argv[1] == "text":
+            sys.stdout.write(kit.text(argv[2]))
         elif argv[1] == "counts":
             for key, n in sorted(kit.counts(argv[2]).items()):
                 print(key, n)

@@ -16,6 +16,21 @@ import os
 from collections import Counter, namedtuple
 
 Call = namedtuple("Call", "routine name ints bytes")
+# A run (kind "run") or a line (kind "line") of zora_text; positions in
+# pixels of the rendered picture, y down; angle in degrees counterclockwise.
+TextItem = namedtuple("TextItem", "kind index line record text x y angle width measured height "
+                                  "face weight italic color")
+
+
+class _TextItem(ctypes.Structure):
+    _fields_ = [("kind", ctypes.c_uint32), ("index", ctypes.c_uint32), ("line", ctypes.c_uint32),
+                ("record", ctypes.c_uint32), ("text", ctypes.c_char_p), ("x", ctypes.c_double),
+                ("y", ctypes.c_double), ("angle", ctypes.c_double), ("width", ctypes.c_double),
+                ("measured", ctypes.c_int32), ("height", ctypes.c_double), ("face", ctypes.c_char_p),
+                ("weight", ctypes.c_int32), ("italic", ctypes.c_int32), ("color", ctypes.c_uint32)]
+
+
+TEXT_FN = ctypes.CFUNCTYPE(ctypes.c_int32, ctypes.c_void_p, ctypes.POINTER(_TextItem))
 
 CALL_FN = ctypes.CFUNCTYPE(ctypes.c_int32, ctypes.c_void_p, ctypes.c_uint32,
                            ctypes.POINTER(ctypes.c_int32), ctypes.c_uint32,
@@ -51,6 +66,7 @@ def _library(path):
         ("zora_image_read", c_int, [p, ctypes.c_char_p, u32, ctypes.POINTER(u32)]),
         ("zora_image_close", None, [p]),
         ("zora_routine_name", ctypes.c_char_p, [u32]),
+        ("zora_text", c_int, [p, ctypes.c_double, TEXT_FN, p]),
     ]:
         f = getattr(lib, name)
         f.restype, f.argtypes = res, args
@@ -95,6 +111,40 @@ class Kit:
             self._check(self.lib.zora_doc_read_all(doc))
         finally:
             self.lib.zora_doc_free(doc)
+
+    def text_items(self, source, dpi=96):
+        """The runs (drawing order) then the lines (reading order) of one
+        document's text, as TextItem."""
+        doc = ctypes.c_void_p()
+        self._check(self.lib.zora_doc_new(self.kit, ctypes.byref(doc)))
+        items = []
+
+        def keep(_user, it):
+            i = it.contents
+            items.append(TextItem("run" if i.kind == 1 else "line", i.index,
+                                  None if i.line == 0xFFFFFFFF else i.line, i.record,
+                                  i.text.decode("utf-8"), i.x, i.y, i.angle, i.width, bool(i.measured),
+                                  i.height, (i.face or b"").decode("utf-8", "replace"), i.weight,
+                                  bool(i.italic), i.color))
+            return 0
+
+        callback = TEXT_FN(keep)
+        try:
+            self._open(doc, source)
+            self._check(self.lib.zora_text(doc, float(dpi), callback, None))
+        finally:
+            self.lib.zora_doc_free(doc)
+        return items
+
+    def text(self, source):
+        """One document's text: its lines in reading order, joined by newlines."""
+        return "".join(i.text + "\n" for i in self.text_items(source) if i.kind == "line")
+
+    def _open(self, doc, source):
+        if isinstance(source, (bytes, bytearray)):
+            self._check(self.lib.zora_doc_open_memory(doc, bytes(source), len(source)))
+        else:
+            self._check(self.lib.zora_doc_open_file(doc, os.fsencode(source)))
 
     def walk(self, source):
         """The output routine calls of one document, as a list of Call."""

@@ -176,6 +176,39 @@ ZORA_KIT_API void zora_image_close(zora_image* image);
  * never calls. */
 ZORA_KIT_API const char* zora_routine_name(uint32_t routine);
 
+/* ---- Text ------------------------------------------------------------------ */
+/* The text of a document, as it is drawn: first every run (one text record's
+ * characters, in drawing order), then every line in reading order (runs on
+ * one baseline joined left to right, a space where the gap between them is
+ * wider than a third of the font's height; lines top to bottom, turned runs'
+ * lines after the horizontal ones). Positions are pixels of the rendered
+ * picture at `dpi` (0: 96), x right and y down, the frame of emfhost render.
+ * The strings are valid during the call only. */
+enum zora_text_kind { ZORA_TEXT_RUN = 1, ZORA_TEXT_LINE = 2 };
+typedef struct zora_text_item {
+    uint32_t kind;     /* ZORA_TEXT_RUN or ZORA_TEXT_LINE */
+    uint32_t index;    /* the run's or the line's number, from 0 */
+    uint32_t line;     /* a run's line (UINT32_MAX: in none, it is blank); a line's index */
+    uint32_t record;   /* the record that drew the run (a line: its first run), from 1; 0 unknown */
+    const char* text;  /* UTF-8, NUL-terminated; control characters other than tab left out */
+    double x, y;       /* where the baseline starts */
+    double angle;      /* the baseline's direction, degrees counterclockwise on the picture */
+    double width;      /* along the baseline */
+    int32_t measured;  /* 1: width is the sum of the record's spacing array; 0: estimated */
+    double height;     /* the font's height (a line: its largest) */
+    const char* face;  /* the font's face name (a line: its first run's) */
+    int32_t weight;    /* 400 or 700 (bold) */
+    int32_t italic;    /* 0 or 1 */
+    uint32_t color;    /* 0xRRGGBB */
+} zora_text_item;
+/* Returns 0 to go on, non-zero to stop (zora_text then returns
+ * ZORA_KIT_E_ARGUMENT with "stopped by the callback"). */
+typedef int32_t (*zora_text_fn)(void* user, const zora_text_item* item);
+/* Reads an opened, unread document to its end and reports its text. The
+ * document's own callbacks are not called meanwhile. Record numbers are
+ * known for documents opened from a file or from memory (0 for _io). */
+ZORA_KIT_API int zora_text(zora_doc* doc, double dpi, zora_text_fn fn, void* user);
+
 /* ---- Host memory ----------------------------------------------------------- */
 /* Handles the module holds now, and host memory misuse seen (a double free,
  * an unlock without a lock, ...): count and each line. */

@@ -36,6 +36,14 @@ class PythonHost(unittest.TestCase):
             data = f.read()
         self.assertEqual(self.kit.walk(data), self.kit.walk(SAMPLE))
 
+    def test_text_is_what_emfhost_text_prints(self):
+        # The lines of the sample, and the same runs from memory as from the file.
+        printed = subprocess.run([EMFHOST, "text", SAMPLE], check=True, capture_output=True).stdout
+        self.assertTrue(printed)
+        self.assertEqual(self.kit.text(SAMPLE), printed.decode("utf-8"))
+        with open(SAMPLE, "rb") as f:
+            self.assertEqual(self.kit.text_items(f.read()), self.kit.text_items(SAMPLE))
+
     def test_images_are_the_bitmaps_emfhost_writes(self):
         found = self.kit.images(SAMPLE)
         self.assertTrue(found)

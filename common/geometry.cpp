@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace zrender {
+namespace zcommon {
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
@@ -142,4 +142,4 @@ std::vector<Pt> ArcByAngles(const ZoraBox& box, double a0, double a1, bool clock
     return EllipseParam(e.cx, e.cy, e.rx, e.ry, s * a0, s * (a0 + sweep));
 }
 
-}  // namespace zrender
+}  // namespace zcommon

@@ -13,7 +13,7 @@
 #include <cctype>
 #include <string>
 
-namespace zrender {
+namespace zcommon {
 namespace {
 
 // Index: code - 0x20.
@@ -117,4 +117,4 @@ const char* SymbolFontFamilies(SymbolFont font) {
                : "OpenSymbol,DejaVu Sans,Noto Sans Symbols2,Noto Sans Symbols,Noto Color Emoji,Symbola";
 }
 
-}  // namespace zrender
+}  // namespace zcommon
