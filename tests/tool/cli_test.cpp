@@ -273,3 +273,35 @@ TEST_F(Cli, ImagesWriteOnlyWhatThereIs) {
 }
 
 }  // namespace
+
+TEST_F(Cli, TextOptionsAndTheirErrors) {
+    const std::string one = Run("text " + Sample()).out;
+    ASSERT_NE(one.find("Clip\n"), std::string::npos) << one;
+    // Several files: each one's lines under its name, in the order given,
+    // whatever the number of processes reading them.
+    const std::string two = Run("text " + Sample() + " " + Sample()).out;
+    EXPECT_EQ(two, "==> " + Sample() + " <==\n" + one + "==> " + Sample() + " <==\n" + one);
+    for (const std::string jobs : {"-j 2", "--jobs=3", "-j1"}) EXPECT_EQ(Run("text " + jobs + " " + Sample() + " " + Sample()).out, two) << jobs;
+    EXPECT_EQ(Run("text - < " + Sample()).out, one);
+    // --dpi scales the positions of --json, not the text.
+    const std::string at96 = Run("text --json " + Sample()).out, at192 = Run("text --json --dpi=192 " + Sample()).out;
+    const auto firstX = [](const std::string& s) { return std::stod(s.substr(s.find("\"x\":") + 4)); };
+    EXPECT_NEAR(firstX(at192), 2 * firstX(at96), 0.02);
+    EXPECT_EQ(Count(at96, "\"type\":\"run\""), Count(at192, "\"type\":\"run\""));
+    struct Case {
+        std::string args, message;
+        int code;
+    } cases[] = {
+        {"text --dpi 0 " + Sample(), "--dpi: '0' is not a whole number from 1 to 9600", 2},
+        {"text -j 0 " + Sample(), "--jobs: '0' is not a whole number from 1 to 256", 2},
+        {"text --jobs=x " + Sample(), "--jobs: 'x' is not a whole number from 1 to 256", 2},
+        {"text", "text needs", 2},
+        {"text " + (dir_ / "missing.emf").string(), "cannot open", 3},
+        {"text " + std::string(EMFHOST), "is not an Enhanced Metafile", 4},
+    };
+    for (const Case& c : cases) {
+        const Result r = Run(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
+    }
+}
