@@ -44,7 +44,7 @@ double Clamp(double v) {
 
 }  // namespace
 
-Canvas::Canvas(CanvasSetup setup, BitmapSource bitmaps, std::vector<uint8_t> file)
+Canvas::Canvas(CanvasSetup setup, BitmapSource bitmaps, FileReader file)
     : setup_(std::move(setup)), bitmaps_(std::move(bitmaps)), file_(std::move(file)) {}
 
 Canvas::~Canvas() {
@@ -98,20 +98,27 @@ void Canvas::GraphicsHeader(const uint8_t* h) {
                      -std::min(frame_.top, frame_.bottom) * sy};
     full_ = Then(logical_, device_);
 
+    // Vector pictures stream out as cairo writes them; a PNG is written from
+    // the pixels at the end.
+    const char* kind = "image";
     switch (setup_.format) {
         case Format::Svg:
-            surface_ = cairo_svg_surface_create(setup_.path.c_str(), width_, height_);
+            kind = "SVG";
+            surface_ = cairo_svg_surface_create_for_stream(&Canvas::WriteOut, this, width_, height_);
             break;
         case Format::Pdf:
-            surface_ = cairo_pdf_surface_create(setup_.path.c_str(), width_, height_);
+            kind = "PDF";
+            surface_ = cairo_pdf_surface_create_for_stream(&Canvas::WriteOut, this, width_, height_);
             break;
         default:
             surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
     }
-    if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
+    if (const cairo_status_t st = cairo_surface_status(surface_); st != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface_);
         surface_ = nullptr;
-        Note("output surface could not be made");
+        surfaceError_ = std::string("cannot make the ") + kind + " surface of " + std::to_string(width_) + " x " +
+                        std::to_string(height_) + " pixels" + (setup_.name.empty() ? "" : " for " + setup_.name) +
+                        ": " + (writeFailed_ ? "cannot write it" : cairo_status_to_string(st));
         return;
     }
     cr_ = cairo_create(surface_);
@@ -131,21 +138,33 @@ void Canvas::GraphicsHeader(const uint8_t* h) {
     }
 }
 
+cairo_status_t Canvas::WriteOut(void* self, const unsigned char* data, unsigned int size) {
+    auto* c = static_cast<Canvas*>(self);
+    bool written = false;
+    try {  // nothing may unwind through cairo
+        written = !c->writeFailed_ && c->setup_.write && c->setup_.write(data, size);
+    } catch (...) {
+    }
+    c->writeFailed_ = !written;
+    return written ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
 bool Canvas::Finish(std::string* why) {
     if (cr_ == nullptr) {
-        *why = "the module sent no graphics header";
+        *why = surfaceError_.empty() ? "the module sent no graphics header" : surfaceError_;
         return false;
     }
     cairo_surface_flush(surface_);
-    if (setup_.format == Format::Png &&
-        cairo_surface_write_to_png(surface_, setup_.path.c_str()) != CAIRO_STATUS_SUCCESS) {
-        *why = "cannot write " + setup_.path;
-        return false;
-    }
-    // Finishing writes a vector file; an image surface keeps its pixels.
+    cairo_status_t st = cairo_status(cr_);
+    if (st == CAIRO_STATUS_SUCCESS && setup_.format == Format::Png)
+        st = cairo_surface_write_to_png_stream(surface_, &Canvas::WriteOut, this);
+    // Finishing writes the rest of a vector picture; an image surface keeps
+    // its pixels.
     if (setup_.format == Format::Svg || setup_.format == Format::Pdf) cairo_surface_finish(surface_);
-    if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
-        *why = "cannot write " + setup_.path;
+    if (st == CAIRO_STATUS_SUCCESS) st = cairo_surface_status(surface_);
+    if (st != CAIRO_STATUS_SUCCESS || writeFailed_) {
+        *why = "cannot write " + (setup_.name.empty() ? std::string("the picture") : setup_.name) + ": " +
+               (writeFailed_ ? "the write failed" : cairo_status_to_string(st));
         return false;
     }
     return true;
