@@ -1,7 +1,7 @@
 // canvas.h: the interpreter of the module's output on a cairo surface.
 //
 // A Canvas receives the output routine calls of one document (render.cpp
-// installs the routines and forwards each call) and draws what they
+// hands it each call the host kit's callback receives) and draws what they
 // describe: the graphics header sizes the surface, GC_TRANSFORM sets the
 // mapping of logical coordinates, attributes set pen, brush, colours, modes
 // and clipping, drawing commands draw or collect path figures, text runs are
