@@ -1,7 +1,7 @@
 // canvas.h: the interpreter of the module's output on a cairo surface.
 //
 // A Canvas receives the output routine calls of one document (render.cpp
-// installs the routines and forwards each call) and draws what they
+// hands it each call the host kit's callback receives) and draws what they
 // describe: the graphics header sizes the surface, GC_TRANSFORM sets the
 // mapping of logical coordinates, attributes set pen, brush, colours, modes
 // and clipping, drawing commands draw or collect path figures, text runs are
@@ -29,9 +29,14 @@ namespace zrender {
 
 enum class Format { Png, Svg, Pdf, Memory };
 
+// Receives the bytes of a PNG, SVG or PDF picture as cairo writes them;
+// false stops the writing (the picture then fails with a write error).
+using WriteFn = std::function<bool(const unsigned char* data, size_t size)>;
+
 struct CanvasSetup {
     Format format = Format::Memory;
-    std::string path;              // output file for Png, Svg and Pdf
+    WriteFn write;                 // where Png, Svg and Pdf go
+    std::string name;              // the output's name in messages
     double dpi = 0;                // pixels per inch; 0: 96
     double scale = 1;              // multiplies the size
     int width = 0, height = 0;     // fit to these pixels when not 0
@@ -48,10 +53,13 @@ struct PackedBitmap {
     size_t bitsOffset = 0;
 };
 using BitmapSource = std::function<std::optional<PackedBitmap>(uint32_t base, uint32_t locator)>;
+// Reads `length` bytes of the metafile at `offset` (an image pattern brush's
+// packed bitmap), cut at the end of the file; empty when there are none.
+using FileReader = std::function<std::vector<uint8_t>(uint32_t offset, uint32_t length)>;
 
 class Canvas {
 public:
-    Canvas(CanvasSetup setup, BitmapSource bitmaps, std::vector<uint8_t> file);
+    Canvas(CanvasSetup setup, BitmapSource bitmaps, FileReader file);
     ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
@@ -74,9 +82,13 @@ public:
     void SpecialRef(uint32_t code, uint32_t base, uint32_t locator);
     void PlaceObject(uint32_t index, const uint8_t* placement188);
 
-    // Writes the output file (Png, Svg, Pdf); false with the reason.
+    // Writes the picture (Png, Svg, Pdf) through setup.write; false with
+    // the reason (cairo's status). WriteFailed tells whether a write did.
     bool Finish(std::string* why);
+    bool WriteFailed() const { return writeFailed_; }
     bool Started() const { return cr_ != nullptr; }
+    // Why the graphics header made no surface (cairo's status), or "".
+    const std::string& SurfaceError() const { return surfaceError_; }
     // The drawn pixels (Format::Memory and Png): 0xAARRGGBB premultiplied.
     Image Pixels() const;
     int Width() const { return width_; }
@@ -170,10 +182,14 @@ private:
     cairo_surface_t* ToSurface(const Image& img) const;
     Image LoadImage(uint32_t index);
 
+    static cairo_status_t WriteOut(void* self, const unsigned char* data, unsigned int size);
+
     CanvasSetup setup_;
     BitmapSource bitmaps_;
-    std::vector<uint8_t> file_;
+    FileReader file_;
     cairo_surface_t* surface_ = nullptr;
+    std::string surfaceError_;
+    bool writeFailed_ = false;
     cairo_t* cr_ = nullptr;
     int width_ = 0, height_ = 0;
     std::map<std::string, int> notes_;

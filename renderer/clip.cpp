@@ -14,11 +14,27 @@ void Canvas::WithClip(const std::function<void(cairo_t*)>& draw) {
             cairo_clip(cr_);
         }
     }
-    if (clipOn_ && clipMask_ != nullptr) {
+    if (clipOn_ && clipMask_ != nullptr && cairo_surface_get_type(surface_) == CAIRO_SURFACE_TYPE_IMAGE) {
         cairo_push_group(cr_);
         draw(cr_);
         cairo_pop_group_to_source(cr_);
         cairo_mask_surface(cr_, clipMask_, 0, 0);
+    } else if (clipOn_ && clipMask_ != nullptr) {
+        // A PDF or SVG surface: the group is drawn on pixels of its own. A
+        // group pushed on a vector surface is a recording surface, which
+        // cairo's PDF output never frees once it has been painted through a
+        // mask; the mask is pixels anyway.
+        cairo_surface_t* layer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
+        cairo_t* c = cairo_create(layer);
+        cairo_font_options_t* fonts = cairo_font_options_create();
+        cairo_get_font_options(cr_, fonts);
+        cairo_set_font_options(c, fonts);
+        cairo_font_options_destroy(fonts);
+        draw(c);
+        cairo_destroy(c);
+        cairo_set_source_surface(cr_, layer, 0, 0);
+        cairo_mask_surface(cr_, clipMask_, 0, 0);
+        cairo_surface_destroy(layer);
     } else {
         draw(cr_);
     }

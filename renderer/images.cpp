@@ -181,9 +181,12 @@ cairo_pattern_t* Canvas::ImagePatternSource(uint32_t index) {
     if (cached == patternCache_.end()) {
         cairo_surface_t* surface = nullptr;
         const auto it = patternImages_.find(index);
-        if (it != patternImages_.end() && it->second.offset < file_.size()) {
-            const size_t len = std::min<size_t>(it->second.length, file_.size() - it->second.offset);
-            const uint8_t* d = file_.data() + it->second.offset;
+        // The packed bitmap is read from the file when a fill first needs it.
+        const std::vector<uint8_t> bytes =
+            it != patternImages_.end() && file_ ? file_(it->second.offset, it->second.length) : std::vector<uint8_t>{};
+        if (!bytes.empty()) {
+            const size_t len = bytes.size();
+            const uint8_t* d = bytes.data();
             std::string why, note;
             const Image img = DecodeDib(d, len, BitsOffsetOfContiguous(d, len), &why, &note);
             if (!img.Empty()) surface = ToSurface(img);

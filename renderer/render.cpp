@@ -1,158 +1,143 @@
-// render.cpp: installs the renderer's output routines into a document of
-// the module and drives it in the order a host keeps: entry table, block,
-// stream, routines, open, section, reads, close.
+// render.cpp: one document through the host kit, each output routine call
+// handed to the Canvas, the metafile read where it lies.
 #include "render.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <memory>
+#include <new>
 
 namespace zrender {
 namespace {
 
-// What the routines reach through user word 1.
-struct Session {
-    Canvas* canvas = nullptr;
-    bool ended = false;
-    std::map<int32_t, int> failures;
+// The module's IO over the source: the kit seeks and tells through these.
+struct Cursor {
+    const Source* in = nullptr;
+    uint64_t pos = 0;
+
+    static int32_t Read(void* user, void* buf, uint32_t size, uint32_t* count) {
+        auto* c = static_cast<Cursor*>(user);
+        *count = 0;
+        const uint64_t left = c->pos < c->in->size ? c->in->size - c->pos : 0;
+        const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(size, left));
+        if (n != 0 && !c->in->readAt(c->pos, buf, n)) return -1;
+        c->pos += n;
+        *count = n;
+        return 0;
+    }
+    static int32_t Seek(void* user, int64_t offset, int32_t whence) {
+        auto* c = static_cast<Cursor*>(user);
+        const int64_t from = whence == 0 ? 0 : whence == 1 ? static_cast<int64_t>(c->pos)
+                                                           : static_cast<int64_t>(c->in->size);
+        if (whence < 0 || whence > 2 || from + offset < 0) return -1;
+        c->pos = static_cast<uint64_t>(from + offset);
+        return 0;
+    }
+    static int64_t Tell(void* user) { return static_cast<int64_t>(static_cast<Cursor*>(user)->pos); }
 };
 
-Canvas& C(void* u1) { return *static_cast<Session*>(u1)->canvas; }
+// What the callback reaches.
+struct Session {
+    Canvas* canvas = nullptr;
+    zora_doc* doc = nullptr;
+    const Source* in = nullptr;
+    std::map<int32_t, int> failures;
+    bool outOfMemory = false;
+};
 
-void RtEmitChar(uint32_t code, void* u1, void*) { C(u1).EmitChar(code); }
-void RtEmitSpecial(uint32_t code, void* u1, void*) { C(u1).EmitSpecial(code); }
-int32_t RtSignalBreak(int32_t code, int32_t, void* u1, void*) {
-    if (code == ZORA_BREAK_EOF) {
-        static_cast<Session*>(u1)->ended = true;
-        return 1;
-    }
-    return 0;
-}
-void RtDeclareSection(int32_t, int32_t, int32_t, void*, void*) {}
-void RtFail(int32_t code, void* u1, void*) { ++static_cast<Session*>(u1)->failures[code]; }
-void RtPaletteBegin(void*, void*) {}
-void RtPaletteColor(int32_t, int32_t, int32_t, void*, void*) {}
-void RtPaletteEnd(void*, void*) {}
-void RtFontFace(uint32_t family, const char* face, void* u1, void*) { C(u1).FontFace(family, face); }
-void RtGraphicsHeader(const void* h, void* u1, void*) {
-    C(u1).GraphicsHeader(static_cast<const uint8_t*>(h));
-}
-void RtDraw(uint32_t code, uint32_t size, const void* p, void* u1, void*) {
-    C(u1).Draw(code, size, static_cast<const uint8_t*>(p));
-}
-void RtAttr(uint32_t code, uint32_t size, const void* p, void* u1, void*) {
-    C(u1).Attr(code, size, static_cast<const uint8_t*>(p));
-}
-void RtImageInfo(const void* r, void* u1, void*) { C(u1).ImageInfo(static_cast<const uint8_t*>(r)); }
-void RtImageHeader(const void* h, void* u1, void*) { C(u1).ImageHeader(static_cast<const uint8_t*>(h)); }
-void RtObjectBegin(uint32_t kind, uint32_t index, uint32_t, void* u1, void*) { C(u1).ObjectBegin(kind, index); }
-void RtObjectEnd(uint32_t, uint32_t, void*, void*) {}
-void RtPlaceObject(uint32_t, uint32_t index, const void* p, void* u1, void*) {
-    C(u1).PlaceObject(index, static_cast<const uint8_t*>(p));
-}
-void RtCharSet(uint32_t id, void* u1, void*) { C(u1).CharSet(id); }
-void RtMonoPattern(uint32_t, uint32_t, uint32_t, const void* block, uint32_t* id, void* u1, void*) {
-    const uint32_t v = C(u1).MonoPattern(static_cast<const uint8_t*>(block));
-    if (id != nullptr) *id = v;
-}
-void RtGradientBegin(uint32_t, const void* header, uint32_t* id, void* u1, void*) {
-    const uint32_t v = C(u1).GradientBegin(static_cast<const uint8_t*>(header));
-    if (id != nullptr) *id = v;
-}
-void RtImagePrepare(void*, void*, void*) {}
-void RtProperty(uint32_t code, uint32_t v1, uint32_t v2, uint32_t v3, void* u1, void*) {
-    C(u1).Property(code, v1, v2, v3);
-}
-void RtCharAttr(uint32_t code, uint32_t value, uint32_t flag, uint32_t, void* u1, void*) {
-    C(u1).CharAttr(code, value, flag);
-}
-void RtSpecialRef(uint32_t code, uint32_t base, uint32_t locator, void* u1, void*) {
-    C(u1).SpecialRef(code, base, locator);
-}
-void RtSpecialRefEnd(void*, void*) {}
-
-void Install(const host::Module& m, void* block) {
-    const struct {
-        uint16_t id;
-        void* fn;
-    } table[] = {
-        {ZORA_ID_SoEmitChar, reinterpret_cast<void*>(&RtEmitChar)},
-        {ZORA_ID_SoEmitSpecial, reinterpret_cast<void*>(&RtEmitSpecial)},
-        {ZORA_ID_SoSignalBreak, reinterpret_cast<void*>(&RtSignalBreak)},
-        {ZORA_ID_SoDeclareSection, reinterpret_cast<void*>(&RtDeclareSection)},
-        {ZORA_ID_SoFail, reinterpret_cast<void*>(&RtFail)},
-        {ZORA_ID_SoPaletteBegin, reinterpret_cast<void*>(&RtPaletteBegin)},
-        {ZORA_ID_SoPaletteColor, reinterpret_cast<void*>(&RtPaletteColor)},
-        {ZORA_ID_SoPaletteEnd, reinterpret_cast<void*>(&RtPaletteEnd)},
-        {ZORA_ID_SoFontFace, reinterpret_cast<void*>(&RtFontFace)},
-        {ZORA_ID_SoGraphicsHeader, reinterpret_cast<void*>(&RtGraphicsHeader)},
-        {ZORA_ID_SoDraw, reinterpret_cast<void*>(&RtDraw)},
-        {ZORA_ID_SoAttr, reinterpret_cast<void*>(&RtAttr)},
-        {ZORA_ID_SoImageInfo, reinterpret_cast<void*>(&RtImageInfo)},
-        {ZORA_ID_SoImageHeader, reinterpret_cast<void*>(&RtImageHeader)},
-        {ZORA_ID_SoObjectBegin, reinterpret_cast<void*>(&RtObjectBegin)},
-        {ZORA_ID_SoObjectEnd, reinterpret_cast<void*>(&RtObjectEnd)},
-        {ZORA_ID_SoPlaceObject, reinterpret_cast<void*>(&RtPlaceObject)},
-        {ZORA_ID_SoCharSet, reinterpret_cast<void*>(&RtCharSet)},
-        {ZORA_ID_SoMonoPattern, reinterpret_cast<void*>(&RtMonoPattern)},
-        {ZORA_ID_SoGradientBegin, reinterpret_cast<void*>(&RtGradientBegin)},
-        {ZORA_ID_SoImagePrepare, reinterpret_cast<void*>(&RtImagePrepare)},
-        {ZORA_ID_SoProperty, reinterpret_cast<void*>(&RtProperty)},
-        {ZORA_ID_SoCharAttr, reinterpret_cast<void*>(&RtCharAttr)},
-        {ZORA_ID_SoSpecialRef, reinterpret_cast<void*>(&RtSpecialRef)},
-        {ZORA_ID_SoSpecialRefEnd, reinterpret_cast<void*>(&RtSpecialRefEnd)},
-    };
-    for (const auto& t : table) m.VwSetSoRtn(t.id, t.fn, block);
+// Up to `length` bytes at `start`, cut at the end of the source.
+std::vector<uint8_t> Segment(const Source& in, uint64_t start, uint64_t length) {
+    if (start >= in.size) return {};
+    std::vector<uint8_t> out(static_cast<size_t>(std::min(length, in.size - start)));
+    if (!in.readAt(start, out.data(), out.size())) out.clear();
+    return out;
 }
 
-uint32_t Get32(const std::vector<uint8_t>& b, uint64_t at) {
-    if (at + 4 > b.size()) return 0;
-    uint32_t v;
-    std::memcpy(&v, b.data() + at, 4);
+uint32_t Get32(const Source& in, uint64_t at) {
+    uint32_t v = 0;
+    if (at + 4 > in.size || !in.readAt(at, &v, 4)) return 0;
     return v;
 }
 
-// A segment of the file, cut at its end.
-void AppendSegment(const std::vector<uint8_t>& file, uint64_t start, uint64_t length, std::vector<uint8_t>* out) {
-    if (start >= file.size()) return;
-    const uint64_t end = std::min<uint64_t>(file.size(), start + length);
-    out->insert(out->end(), file.begin() + static_cast<long>(start), file.begin() + static_cast<long>(end));
-}
-
 // The packed bitmap announced by (base, locator): read through the
-// module's sub-stream, or, when the module declines to open one, gathered
-// from the file by the record's own offsets.
-std::optional<PackedBitmap> ReadBitmap(const host::Module& m, void* stream, void* block,
-                                       const std::vector<uint8_t>& file, Canvas& canvas,
-                                       uint32_t base, uint32_t locator) {
-    const uint32_t cbBmi = Get32(file, uint64_t{locator} + 4), cbBits = Get32(file, uint64_t{locator} + 12);
+// module's image sub-stream, or, when the module declines to open one,
+// gathered from the file by the record's own offsets.
+std::optional<PackedBitmap> ReadBitmap(Session& s, uint32_t base, uint32_t locator) {
+    const Source& in = *s.in;
+    const uint32_t cbBmi = Get32(in, uint64_t{locator} + 4), cbBits = Get32(in, uint64_t{locator} + 12);
     PackedBitmap out;
-    void* obj = nullptr;
-    if (m.VwDoSpecial(stream, base, &obj, locator, 0, 0, block) == 0 && obj != nullptr) {
-        auto* io = static_cast<HostIo*>(obj);
+    zora_image* image = nullptr;
+    if (zora_image_open(s.doc, base, locator, &image) == ZORA_KIT_OK) {
         std::vector<uint8_t> chunk(65536);
-        const size_t limit = 2 * file.size() + 4096;
+        const uint64_t limit = 2 * in.size + 4096;
         for (;;) {
             uint32_t got = 0;
-            if (io->read(io, chunk.data(), static_cast<uint32_t>(chunk.size()), &got) != 0 || got == 0) break;
-            got = std::min<uint32_t>(got, static_cast<uint32_t>(chunk.size()));
+            if (zora_image_read(image, chunk.data(), static_cast<uint32_t>(chunk.size()), &got) != ZORA_KIT_OK ||
+                got == 0)
+                break;
             out.bytes.insert(out.bytes.end(), chunk.begin(), chunk.begin() + got);
             if (out.bytes.size() > limit) break;
         }
-        io->close(io);
+        zora_image_close(image);
         // The bits are the stream's last cbBits bytes.
         out.bitsOffset = cbBits <= out.bytes.size() ? out.bytes.size() - cbBits
                                                     : ImpliedInfoLength(out.bytes.data(), out.bytes.size(), cbBmi);
         return out;
     }
-    canvas.Note("image read from the file: VwDoSpecial declined");
-    const uint32_t offBmi = Get32(file, locator), offBits = Get32(file, uint64_t{locator} + 8);
-    AppendSegment(file, uint64_t{base} + offBmi, cbBmi, &out.bytes);
+    s.canvas->Note("image read from the file: VwDoSpecial declined");
+    const uint32_t offBmi = Get32(in, locator), offBits = Get32(in, uint64_t{locator} + 8);
+    out.bytes = Segment(in, uint64_t{base} + offBmi, cbBmi);
     out.bitsOffset = out.bytes.size();
-    AppendSegment(file, uint64_t{base} + offBits, cbBits, &out.bytes);
+    const std::vector<uint8_t> bits = Segment(in, uint64_t{base} + offBits, cbBits);
+    out.bytes.insert(out.bytes.end(), bits.begin(), bits.end());
     if (out.bytes.empty()) return std::nullopt;
     return out;
+}
+
+uint32_t U(int32_t v) { return static_cast<uint32_t>(v); }
+
+int32_t Dispatch(Session& s, uint32_t routine, const int32_t* a, const uint8_t* p, uint32_t n) {
+    Canvas& c = *s.canvas;
+    switch (routine) {
+        case ZORA_ID_SoEmitChar: c.EmitChar(U(a[0])); break;
+        case ZORA_ID_SoEmitSpecial: c.EmitSpecial(U(a[0])); break;
+        case ZORA_ID_SoFail: ++s.failures[a[0]]; break;
+        case ZORA_ID_SoFontFace: c.FontFace(U(a[0]), p ? std::string(reinterpret_cast<const char*>(p), n).c_str() : ""); break;
+        case ZORA_ID_SoCharSet: c.CharSet(U(a[0])); break;
+        case ZORA_ID_SoDraw: c.Draw(U(a[0]), n, p); break;
+        case ZORA_ID_SoAttr: c.Attr(U(a[0]), n, p); break;
+        case ZORA_ID_SoObjectBegin: c.ObjectBegin(U(a[0]), U(a[1])); break;
+        case ZORA_ID_SoProperty: c.Property(U(a[0]), U(a[1]), U(a[2]), U(a[3])); break;
+        case ZORA_ID_SoCharAttr: c.CharAttr(U(a[0]), U(a[1]), U(a[2])); break;
+        case ZORA_ID_SoSpecialRef: c.SpecialRef(U(a[0]), U(a[1]), U(a[2])); break;
+        // The fixed records: the kit passes each at its full size.
+        case ZORA_ID_SoGraphicsHeader: if (p) c.GraphicsHeader(p); break;
+        case ZORA_ID_SoImageInfo: if (p) c.ImageInfo(p); break;
+        case ZORA_ID_SoImageHeader: if (p) c.ImageHeader(p); break;
+        case ZORA_ID_SoPlaceObject: if (p) c.PlaceObject(U(a[1]), p); break;
+        case ZORA_ID_SoMonoPattern: return p ? static_cast<int32_t>(c.MonoPattern(p)) : 0;
+        case ZORA_ID_SoGradientBegin: return p ? static_cast<int32_t>(c.GradientBegin(p)) : 0;
+        default: break;  // the kit answers SoSignalBreak; the rest draws nothing
+    }
+    return 0;
+}
+
+// The kit's one callback. A picture too large for memory ends the drawing
+// with a message: nothing may unwind through the module.
+int32_t OnCall(void* user, uint32_t routine, const int32_t* ints, uint32_t, const uint8_t* bytes, uint32_t nbytes) {
+    auto* s = static_cast<Session*>(user);
+    if (s->outOfMemory) return 0;
+    try {
+        return Dispatch(*s, routine, ints, bytes, nbytes);
+    } catch (const std::bad_alloc&) {
+        s->outOfMemory = true;
+        return 0;
+    }
 }
 
 std::string Lower(std::string s) {
@@ -164,12 +149,24 @@ std::string Lower(std::string s) {
 
 bool FormatOfPath(const std::string& path, Format* format) {
     const size_t dot = path.rfind('.');
-    const std::string ext = dot == std::string::npos ? "" : Lower(path.substr(dot));
-    if (ext == ".png") *format = Format::Png;
-    else if (ext == ".svg") *format = Format::Svg;
-    else if (ext == ".pdf") *format = Format::Pdf;
+    return dot != std::string::npos && FormatOfName(path.substr(dot + 1), format);
+}
+
+bool FormatOfName(const std::string& name, Format* format) {
+    const std::string n = Lower(name);
+    if (n == "png") *format = Format::Png;
+    else if (n == "svg") *format = Format::Svg;
+    else if (n == "pdf") *format = Format::Pdf;
     else return false;
     return true;
+}
+
+const char* ExtensionOf(Format format) {
+    switch (format) {
+        case Format::Svg: return ".svg";
+        case Format::Pdf: return ".pdf";
+        default: return ".png";
+    }
 }
 
 bool ParseColor(const std::string& text, uint32_t* argb) {
@@ -188,104 +185,97 @@ bool ParseColor(const std::string& text, uint32_t* argb) {
     return true;
 }
 
-RenderResult RenderFile(const std::string& modulePath, const std::string& file, const CanvasSetup& setup) {
+RenderResult Render(zora_kit* kit, const Source& in, const CanvasSetup& setup) {
     RenderResult r;
-    host::Module m;
-    std::string why;
-    if (!host::ModuleLoad(modulePath, &m, &why)) {
+    zora_doc* doc = nullptr;
+    if (zora_doc_new(kit, &doc) != ZORA_KIT_OK) {
         r.status = Status::NoModule;
-        r.error = "cannot load the module: " + why;
-        return r;
-    }
-    r = RenderWith(m, file, setup);
-    host::ModuleUnload(&m);
-    return r;
-}
-
-RenderResult RenderWith(const host::Module& m, const std::string& file, const CanvasSetup& setup) {
-    RenderResult r;
-    std::string why;
-    host::IoObject* io = host::IoFromFile(file, true, &why);
-    if (io == nullptr) {
-        r.status = Status::CannotOpen;
-        r.error = "cannot open " + file + ": " + why;
-        return r;
-    }
-    std::ifstream in(file, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-
-    host::OptSetBufferKb(std::nullopt);
-    void* table[ZORA_RTN_TABLE_SLOTS] = {};
-    m.VwGetRtns(table, ZORA_RTN_TABLE_SLOTS);
-    void* block = m.VwAllocProc();
-    void* stream = nullptr;
-    if (block != nullptr) m.VwLocalUp(&io->io, &stream, block);
-    if (stream == nullptr) {
-        if (block != nullptr) m.VwFreeProc(block);
-        host::IoDestroy(io);
-        r.status = Status::NoMemory;
-        r.error = "host memory exhausted";
+        r.error = std::string("no module: ") + zora_last_message();
         return r;
     }
     Session session;
-    Canvas* canvasPtr = nullptr;
-    const std::vector<uint8_t>& fileBytes = bytes;
-    BitmapSource source = [&m, stream, block, &fileBytes, &canvasPtr](uint32_t base, uint32_t locator) {
-        return ReadBitmap(m, stream, block, fileBytes, *canvasPtr, base, locator);
-    };
-    Canvas canvas(setup, source, bytes);
-    canvasPtr = &canvas;
-    session.canvas = &canvas;
-    Install(m, block);
-    m.VwSetUser(&session, nullptr, block);
+    session.doc = doc;
+    session.in = &in;
+    auto canvas = std::make_unique<Canvas>(
+        setup, [&session](uint32_t base, uint32_t locator) { return ReadBitmap(session, base, locator); },
+        [&in](uint32_t offset, uint32_t length) { return Segment(in, offset, length); });
+    session.canvas = canvas.get();
+    zora_doc_on_all(doc, &OnCall, &session);
 
-    uint8_t fileInfo[256] = {};
-    const int32_t open = m.VwStreamOpen(stream, 0, 0, fileInfo, block);
-    r.status = open == 0 ? Status::Ok : open == ZORA_NOT_EMF ? Status::NotEmf : open == ZORA_NO_MEMORY ? Status::NoMemory : Status::Failed;
-    if (open == 0 && m.VwStreamSection(stream, block) == 0) {
-        std::optional<uint32_t> previous;
-        for (int i = 0; i < 1000000; ++i) {
-            const int32_t rr = m.VwStreamRead(stream, block);
-            if (rr != 0) {
-                r.status = rr == ZORA_NO_MEMORY ? Status::NoMemory : Status::Failed;
-                r.error = rr == ZORA_NO_MEMORY ? "host memory exhausted" : "VwStreamRead answered " + std::to_string(rr);
-                break;
-            }
-            uint8_t state[ZORA_RESUME_STATE_SIZE] = {};
-            m.VwGetData(state, block);
-            uint32_t resume = 0;
-            std::memcpy(&resume, state, 4);
-            if (session.ended || (previous && *previous == resume)) break;
-            previous = resume;
-        }
+    Cursor cursor{&in, 0};
+    int k = zora_doc_open_io(doc, &Cursor::Read, &Cursor::Seek, &Cursor::Tell, &cursor);
+    if (k == ZORA_KIT_OK) k = zora_doc_read_all(doc);
+    const std::string message = k == ZORA_KIT_OK ? "" : zora_last_message();
+    zora_doc_free(doc);
+
+    switch (k) {
+        case ZORA_KIT_OK: r.status = Status::Ok; break;
+        case ZORA_KIT_E_NOT_EMF: r.status = Status::NotEmf, r.error = in.name + " is not an Enhanced Metafile"; break;
+        case ZORA_KIT_E_NO_MEMORY: r.status = Status::NoMemory, r.error = "host memory exhausted"; break;
+        default: r.status = Status::Failed, r.error = in.name + ": " + message;
     }
-    m.VwStreamClose(stream, 0, block);
-    HostIo* back = nullptr;
-    m.VwLocalDown(stream, &back);
-    m.VwFreeProc(block);
-    host::IoDestroy(io);
-
-    if (r.status == Status::NotEmf) r.error = file + " is not an Enhanced Metafile";
-    else if (r.status == Status::NoMemory && r.error.empty()) r.error = "host memory exhausted";
-    else if (r.status == Status::Failed && r.error.empty()) r.error = file + ": VwStreamOpen answered " + std::to_string(open);
+    if (session.outOfMemory) {
+        r.status = Status::NoMemory;
+        r.error = in.name + ": out of memory while drawing";
+    }
+    std::string why;
     // What was drawn is written also when the module stopped early.
-    if (canvas.Started()) {
-        if (!canvas.Finish(&why) && r.status == Status::Ok) {
-            r.status = Status::Failed;
+    if (canvas->Started() && r.status != Status::NoMemory) {
+        if (!canvas->Finish(&why) && (r.status == Status::Ok || canvas->WriteFailed())) {
+            r.status = canvas->WriteFailed() ? Status::WriteFailed : Status::Failed;
             r.error = why;
         }
+    } else if (!canvas->SurfaceError().empty()) {
+        r.status = Status::Failed;
+        r.error = canvas->SurfaceError();
     } else if (r.status == Status::Ok) {
         r.status = Status::Failed;
-        r.error = file + ": the module sent no graphics header";
+        r.error = in.name + ": the module sent no graphics header";
     }
-    r.width = canvas.Width();
-    r.height = canvas.Height();
-    if (setup.format == Format::Memory) r.pixels = canvas.Pixels();
-    r.notes = canvas.Notes();
+    r.width = canvas->Width();
+    r.height = canvas->Height();
+    if (setup.format == Format::Memory) r.pixels = canvas->Pixels();
+    r.notes = canvas->Notes();
     for (const auto& [code, count] : session.failures) {
         r.notes["the module reported failure " + std::to_string(code)] = count;
         (code == ZORA_FAIL_INPUT ? r.inputFailures : r.otherFailures) += count;
     }
+    return r;
+}
+
+RenderResult RenderFile(zora_kit* kit, const std::string& path, const CanvasSetup& setup) {
+    RenderResult r;
+    r.status = Status::CannotOpen;
+    // O_NONBLOCK: opening a FIFO must not wait for a writer.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        r.error = "cannot open " + path + ": " + std::strerror(errno);
+        if (fd >= 0) close(fd);
+        return r;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        r.error = "cannot open " + path + ": " +
+                  (S_ISDIR(st.st_mode) ? std::string(std::strerror(EISDIR))
+                                       : "not a regular file (the module needs a file it can seek in)");
+        close(fd);
+        return r;
+    }
+    Source in;
+    in.name = path;
+    in.size = static_cast<uint64_t>(st.st_size);
+    in.readAt = [fd](uint64_t at, void* buf, size_t n) {
+        auto* p = static_cast<uint8_t*>(buf);
+        while (n > 0) {
+            const ssize_t got = pread(fd, p, n, static_cast<off_t>(at));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return false;
+            p += got, at += static_cast<uint64_t>(got), n -= static_cast<size_t>(got);
+        }
+        return true;
+    };
+    r = Render(kit, in, setup);
+    close(fd);
     return r;
 }
 

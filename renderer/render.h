@@ -1,18 +1,24 @@
-// render.h: the renderer host. It drives one metafile through
-// zorez_ora.so with output routines of its own and draws what they
-// describe, to a PNG, SVG or PDF file or to pixels in memory.
+// render.h: the renderer host. It drives one metafile through the host kit
+// (include/zorez_ora/host_kit.h, the one driver every host of the project
+// uses) with a callback that hands each output routine call to a Canvas, and
+// writes the picture to a PNG, SVG or PDF stream or keeps it in memory.
+//
+// The metafile is never copied whole: the module reads it through its
+// stream, images come through the module's image sub-stream, and image
+// pattern brushes are read by their offset when a fill needs them.
 #ifndef ZORA_RENDERER_RENDER_H
 #define ZORA_RENDERER_RENDER_H
 
+#include <functional>
 #include <map>
 #include <string>
 
 #include "canvas.h"
-#include "host.h"
+#include "zorez_ora/host_kit.h"
 
 namespace zrender {
 
-enum class Status { Ok, CannotOpen, NotEmf, NoMemory, NoModule, Failed };
+enum class Status { Ok, CannotOpen, NotEmf, NoMemory, NoModule, Failed, WriteFailed };
 
 struct RenderResult {
     Status status = Status::Failed;
@@ -25,15 +31,28 @@ struct RenderResult {
     int inputFailures = 0, otherFailures = 0;
 };
 
+// The bytes of a metafile where they lie: `size` bytes, of which readAt
+// copies n from offset `at` (false when they cannot all be had).
+struct Source {
+    std::string name;  // for messages
+    uint64_t size = 0;
+    std::function<bool(uint64_t at, void* buf, size_t n)> readAt;
+};
+
 // The output format named by a file's extension (.png, .svg, .pdf).
 bool FormatOfPath(const std::string& path, Format* format);
+// The format named by --format (png, svg, pdf).
+bool FormatOfName(const std::string& name, Format* format);
+const char* ExtensionOf(Format format);  // ".png", ".svg", ".pdf"
 
-// Renders `file` with the module at `modulePath`. setup.format and
-// setup.path say where the picture goes.
-RenderResult RenderFile(const std::string& modulePath, const std::string& file, const CanvasSetup& setup);
+// Renders the source with the kit's module. For Png, Svg and Pdf the picture
+// goes to setup.write (see CanvasSetup); a write that fails is reported as
+// Status::WriteFailed.
+RenderResult Render(zora_kit* kit, const Source& in, const CanvasSetup& setup);
 
-// The same with a module already loaded.
-RenderResult RenderWith(const host::Module& m, const std::string& file, const CanvasSetup& setup);
+// The same for a regular file, read by offset as the module asks (a FIFO or
+// a device is refused: the module seeks, and such an input may never end).
+RenderResult RenderFile(zora_kit* kit, const std::string& path, const CanvasSetup& setup);
 
 // Parses a colour for --background: #RRGGBB, #AARRGGBB, white, black or
 // none (transparent). Returns false for anything else.

@@ -74,11 +74,21 @@ fi
 
 case "$what" in
   demo)
-    # Only what demo runs: the module, the host kit, emfhost and the sample.
+    # Only what demo runs: the module, the host kit, emfhost and the sample;
+    # emfhost render too when cairo, Pango, libpng and libjpeg are there
+    # (the renderer's tests stay out with the others).
+    render=OFF
+    if command -v pkg-config >/dev/null 2>&1 && pkg-config --exists cairo pangocairo libpng libjpeg; then
+      render=ON
+    fi
     cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DZORA_TESTS=OFF -DZORA_RENDER=OFF -DZORA_BENCH=OFF >/dev/null
+      -DZORA_TESTS=OFF -DZORA_RENDER=$render -DZORA_BENCH=OFF >/dev/null
     cmake --build "$build" --target emfhost zora_sample
     "$build/bin/emfhost" dump
+    if [ "$render" = ON ]; then
+      "$build/bin/emfhost" render "$build/bin/sample.emf" -o "$build/sample.png"
+      echo "drawn: $build/sample.png"
+    fi
     ;;
   test)
     cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

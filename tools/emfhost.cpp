@@ -23,7 +23,9 @@ const char kUsage[] =
     "  info FILE...       what each file's header and records say\n"
     "  images FILE...     write each placed image (--outdir DIR)\n"
     "  text FILE...       print the text of each file in reading order\n"
-    "  render FILE -o OUT draw FILE to OUT (.png, .svg, .pdf)\n"
+    "  render FILE -o OUT draw FILE to OUT (.png, .svg, .pdf; - for standard\n"
+    "                     output, with --format)\n"
+    "  render -d DIR FILE...  draw each FILE to DIR/STEM.png (--format, -j N)\n"
     "\n"
     "FILE - reads standard input. emfhost COMMAND --help lists the command's\n"
     "options. Exit codes: 0 done, 2 usage, 3 cannot open an input, 4 not an\n"
@@ -36,6 +38,7 @@ const emfhost::CommandSpec* SpecOf(const std::string& name) {
     if (name == "info") return &emfhost::InfoSpec();
     if (name == "images") return &emfhost::ImagesSpec();
     if (name == "text") return &emfhost::TextSpec();
+    if (name == "render") return &emfhost::RenderSpec();
     return nullptr;
 }
 
@@ -53,22 +56,6 @@ int Version(const std::string& module) {
     std::printf("  file type %u, \"%s\"\n", type, emfhost::Escaped(name).c_str());
     zora_kit_free(kit);
     return emfhost::FlushStdout() ? emfhost::kOk : emfhost::kWriteError;
-}
-
-// render parses its whole command line itself: the module emfhost would load
-// goes to it as --module (a --module among render's own options wins).
-int Render(int argc, char** argv, int at, std::string module) {
-    std::string tried;
-    if (module.empty()) module = emfhost::FindModule(&tried);
-    std::vector<char*> args = {argv[0]};
-    for (int i = at; i < argc; ++i) args.push_back(argv[i]);
-    std::string flag = "--module";
-    if (!module.empty()) {
-        args.insert(args.begin() + 1, flag.data());
-        args.insert(args.begin() + 2, module.data());
-    }
-    args.push_back(nullptr);
-    return emfhost::RunRender(static_cast<int>(args.size()) - 1, args.data());
 }
 
 }  // namespace
@@ -101,11 +88,6 @@ int Main(int argc, char** argv) {
     if (command == "help") {
         if (i + 1 >= argc) return std::fputs(kUsage, stdout), emfhost::kOk;
         const std::string topic = argv[i + 1];
-        if (topic == "render") {
-            char self[] = "emfhost", render[] = "render", help[] = "--help";
-            char* args[] = {self, render, help, nullptr};
-            return emfhost::RunRender(3, args);
-        }
         const emfhost::CommandSpec* spec = SpecOf(topic);
         if (spec == nullptr)
             return emfhost::Report(emfhost::kUsage, "no command " + topic +
@@ -113,7 +95,7 @@ int Main(int argc, char** argv) {
         std::fputs(emfhost::HelpOf(*spec).c_str(), stdout);
         return emfhost::FlushStdout() ? emfhost::kOk : emfhost::kWriteError;
     }
-    if (command == "render") return Render(argc, argv, i, module);
+    if (command == "render") return emfhost::RunRender(argc - i, argv + i, module);
     if (command == "trace") return emfhost::RunTrace(argc - i, argv + i, module);
     if (command == "dump") return emfhost::RunDump(argc - i, argv + i, module);
     if (command == "images") return emfhost::RunImages(argc - i, argv + i, module);

@@ -105,6 +105,18 @@ int OpenInput(zora_doc* doc, const Input& in);
 // The exit code and message for a kit result of opening or reading.
 int FailWith(int kitResult, const Input& in);
 
+// The records of an input walked by their headers alone (emfhost_info.cpp):
+// the count of each type, the EMR_COMMENT records that carry EMF+, and
+// where and why the walk ended.
+struct RecordWalk {
+    std::map<uint32_t, uint64_t> counts;
+    uint64_t records = 0, emfPlus = 0;
+    std::string end;
+};
+RecordWalk WalkRecords(const Input& in);
+// What info and render say of an input with EMF+ comment records.
+std::string EmfPlusNote(uint64_t comments);
+
 // Applies --buffer-kb, --io32, --break-answer, --eof-answer.
 void ApplyAnswers(zora_doc* doc, const Parsed& p);
 
@@ -117,15 +129,14 @@ int RunDump(int argc, char** argv, const std::string& module);
 int RunInfo(int argc, char** argv);
 int RunImages(int argc, char** argv, const std::string& module);
 int RunText(int argc, char** argv, const std::string& module);
-// emfhost render FILE -o OUT [OPTIONS] (emfhost_render.cpp): parses its own
-// command line, argv as main received it. Returns the exit code.
-int RunRender(int argc, char** argv);
+int RunRender(int argc, char** argv, const std::string& module);
 
 const CommandSpec& TraceSpec();
 const CommandSpec& DumpSpec();
 const CommandSpec& InfoSpec();
 const CommandSpec& ImagesSpec();
 const CommandSpec& TextSpec();
+const CommandSpec& RenderSpec();  // emfhost_render.cpp, or emfhost_norender.cpp
 
 // ---- Describing calls (emfhost_dump.cpp, emfhost_text.cpp) ----------------------
 // One line for people describing a recorded call (or a host step).

@@ -97,63 +97,72 @@ void PrintHeader(const Bytes& b) {
     if (!d.empty()) std::printf("  description     \"%s\"\n", d.c_str());
 }
 
+}  // namespace
+
 // Walks the record headers through bounded reads of the input, counting
 // records by type and EMR_COMMENT records that carry EMF+ ("EMF+" after the
 // data size).
-void WalkRecords(const Input& in) {
-    std::map<uint32_t, uint64_t> counts;
-    uint64_t at = 0, records = 0, emfPlus = 0;
-    std::string end;
+RecordWalk WalkRecords(const Input& in) {
+    RecordWalk w;
+    uint64_t at = 0;
     const uint64_t size = in.size;
     for (;;) {
         if (at == size) {
-            end = "the file ends without EMR_EOF";
+            w.end = "the file ends without EMR_EOF";
             break;
         }
         uint8_t h[16] = {};
         if (at + 8 > size || !in.ReadAt(at, h, 8)) {
-            end = "stopped at offset " + std::to_string(at) + ": " + std::to_string(size - at) +
-                  " bytes left, too few for a record header";
+            w.end = "stopped at offset " + std::to_string(at) + ": " + std::to_string(size - at) +
+                    " bytes left, too few for a record header";
             break;
         }
         uint32_t type, rsize;
         std::memcpy(&type, h, 4);
         std::memcpy(&rsize, h + 4, 4);
         if (rsize < 8) {
-            end = "stopped at offset " + std::to_string(at) + ": record size " +
-                  std::to_string(rsize) + " is below 8";
+            w.end = "stopped at offset " + std::to_string(at) + ": record size " + std::to_string(rsize) +
+                    " is below 8";
             break;
         }
         if (at + rsize > size) {
-            end = "stopped at offset " + std::to_string(at) + ": a record of " +
-                  std::to_string(rsize) + " bytes runs past the end of the file";
+            w.end = "stopped at offset " + std::to_string(at) + ": a record of " + std::to_string(rsize) +
+                    " bytes runs past the end of the file";
             break;
         }
         if (type == kComment && rsize >= 16 && in.ReadAt(at + 8, h + 8, 8)) {
             uint32_t tag;
             std::memcpy(&tag, h + 12, 4);
-            if (tag == kEmfPlusTag) ++emfPlus;
+            if (tag == kEmfPlusTag) ++w.emfPlus;
         }
-        ++counts[type];
-        ++records;
+        ++w.counts[type];
+        ++w.records;
         at += rsize;
         if (type == 14) {
-            end = "EMR_EOF ends at offset " + std::to_string(at);
-            if (at < size) end += "; " + std::to_string(size - at) + " bytes follow it";
+            w.end = "EMR_EOF ends at offset " + std::to_string(at);
+            if (at < size) w.end += "; " + std::to_string(size - at) + " bytes follow it";
             break;
         }
     }
-    std::printf("records: %llu\n", static_cast<unsigned long long>(records));
-    for (const auto& [type, n] : counts) {
+    return w;
+}
+
+std::string EmfPlusNote(uint64_t comments) {
+    return std::to_string(comments) + " comment records carry EMF+ drawing, which the module does not "
+           "describe: what only EMF+ draws stays blank";
+}
+
+namespace {
+
+void PrintWalk(const RecordWalk& w) {
+    std::printf("records: %llu\n", static_cast<unsigned long long>(w.records));
+    for (const auto& [type, n] : w.counts) {
         const char* name = RecordName(type);
         const std::string label = name ? name : "type " + std::to_string(type);
         std::printf("  %3u %-28s %6llu\n", type, label.c_str(), static_cast<unsigned long long>(n));
     }
-    std::printf("%s\n", end.c_str());
-    if (emfPlus != 0)
-        std::printf("EMF+: %llu comment records carry EMF+ drawing, which the module does not "
-                    "describe: what only EMF+ draws stays blank\n",
-                    static_cast<unsigned long long>(emfPlus));
+    std::printf("%s\n", w.end.c_str());
+    if (w.emfPlus != 0) std::printf("EMF+: %s\n", EmfPlusNote(w.emfPlus).c_str());
 }
 
 int InfoOne(const std::string& name) {
@@ -177,7 +186,7 @@ int InfoOne(const std::string& name) {
     }
     std::printf("file: %s (%llu bytes)\n", in.Shown().c_str(), static_cast<unsigned long long>(in.size));
     PrintHeader(b);
-    WalkRecords(in);
+    PrintWalk(WalkRecords(in));
     return kOk;
 }
 

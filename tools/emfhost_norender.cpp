@@ -1,19 +1,28 @@
 // emfhost_norender.cpp: render in a build without the renderer (ZORA_RENDER
 // off: cairo, Pango, libpng or libjpeg were not there).
 #include <cstdio>
-#include <cstring>
 
 #include "emfhost.h"
 
 namespace emfhost {
 
-int RunRender(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::puts("usage: emfhost render FILE -o OUT\n\n"
-                      "This emfhost was built without rendering (ZORA_RENDER off).");
-            return kOk;
-        }
+const CommandSpec& RenderSpec() {
+    static const CommandSpec spec{
+        "render", "[OPTIONS] FILE -o OUT | --outdir DIR FILE...",
+        "This emfhost was built without rendering (ZORA_RENDER off): rebuild with\n"
+        "cairo, Pango, libpng and libjpeg installed.",
+        {{"help", 'h', OptionSpec::kFlag, "show this help"}}, 0, SIZE_MAX};
+    return spec;
+}
+
+int RunRender(int argc, char** argv, const std::string&) {
+    Parsed p;
+    // Whatever the options, the answer is the same; only --help differs.
+    ParseCommand(RenderSpec(), argc, argv, &p);
+    if (p.help) {
+        std::fputs(HelpOf(RenderSpec()).c_str(), stdout);
+        return FlushStdout() ? kOk : kWriteError;
+    }
     return Report(kFailed, "this emfhost was built without rendering: rebuild with cairo, Pango, "
                          "libpng and libjpeg installed (ZORA_RENDER=ON)");
 }

@@ -256,6 +256,29 @@ Picture Flipped() {
 
 }  // namespace
 
+Picture ClippedImages() {
+    Writer w = Begin();
+    // Bitmaps inside a clip path (kept as a path), then inside a union of
+    // two (kept as a mask).
+    for (uint32_t mode : {5u, 2u}) {
+        w.Record(emfw::EMR_BEGINPATH, {});
+        w.Ellipse({10, 10, 190, 190});
+        w.Record(emfw::EMR_ENDPATH, {});
+        w.Record(emfw::EMR_SELECTCLIPPATH, {5});
+        w.Record(emfw::EMR_BEGINPATH, {});
+        w.Rectangle({0, 90, 200, 110});
+        w.Record(emfw::EMR_ENDPATH, {});
+        w.Record(emfw::EMR_SELECTCLIPPATH, {mode});
+        Bitmap(w, 0, 0, 200, 100, 2, 2, 24, 0, {},
+               {0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0, 0, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0, 0});
+        Bitmap(w, 0, 100, 200, 100, 4, 4, 1, 0, {0x00000000, 0x00FFFFFF},
+               {0xA0, 0, 0, 0, 0x50, 0, 0, 0, 0xA0, 0, 0, 0, 0x50, 0, 0, 0});
+        w.Record(emfw::EMR_RESTOREDC, {static_cast<uint32_t>(-1)});
+    }
+    w.Eof();
+    return {"clipped-images", w.Bytes()};
+}
+
 std::vector<Picture> All() { return {Shapes(), Clipping(), Texts(), Images(), Mapping(), Flipped()}; }
 
 }  // namespace pictures

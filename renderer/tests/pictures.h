@@ -15,6 +15,8 @@ struct Picture {
 };
 
 std::vector<Picture> All();
+// Bitmaps under clip paths and clip masks, for the vector outputs.
+Picture ClippedImages();
 
 }  // namespace pictures
 

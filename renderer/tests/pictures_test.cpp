@@ -21,11 +21,10 @@ namespace fs = std::filesystem;
 class Pictures : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        std::string why;
-        ASSERT_TRUE(host::ModuleLoad(ZORA_MODULE_PATH, &module_, &why)) << why;
+        ASSERT_EQ(zora_kit_load(ZORA_MODULE_PATH, &module_), ZORA_KIT_OK) << zora_last_message();
         fs::create_directories(ZORA_OUTPUT_DIR);
     }
-    static void TearDownTestSuite() { host::ModuleUnload(&module_); }
+    static void TearDownTestSuite() { zora_kit_free(module_); }
 
     // The written metafiles describe a reference device of 81 pixels per
     // inch: at that resolution a logical unit is a pixel times the scale.
@@ -33,12 +32,12 @@ protected:
         CanvasSetup setup;
         setup.dpi = 81;
         setup.scale = scale;
-        return RenderWith(module_, file, setup);
+        return RenderFile(module_, file, setup);
     }
 
-    static host::Module module_;
+    static zora_kit* module_;
 };
-host::Module Pictures::module_;
+zora_kit* Pictures::module_ = nullptr;
 
 cairo_surface_t* Surface(const Image& img) {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img.width, img.height);
@@ -147,7 +146,7 @@ TEST_F(Pictures, PicturesAre96PixelsPerInchUnlessTold) {
     for (const Case& c : cases) {
         CanvasSetup setup;
         setup.dpi = c.dpi;
-        const RenderResult r = RenderWith(module_, file, setup);
+        const RenderResult r = RenderFile(module_, file, setup);
         EXPECT_EQ(r.width, c.side) << "dpi " << c.dpi;
         EXPECT_EQ(r.height, c.side) << "dpi " << c.dpi;
     }
@@ -190,7 +189,7 @@ TEST_F(Pictures, EveryCorpusFileRendersWithoutACrash) {
         for (const auto& e : fs::directory_iterator(corpus / folder)) {
             CanvasSetup setup;
             setup.width = 256;
-            const RenderResult r = RenderWith(module_, e.path().string(), setup);
+            const RenderResult r = RenderFile(module_, e.path().string(), setup);
             if (std::string(folder) != "corrupted") {
                 EXPECT_EQ(r.status, Status::Ok) << e.path() << ": " << r.error;
             }

@@ -1,65 +1,10 @@
 // emfhost's command line, run as a user runs it: each option's behaviour and
 // its error, the exit codes, standard input, several inputs, write errors.
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <regex>
-#include <string>
-#include <vector>
+#include "cli_fixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Result {
-    int code = -1;
-    std::string out, err;
-};
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class Cli : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("emfhost-cli-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    // emfhost ARGS (a shell fragment: redirections allowed), its exit code,
-    // standard output and standard error.
-    Result Run(const std::string& args) {
-        const std::string err = (dir_ / "stderr").string();
-        const std::string cmd = std::string(EMFHOST) + " " + args + " 2>" + err;
-        Result r;
-        FILE* p = popen(cmd.c_str(), "r");
-        char buf[65536];
-        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
-        const int status = pclose(p);
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-        r.err = ReadAll(err);
-        return r;
-    }
-    std::string Sample() const { return SAMPLE; }
-    fs::path dir_;
-};
-
-size_t Count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
+using namespace cli;
 
 TEST_F(Cli, VersionNamesToolKitAndModule) {
     const Result r = Run("--version");
@@ -73,7 +18,7 @@ TEST_F(Cli, VersionNamesToolKitAndModule) {
 }
 
 TEST_F(Cli, EachCommandHasItsOwnHelp) {
-    for (const std::string cmd : {"trace", "dump", "info", "images"}) {
+    for (const std::string cmd : {"trace", "dump", "info", "images", "render"}) {
         SCOPED_TRACE(cmd);
         const Result help = Run("help " + cmd), flag = Run(cmd + " --help"), letter = Run(cmd + " -h");
         EXPECT_EQ(help.code, 0);
@@ -83,7 +28,6 @@ TEST_F(Cli, EachCommandHasItsOwnHelp) {
     }
     EXPECT_NE(Run("help dump").out.find("--json"), std::string::npos);
     EXPECT_EQ(Run("help trace").out.find("--json"), std::string::npos);
-    EXPECT_EQ(Run("help render").code, 0);
     const Result unknown = Run("help frobnicate");
     EXPECT_EQ(unknown.code, 2);
     EXPECT_NE(unknown.err.find("no command frobnicate"), std::string::npos);

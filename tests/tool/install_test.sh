@@ -30,6 +30,10 @@ diff <("$p/bin/emfhost" trace "$sample") <("$build/bin/emfhost" trace "$sample")
 if [ "$render" = 1 ]; then
   "$p/bin/emfhost" render "$sample" -o "$tmp/sample.png"
   [ -s "$tmp/sample.png" ] || fail "installed render wrote nothing"
+  "$p/bin/emfhost" render -f png - -o - < "$sample" | cmp -s - "$tmp/sample.png" ||
+    fail "installed render from standard input to standard output differs"
+  "$p/bin/emfhost" render -j 2 -f pdf --outdir "$tmp/pictures" "$sample" - < "$sample"
+  [ -s "$tmp/pictures/sample.pdf" ] && [ -s "$tmp/pictures/stdin.pdf" ] || fail "installed render --outdir"
 fi
 
 # A copy elsewhere: the module through ZOREZ_ORA_MODULE, else a clear error.
@@ -37,6 +41,14 @@ mkdir "$tmp/elsewhere"
 cp "$p/bin/emfhost" "$tmp/elsewhere/"
 LD_LIBRARY_PATH=$p/lib ZOREZ_ORA_MODULE=$p/lib/zorez_ora/zorez_ora.so \
   "$tmp/elsewhere/emfhost" trace "$sample" > /dev/null || fail "ZOREZ_ORA_MODULE was not used"
+if [ "$render" = 1 ]; then
+  # render finds its module as every other command does.
+  LD_LIBRARY_PATH=$p/lib ZOREZ_ORA_MODULE=$p/lib/zorez_ora/zorez_ora.so \
+    "$tmp/elsewhere/emfhost" render "$sample" -o "$tmp/elsewhere.png" || fail "render did not use ZOREZ_ORA_MODULE"
+  rc=0
+  LD_LIBRARY_PATH=$p/lib "$tmp/elsewhere/emfhost" render "$sample" -o "$tmp/none.png" 2> /dev/null || rc=$?
+  [ "$rc" = 6 ] || fail "render without a module: exit $rc, not 6"
+fi
 rc=0
 LD_LIBRARY_PATH=$p/lib "$tmp/elsewhere/emfhost" trace "$sample" > /dev/null 2> "$tmp/err" || rc=$?
 [ "$rc" = 6 ] || fail "no module: exit $rc, not 6"

@@ -1,0 +1,231 @@
+// emfhost render run as a user runs it: each option's behaviour and its
+// error, several inputs, standard input and output, parallel conversions,
+// write errors and the files they must not leave behind.
+#include "cli_fixture.h"
+
+namespace {
+
+using namespace cli;
+
+class Render : public Cli {
+protected:
+    // The sample's picture with the options given, as -v describes it.
+    std::string SizeWith(const std::string& options) {
+        const Result r = Run("render -v " + options + " " + Sample() + " -o " + (dir_ / "size.png").string());
+        EXPECT_EQ(r.code, 0) << r.err;
+        const size_t colon = r.err.find(": ");
+        return colon == std::string::npos ? r.err : r.err.substr(colon + 2, r.err.find('\n') - colon - 2);
+    }
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string Text() {
+        std::ofstream(dir_ / "text.emf") << "plain text, not a metafile, long enough to have a header....";
+        return Path("text.emf");
+    }
+};
+
+TEST_F(Render, UsageMistakesExitTwoNamingTheValueAndTheRange) {
+    const std::string s = Sample(), o = " -o " + Path("x.png");
+    struct Case {
+        std::string args, message;
+    } cases[] = {
+        {"render", "render needs at least one FILE"},
+        {"render " + s, "render needs -o OUT or --outdir DIR"},
+        {"render " + s + o + " --outdir d", "give -o OUT or --outdir DIR, not both"},
+        {"render " + s + " " + s + o, "-o names one picture: with several inputs use --outdir DIR"},
+        {"render " + s + " -o x.txt", "OUT must end in .png, .svg or .pdf (or give --format): x.txt"},
+        {"render " + s + " -o -", "-o - needs --format png, svg or pdf"},
+        {"render --format=gif " + s + o, "--format: 'gif' is not one of png, svg, pdf"},
+        {"render --dpi=0 " + s + o, "--dpi: '0' is not a number from 1 to 10000"},
+        {"render --dpi abc " + s + o, "--dpi: 'abc' is not a number from 1 to 10000"},
+        {"render --scale=0 " + s + o, "--scale: '0' is not a number from 0.0001 to 10000"},
+        {"render --width 0 " + s + o, "--width: '0' is not a whole number from 1 to 16384"},
+        {"render --height=20000 " + s + o, "--height: '20000' is not a whole number from 1 to 16384"},
+        {"render --background=blue " + s + o,
+         "--background: 'blue' is not a colour (#RRGGBB, #AARRGGBB, white, black or none)"},
+        {"render -j 0 --outdir d " + s, "--jobs: '0' is not a whole number from 1 to 64"},
+        {"render --jobs=65 --outdir d " + s, "--jobs: '65' is not a whole number from 1 to 64"},
+        {"render --verbose=1 " + s + o, "option --verbose takes no value"},
+        {"render --frob " + s + o, "unknown option --frob"},
+        {"render -o", "option -o needs a value"},
+        {"render --outdir d - -", "standard input can be read only once"},
+        {"render --outdir d a/x.emf b/x.emf", "two inputs would both be written to d/x.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Result r = Run(c.args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "x.png"));
+}
+
+TEST_F(Render, SizeAndBackgroundOptionsTakeEitherForm) {
+    EXPECT_EQ(SizeWith(""), "119 x 119");  // 96 pixels per inch
+    EXPECT_EQ(SizeWith("--dpi=192"), "237 x 237");
+    EXPECT_EQ(SizeWith("--dpi 192"), "237 x 237");
+    EXPECT_EQ(SizeWith("--scale=2"), "237 x 237");
+    EXPECT_EQ(SizeWith("--width 300"), "300 x 300");
+    EXPECT_EQ(SizeWith("--height=50"), "50 x 50");
+    EXPECT_EQ(SizeWith("--width=300 --height 50"), "300 x 50");
+    const auto picture = [&](const std::string& options) {
+        EXPECT_EQ(Run("render " + options + " " + Sample() + " -o " + Path("bg.png")).code, 0);
+        return ReadAll(dir_ / "bg.png");
+    };
+    const std::string white = picture("");
+    EXPECT_EQ(picture("--background='#FFFFFF'"), white);
+    EXPECT_EQ(picture("--background '#ffffffff'"), white);
+    EXPECT_NE(picture("--background none"), white);
+    EXPECT_NE(picture("--background=black"), white);
+}
+
+TEST_F(Render, FormatsComeFromTheExtensionOrFormat) {
+    struct Case {
+        std::string args, head;
+    } cases[] = {
+        {"-o " + Path("a.png"), "\x89PNG"},
+        {"-o " + Path("a.SVG"), "<?xml"},
+        {"-o " + Path("a.pdf"), "%PDF-"},
+        {"-o " + Path("a.out") + " --format=svg", "<?xml"},
+        {"-o " + Path("b.png") + " -f pdf", "%PDF-"},  // --format wins
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Result r = Run("render " + Sample() + " " + c.args);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        const std::string out = c.args.substr(3, c.args.find(' ', 3) - 3);
+        EXPECT_EQ(ReadAll(out).substr(0, c.head.size()), c.head);
+    }
+}
+
+TEST_F(Render, DashIsStandardInputAndStandardOutput) {
+    ASSERT_EQ(Run("render " + Sample() + " -o " + Path("file.png")).code, 0);
+    const std::string file = ReadAll(dir_ / "file.png");
+    EXPECT_EQ(Run("render - -o " + Path("in.png") + " < " + Sample()).code, 0);
+    EXPECT_EQ(ReadAll(dir_ / "in.png"), file);
+    const Result out = Run("render --format png " + Sample() + " -o -");
+    EXPECT_EQ(out.code, 0) << out.err;
+    EXPECT_EQ(out.out, file);
+    EXPECT_EQ(Run("render -f png - -o - < " + Sample()).out, file);
+    EXPECT_EQ(Run("render -f svg -o - " + Sample()).out.substr(0, 5), "<?xml");
+    // "--" ends the options: a file whose name starts with a dash.
+    fs::copy_file(Sample(), dir_ / "-dash.emf");
+    const Result dashed = Shell("cd " + dir_.string() + " && " + EMFHOST + " render -o dash.png -- -dash.emf");
+    EXPECT_EQ(dashed.code, 0) << dashed.err;
+    EXPECT_EQ(ReadAll(dir_ / "dash.png"), file);
+}
+
+TEST_F(Render, SeveralInputsGoToTheFolderNamedAfterThem) {
+    const Result r = Run("render --outdir " + Path("out") + " -f svg " + Sample() + " - < " + Sample());
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");  // no progress display off a terminal
+    EXPECT_EQ(ReadAll(dir_ / "out" / "sample.svg").substr(0, 5), "<?xml");
+    EXPECT_EQ(ReadAll(dir_ / "out" / "stdin.svg"), ReadAll(dir_ / "out" / "sample.svg"));
+    // PNG unless told; the first failure's code, every other file converted.
+    std::vector<std::string> inputs;
+    for (const char* name : {"a", "b", "c", "d"}) {
+        fs::copy_file(Sample(), dir_ / (std::string(name) + ".emf"));
+        inputs.push_back(Path(std::string(name) + ".emf"));
+    }
+    for (const std::string jobs : {"1", "3"}) {
+        SCOPED_TRACE(jobs);
+        fs::remove_all(dir_ / "many");
+        const Result many = Run("render -j " + jobs + " -d " + Path("many") + " " + inputs[0] + " " + Text() + " " +
+                                inputs[1] + " /nonexistent.emf " + inputs[2] + " " + inputs[3]);
+        EXPECT_EQ(many.code, 4);
+        for (const char* name : {"a", "b", "c", "d"})
+            EXPECT_EQ(ReadAll(dir_ / "many" / (std::string(name) + ".png")).substr(1, 3), "PNG") << name;
+        EXPECT_FALSE(fs::exists(dir_ / "many" / "text.png"));
+        // Each message whole, on its own line.
+        EXPECT_NE(many.err.find("emfhost: " + Path("text.emf") + " is not an Enhanced Metafile\n"), std::string::npos)
+            << many.err;
+        EXPECT_NE(many.err.find("emfhost: cannot open /nonexistent.emf: No such file or directory\n"),
+                  std::string::npos);
+        EXPECT_EQ(Count(many.err, "\n"), 2u) << many.err;
+    }
+}
+
+TEST_F(Render, ATerminalShowsOneProgressLine) {
+    fs::copy_file(Sample(), dir_ / "a.emf");
+    fs::copy_file(Sample(), dir_ / "b.emf");
+    const std::string cmd = std::string(EMFHOST) + " render -j 2 --outdir " + Path("out") + " " + Path("a.emf") +
+                            " " + Path("b.emf");
+    const Result r = Shell("script -qec '" + cmd + "' /dev/null");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("\r\033[Kemfhost render: 2 of 2 done"), std::string::npos) << r.out;
+    EXPECT_EQ(Count(r.out, "\n"), 0u) << r.out;  // one line, cleared at the end
+    // One file: no progress display.
+    const Result one = Shell("script -qec '" + std::string(EMFHOST) + " render " + Sample() + " -o " +
+                             Path("one.png") + "' /dev/null");
+    EXPECT_EQ(one.out, "");
+}
+
+TEST_F(Render, WhatThePictureCannotShowIsSaid) {
+    // EMF+ behind the header: drawn blank, but said.
+    std::string bytes = ReadAll(Sample());
+    const unsigned char comment[20] = {70, 0, 0, 0, 20, 0, 0, 0, 8, 0, 0, 0, 'E', 'M', 'F', '+', 1, 0x40, 0, 0};
+    bytes.insert(88, reinterpret_cast<const char*>(comment), sizeof comment);
+    std::ofstream(dir_ / "plus.emf", std::ios::binary) << bytes;
+    const Result plus = Run("render " + Path("plus.emf") + " -o " + Path("plus.png"));
+    EXPECT_EQ(plus.code, 0);
+    EXPECT_NE(plus.err.find("plus.emf: 1 comment records carry EMF+ drawing, which the module does not describe"),
+              std::string::npos) << plus.err;
+    // A truncated file: its picture, and one line.
+    std::ofstream(dir_ / "cut.emf", std::ios::binary) << ReadAll(Sample()).substr(0, 1203);
+    const Result cut = Run("render " + Path("cut.emf") + " -o " + Path("cut.png"));
+    EXPECT_EQ(cut.code, 0);
+    EXPECT_TRUE(fs::exists(dir_ / "cut.png"));
+    EXPECT_EQ(Count(cut.err, "the metafile is damaged or truncated"), 1u) << cut.err;
+    EXPECT_EQ(Count(cut.err, "\n"), 1u) << cut.err;
+    // Not a metafile: one line even with -v, and no file.
+    const Result text = Run("render -v " + Text() + " -o " + Path("text.png"));
+    EXPECT_EQ(text.code, 4);
+    EXPECT_EQ(text.err, "emfhost: " + Path("text.emf") + " is not an Enhanced Metafile\n");
+    EXPECT_FALSE(fs::exists(dir_ / "text.png"));
+}
+
+TEST_F(Render, InputsThatNeverEndAreRefused) {
+    ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+    for (const std::string& input : {std::string("/dev/zero"), Path("fifo")}) {
+        const Result r = Run("render " + input + " -o " + Path("x.png"));
+        EXPECT_EQ(r.code, 3) << input;
+        EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+    }
+    // A file far larger than its records: read only as far as they go.
+    std::ofstream(dir_ / "big.emf", std::ios::binary) << ReadAll(Sample());
+    fs::resize_file(dir_ / "big.emf", uint64_t{3} << 30);
+    const Result big = Run("render " + Path("big.emf") + " -o " + Path("big.png"));
+    EXPECT_EQ(big.code, 0) << big.err;
+}
+
+TEST_F(Render, FailedWritesExitEightAndLeaveNoFile) {
+    const Result full = Run("render -f png " + Sample() + " -o - > /dev/full");
+    EXPECT_EQ(full.code, 8);
+    EXPECT_NE(full.err.find("emfhost: cannot write standard output: No space left on device"), std::string::npos)
+        << full.err;
+    for (const std::string ext : {".png", ".svg", ".pdf"}) {
+        SCOPED_TRACE(ext);
+        // The folder is missing: the real reason, not a missing header.
+        const Result missing = Run("render " + Sample() + " -o /nonexistent-folder/x" + ext);
+        EXPECT_EQ(missing.code, 8);
+        EXPECT_EQ(missing.err, "emfhost: cannot write /nonexistent-folder/x" + ext + ": No such file or directory\n");
+        // The file cannot grow past 2 KiB: what was written is removed.
+        const Result cut = Shell("trap '' XFSZ; ulimit -f 4; " + std::string(EMFHOST) + " render " + Sample() +
+                                 " -o " + Path("cut" + ext));
+        EXPECT_EQ(cut.code, 8) << cut.err;
+        EXPECT_NE(cut.err.find("cannot write " + Path("cut" + ext) + ": File too large"), std::string::npos) << cut.err;
+        EXPECT_FALSE(fs::exists(dir_ / ("cut" + ext)));
+    }
+}
+
+TEST_F(Render, TheModuleIsFoundAsForEveryCommand) {
+    const Result flag = Run("render --module=/nonexistent.so " + Sample() + " -o " + Path("x.png"));
+    EXPECT_EQ(flag.code, 6);
+    EXPECT_NE(flag.err.find("/nonexistent.so"), std::string::npos) << flag.err;
+    EXPECT_EQ(Run("--module /nonexistent.so render " + Sample() + " -o " + Path("x.png")).code, 6);
+    // --module after the command wins over the one before it.
+    EXPECT_EQ(Run("--module /nonexistent.so render --module " + std::string(MODULE) + " " + Sample() + " -o " +
+                  Path("x.png")).code, 0);
+}
+
+}  // namespace
