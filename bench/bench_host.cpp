@@ -4,11 +4,12 @@
 #include <cstring>
 
 namespace bench {
-namespace {
 
 int32_t NullBreak(int32_t code, int32_t, void*, void*) {
     return code == ZORA_BREAK_EOF ? 1 : 0;
 }
+
+namespace {
 
 // Reads the opened document until the resume offset (the first u32 of the
 // resumable state) stops moving or reaches the end. nullptr on success.

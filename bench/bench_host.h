@@ -18,6 +18,9 @@
 
 namespace bench {
 
+// The null host's SoSignalBreak: 0 to ZORA_BREAK_RECORD, 1 to ZORA_BREAK_EOF.
+int32_t NullBreak(int32_t code, int32_t zero, void* user1, void* user2);
+
 // The module beside the benchmark executable, loaded once; nullptr with the
 // reason in *error when it cannot be loaded.
 const host::Module* LoadModule(std::string* error);

@@ -63,28 +63,50 @@ constexpr bool HandlersAreDispatched() {
 }
 static_assert(HandlersAreDispatched(), "every listed handler has a slot in the dispatch table");
 
-// Calls the handler of a record type. The types that make up most of real
-// drawings are called directly: EMR_MOVETOEX and EMR_LINETO (run in place),
-// then EMR_SELECTOBJECT and EMR_DELETEOBJECT. Their runs then cost a
-// conditional branch each, which the processor predicts far better than an
-// indirect call whose target changes from record to record.
-[[gnu::always_inline]] inline RecordResult Dispatch(ProcBlock& pb, uint32_t type) {
-    if (type == EMR_MOVETOEX) return MoveToRecord(pb);
-    if (type == EMR_LINETO) return LineToRecord(pb);
-    if (type == EMR_SELECTOBJECT) return EmfSelectObject(pb);
-    if (type == EMR_DELETEOBJECT) return EmfSkipRecord(pb);
-    return (type <= kLastHandledType ? kDispatch[type] : &EmfSkipRecord)(pb);
+// The header of a 16-byte EMR_MOVETOEX or EMR_LINETO, the records real
+// drawings are mostly made of, as one little-endian 8-byte value: type, then
+// size.
+constexpr uint64_t PositionHeader(uint32_t type) { return uint64_t{16} << 32 | type; }
+constexpr uint64_t kMoveToHeader = PositionHeader(EMR_MOVETOEX);
+constexpr uint64_t kLineToHeader = PositionHeader(EMR_LINETO);
+
+// The shortcut for those records: when the buffer holds the whole record and
+// its end is a valid offset, it is handled from two 8-byte loads with one
+// move of the cursor. Everything the full path would check is known here --
+// the type is valid, the size is not 0, the handler reads the record exactly
+// to its end -- so only the output and the new position remain. Returns
+// false, having read nothing, for any other record.
+[[gnu::always_inline]] inline bool PositionRecord(ProcBlock& pb, InStream* in, uint32_t start) {
+    if (in->left < 16) return false;
+    uint64_t header;
+    std::memcpy(&header, in->cursor, 8);
+    if (header != kMoveToHeader && header != kLineToHeader) return false;
+    if (static_cast<int32_t>(start + 16u) < 0) return false;
+    ZoraPoint p;
+    std::memcpy(&p, in->cursor + 8, 8);
+    in->cursor += 16;
+    in->left -= 16;
+    if (header == kMoveToHeader) {
+        MoveToPoint(pb, p);
+    } else {
+        LineToPoint(pb, p);
+    }
+    return true;
 }
 
-// Reads the record header into type and size (and the state, where the
-// handlers find them): both fields with one load when the buffer holds them,
-// else through the readers, which report what is missing. The loop decides
-// on the values in registers rather than on the stored copies, which keeps
-// the dispatch off the store-to-load path. Returns false when the input
-// could not supply the whole header.
+// Steps over the rest of a record of `size` bytes whose header was read.
+[[gnu::always_inline]] inline RecordResult SkipRest(ProcBlock& pb, uint32_t size) {
+    if (EmfSeekAhead(pb.state.inStream, static_cast<int32_t>(size - 8u)) != 0) EmfFail(pb, ZORA_FAIL_INPUT);
+    return kNoBreak;
+}
+
+// Reads the record header into type and size: both fields with one load
+// when the buffer holds them, else through the readers, which report what
+// is missing. The loop decides on the values in registers; they are stored
+// in the state only for the handlers that read them there. Returns false
+// when the input could not supply the whole header.
 [[gnu::always_inline]] inline bool ReadHeader(ProcBlock& pb, InStream* in, uint32_t start, uint32_t& type,
                                               uint32_t& size) {
-    EmfState& st = pb.state;
     if (in->left >= 8) {
         uint64_t header;
         std::memcpy(&header, in->cursor, 8);
@@ -92,13 +114,33 @@ static_assert(HandlersAreDispatched(), "every listed handler has a slot in the d
         size = static_cast<uint32_t>(header >> 32);
         in->cursor += 8;
         in->left -= 8;
-        st.recordType = type;
-        st.recordSize = size;
         return true;
     }
-    type = st.recordType = EmfReadU32(pb);
-    size = st.recordSize = EmfReadU32(pb);
+    type = EmfReadU32(pb);
+    size = EmfReadU32(pb);
     return EmfTell(in) - start >= 8;
+}
+
+// Calls the handler of a record whose header was read and returns its
+// result; `size` is then the size the record is framed by. The types that
+// make up most of real drawings are called directly: EMR_MOVETOEX and
+// EMR_LINETO (run in place), then EMR_SELECTOBJECT and EMR_DELETEOBJECT.
+// Their runs then cost a conditional branch each, which the processor
+// predicts far better than an indirect call whose target changes from
+// record to record, and none of them reads the header from the state or
+// changes the framing. Every other handler finds the header in the state
+// and may leave another framing there (RecordResult::handledAt).
+[[gnu::always_inline]] inline RecordResult Dispatch(ProcBlock& pb, uint32_t type, uint32_t& size) {
+    if (type == EMR_MOVETOEX) return MoveToRecord(pb);
+    if (type == EMR_LINETO) return LineToRecord(pb);
+    if (type == EMR_SELECTOBJECT) return EmfSelectObject(pb);
+    if (type == EMR_DELETEOBJECT) return SkipRest(pb, size);
+    EmfState& st = pb.state;
+    st.recordType = type;
+    st.recordSize = size;
+    const RecordResult result = (type <= kLastHandledType ? kDispatch[type] : &EmfSkipRecord)(pb);
+    size = st.recordSize;
+    return result;
 }
 
 // Moves to start + size after the handler and returns the position reached.
@@ -133,11 +175,7 @@ static_assert(HandlersAreDispatched(), "every listed handler has a slot in the d
 
 namespace zora {
 
-RecordResult EmfSkipRecord(ProcBlock& pb) {
-    if (EmfSeekAhead(pb.state.inStream, static_cast<int32_t>(pb.state.recordSize - 8u)) != 0)
-        EmfFail(pb, ZORA_FAIL_INPUT);
-    return kNoBreak;
-}
+RecordResult EmfSkipRecord(ProcBlock& pb) { return SkipRest(pb, pb.state.recordSize); }
 
 RecordResult EmfEndOfFile(ProcBlock& pb) {
     return RecordResult{0, 0, EmfSignalBreak(pb, ZORA_BREAK_EOF)};
@@ -155,24 +193,40 @@ extern "C" ZORA_EXPORT int32_t VwStreamRead(void* stream, void* block) {
     // Each record starts where the one before was left; nothing moves the
     // stream between two records, so the position is carried over.
     uint32_t start = EmfTell(st.inStream);
+    // Records walked one after the other by their sizes form a chain;
+    // anything else (an overrun, a step back, a resume elsewhere) starts a
+    // new one. Handlers that look ahead use chainFrom to reuse earlier
+    // scans. Inside the loop each record starts where the chain ends, so
+    // only the first can start a new chain here; the chain's end is kept in
+    // a register and stored on the way out.
+    uint32_t chainNext = st.chainNext;
+    if (start != chainNext) st.chainFrom = start;
     for (;;) {
         InStream* in = st.inStream;
-        if (start != st.chainNext) st.chainFrom = start;
+        uint32_t pos;
+        if (PositionRecord(pb, in, start)) {
+            pos = start + 16u;
+            chainNext = pos;
+            if (EmfSignalBreak(pb, ZORA_BREAK_RECORD) != 0) break;
+            start = pos;
+            continue;
+        }
+
         uint32_t type, size;
         if (!ReadHeader(pb, in, start, type, size)) break;  // no whole header: the data ended
-
         if (type - 1u >= kLastValidType || size == 0) EmfFail(pb, ZORA_FAIL_INPUT);
-        const RecordResult result = Dispatch(pb, type);
-        if (result.outOfMemory) return ZORA_NO_MEMORY;
+        const RecordResult result = Dispatch(pb, type, size);
+        if (result.outOfMemory) {
+            st.chainNext = chainNext;
+            return ZORA_NO_MEMORY;
+        }
         if (result.handledAt > start) start = st.chainFrom = result.handledAt;  // a later record stands in
-        const uint32_t pos = MoveToRecordEnd(pb, start, st.recordSize);
-        // Records walked one after the other by their sizes form a chain;
-        // anything else (an overrun, a step back, a resume elsewhere) starts
-        // a new one. Handlers that look ahead use it to reuse earlier scans.
-        st.chainNext = pos;
-        if (pos != start + st.recordSize) st.chainFrom = pos;
+        pos = MoveToRecordEnd(pb, start, size);
+        chainNext = pos;
+        if (pos != start + size) st.chainFrom = pos;
 
         if (pos <= start) {  // no progress: stop at this record
+            st.chainNext = chainNext;
             st.r.resumeOffset = start;
             return ZORA_OK;
         }
@@ -183,6 +237,7 @@ extern "C" ZORA_EXPORT int32_t VwStreamRead(void* stream, void* block) {
         }
         start = pos;
     }
+    st.chainNext = chainNext;
     st.r.resumeOffset = EmfTell(given);
     return ZORA_OK;
 }

@@ -21,6 +21,13 @@ uint32_t EmfReadColor(const ProcBlock& pb, int flag);
 // is now: EmfReadColor without the read.
 uint32_t EmfColorOf(const EmfState& st, uint32_t bytes, int flag);
 
+// EmfColorOf for a COLORREF (flag 0), in place where a colour is worked out
+// on every selection: only the palette flags need the palette.
+[[gnu::always_inline]] inline uint32_t EmfColorRef(const EmfState& st, uint32_t bytes) {
+    const uint32_t flags = bytes >> 24;
+    return flags == 1 || flags == 2 ? EmfColorOf(st, bytes, 0) : bytes & 0x00FFFFFFu;
+}
+
 }  // namespace zora
 
 #endif  // ZORA_GRAPHICS_COLOR_H

@@ -41,11 +41,15 @@ void EmfIndexNote(EmfState& st, uint32_t handle, uint32_t entry) {
         st.objectIndexOff = 1;
         return;
     }
-    const uint32_t before = st.objectIndexUsed;
+    // Put's probe, counting the pair when it is new.
+    uint32_t* slots = st.objectIndex;
     uint32_t i = IndexHome(handle, st.objectIndexCapacity);
-    while (st.objectIndex[2 * i] != 0 && st.objectIndex[2 * i] != handle) i = (i + 1) & (st.objectIndexCapacity - 1);
-    if (st.objectIndex[2 * i] == 0) st.objectIndexUsed = before + 1;
-    Put(st.objectIndex, st.objectIndexCapacity, handle, entry + 1);
+    while (slots[2 * i] != 0 && slots[2 * i] != handle) i = (i + 1) & (st.objectIndexCapacity - 1);
+    if (slots[2 * i] == 0) {
+        slots[2 * i] = handle;
+        ++st.objectIndexUsed;
+    }
+    if (slots[2 * i + 1] < entry + 1) slots[2 * i + 1] = entry + 1;
 }
 
 void EmfIndexClear(EmfState& st) {

@@ -52,7 +52,8 @@ int32_t ScaleWidth(int32_t width, const XformBlock& b) {
     return static_cast<int32_t>(magnitude * static_cast<uint32_t>(width) / d);
 }
 
-void SetPen(ProcBlock& pb, uint32_t style, int32_t widthX, int32_t widthY, uint32_t color) {
+[[gnu::always_inline]] inline void SetPen(ProcBlock& pb, uint32_t style, int32_t widthX, int32_t widthY,
+                                          uint32_t color) {
     EmfState& st = pb.state;
     // World scaling first, then the mapping's, on the width x each left.
     int32_t w = widthX;
@@ -120,13 +121,13 @@ bool ReadFields(Fields& in, CreationFields& f) {
 }
 
 [[gnu::always_inline]] inline void ApplyPen(ProcBlock& pb, const CreationFields& f) {
-    SetPen(pb, f.v[0], static_cast<int32_t>(f.v[1]), static_cast<int32_t>(f.v[2]), EmfColorOf(pb.state, f.v[3], 0));
+    SetPen(pb, f.v[0], static_cast<int32_t>(f.v[1]), static_cast<int32_t>(f.v[2]), EmfColorRef(pb.state, f.v[3]));
 }
 
 [[gnu::always_inline]] inline void ApplyBrush(ProcBlock& pb, const CreationFields& f) {
     const uint32_t style = f.v[0], hatch = f.v[2];
     // BS_SOLID and BS_HATCHED; BS_NULL and every pattern style are hollow here.
-    pb.state.brush = BrushRecord{style == 0 ? 0u : style == 2 ? 2u : 1u, EmfColorOf(pb.state, f.v[1], 0),
+    pb.state.brush = BrushRecord{style == 0 ? 0u : style == 2 ? 2u : 1u, EmfColorRef(pb.state, f.v[1]),
                                  hatch >= 1 && hatch <= 5 ? hatch : 0};
     EmfSendBrush(pb);
 }
@@ -303,9 +304,10 @@ void EmfSelectByHandle(ProcBlock& pb, uint32_t handle) {
         EmfCreationKeep(st, handle, start, side.window, fields);
 }
 
-// Creation records are only noted. A full table grows by one entry, unless
-// the record lies at or before the last entry's: then it is being read again
-// after the host resumed at an earlier point, and was noted the first time.
+// Creation records are only noted. A full table takes one more entry (its
+// block grows by doubling, EmfObjectRoom), unless the record lies at or
+// before the last entry's: then it is being read again after the host
+// resumed at an earlier point, and was noted the first time.
 RecordResult EmfNoteObject(ProcBlock& pb) {
     EmfState& st = pb.state;
     const uint32_t handle = EmfReadU32(pb);
@@ -333,12 +335,9 @@ RecordResult EmfNoteObject(ProcBlock& pb) {
             if (handle != 0) st.objectFirstFree = i + 1;  // a handle of 0 leaves its entry free
         } else if (start > st.objects[st.objectCount - 1].offset) {
             const uint32_t count = st.objectCount + 1;
-            auto* grown = static_cast<ObjectEntry*>(
-                count < 0x20000000u ? EmfResizeLocked(&st.objectTable, count * 8u) : nullptr);
-            if (grown == nullptr) {
+            if (!EmfObjectRoom(st, count)) {
                 EmfReleaseDocument(pb);  // later records run as if the table had no entries
             } else {
-                st.objects = grown;
                 st.objectCount = count;
                 st.objects[count - 1] = ObjectEntry{handle, start};
                 EmfIndexNote(st, handle, count - 1);
@@ -350,10 +349,26 @@ RecordResult EmfNoteObject(ProcBlock& pb) {
     return kOfferBreak;
 }
 
+// The selection of a pen, brush or font whose fields the creation memo
+// holds, the common case: the fields kept for the entry the index names,
+// when that entry was created before the selecting record. Null sends the
+// selection down the full search of EmfSelectByHandle, which finds the same
+// entry whenever this finds one.
+[[gnu::always_inline]] inline const CreationFields* KeptSelection(const EmfState& st, uint32_t handle) {
+    const uint32_t top = EmfIndexFind(st, handle);
+    if (top - 1u >= st.objectCount || st.objects == nullptr) return nullptr;  // none, kIndexOff or past the table
+    const ObjectEntry& e = st.objects[top - 1u];
+    if (e.handle != handle || uint64_t{e.offset} + 11 >= EmfTell(st.inStream)) return nullptr;
+    const CreationSlot* kept = EmfCreationFind(st, handle, e.offset);
+    return kept != nullptr && kept->fields.type != 0 ? &kept->fields : nullptr;
+}
+
 RecordResult EmfSelectObject(ProcBlock& pb) {
     const uint32_t handle = EmfReadU32(pb);
     if (handle == 0 || handle >= pb.state.objectCount) {
         EmfSelectStock(pb, handle);
+    } else if (const CreationFields* kept = KeptSelection(pb.state, handle)) {
+        ApplyFields(pb, *kept);
     } else {
         EmfSelectByHandle(pb, handle);
     }

@@ -11,19 +11,28 @@
 
 namespace zora {
 
-// The new current position, sent with GC_MOVE_TO.
+// The new current position, sent with GC_MOVE_TO. The payload is the
+// position as stored, so it is stored first.
+[[gnu::always_inline]] inline void MoveToPoint(ProcBlock& pb, ZoraPoint p) {
+    ZoraPoint& at = pb.state.r.currentPos;
+    at = p;
+    EmfDrawCmd<GC_MOVE_TO>(pb, at);
+}
+
+// A line from the current position, which then moves to its end: the host
+// sees the old position while it draws.
+[[gnu::always_inline]] inline void LineToPoint(ProcBlock& pb, ZoraPoint p) {
+    EmfDrawCmd<GC_LINE_TO>(pb, p);
+    pb.state.r.currentPos = p;
+}
+
 [[gnu::always_inline]] inline RecordResult MoveToRecord(ProcBlock& pb) {
-    ZoraPoint& p = pb.state.r.currentPos;
-    p = EmfReadPoint32(pb);
-    EmfDrawCmd<GC_MOVE_TO>(pb, p);
+    MoveToPoint(pb, EmfReadPoint32(pb));
     return kOfferBreak;
 }
 
-// A line from the current position, which then moves to its end.
 [[gnu::always_inline]] inline RecordResult LineToRecord(ProcBlock& pb) {
-    const ZoraPoint p = EmfReadPoint32(pb);
-    EmfDrawCmd<GC_LINE_TO>(pb, p);
-    pb.state.r.currentPos = p;
+    LineToPoint(pb, EmfReadPoint32(pb));
     return kOfferBreak;
 }
 

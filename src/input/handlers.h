@@ -1,10 +1,13 @@
 // handlers.h: the contract between the record loop and the record handlers.
 //
 // The loop calls a handler after reading the 8-byte record header into
-// recordType and recordSize; the stream is then 8 bytes into the record. The
-// handler reads what it needs of the payload (the loop moves to the record's
-// end whatever was consumed), sends its output and says whether the record is
-// a point at which the host may take control back.
+// recordType and recordSize; the stream is then 8 bytes into the record.
+// (The four types the loop calls directly -- EMR_MOVETOEX, EMR_LINETO,
+// EMR_SELECTOBJECT, EMR_DELETEOBJECT -- do not read the header there, and
+// the loop does not store it for them.) The handler reads what it needs of
+// the payload (the loop moves to the record's end whatever was consumed),
+// sends its output and says whether the record is a point at which the host
+// may take control back.
 #ifndef ZORA_INPUT_HANDLERS_H
 #define ZORA_INPUT_HANDLERS_H
 
