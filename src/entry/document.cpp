@@ -113,7 +113,6 @@ ZORA_EXPORT int32_t VwStreamOpen(void* stream, intptr_t, intptr_t, void* fileInf
         VwStreamClose(stream, 0, block);
         return ZORA_NO_MEMORY;
     }
-    st.objectCapacity = st.objectCount;
     SetStartingValues(st);
     return ZORA_OK;
 }

@@ -37,19 +37,6 @@ void* EmfResizeLocked(uintptr_t* handle, uint32_t size) {
     return p;
 }
 
-bool EmfObjectRoom(EmfState& st, uint32_t count) {
-    if (count <= st.objectCapacity) return true;
-    constexpr uint32_t kMostEntries = 0x1FFFFFFF;  // the block's size, 8 bytes an entry, stays in 32 bits
-    if (count > kMostEntries) return false;
-    const uint32_t doubled = st.objectCapacity <= kMostEntries / 2 ? st.objectCapacity * 2 : kMostEntries;
-    const uint32_t capacity = doubled > count ? doubled : count;
-    auto* grown = static_cast<ObjectEntry*>(EmfResizeLocked(&st.objectTable, capacity * 8u));
-    if (grown == nullptr) return false;
-    st.objects = grown;
-    st.objectCapacity = capacity;
-    return true;
-}
-
 void EmfFreeLocked(uintptr_t& handle) {
     if (handle == 0) return;
     SYSNativeUnlock(handle);
@@ -75,7 +62,6 @@ void EmfReleaseDocument(ProcBlock& pb) {
     EmfFreeLocked(st.objectTable);
     st.objects = nullptr;
     st.objectCount = 0;
-    st.objectCapacity = 0;
     st.objectFirstFree = 0;
     EmfIndexFree(st);
     if (st.paletteList != 0) {

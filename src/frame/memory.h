@@ -24,14 +24,6 @@ void* EmfAllocLocked(uint32_t size, uintptr_t* handle);
 // the document's memory as a whole.
 void* EmfResizeLocked(uintptr_t* handle, uint32_t size);
 
-// Makes room for `count` entries in the object table, which holds
-// objectCount: the block grows to twice its entries, or to `count` when that
-// is more, so a file that creates n objects costs O(log n) resizes rather
-// than one per creation. false when the table cannot hold `count` entries;
-// the block is then given back (EmfResizeLocked) and the caller releases
-// the document.
-bool EmfObjectRoom(EmfState& st, uint32_t count);
-
 // Unlocks and frees a block held locked and clears its handle. A handle of 0
 // holds nothing: freeing it again does nothing.
 void EmfFreeLocked(uintptr_t& handle);

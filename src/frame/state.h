@@ -187,10 +187,7 @@ struct EmfState {
     uint32_t pad10;
     // Memo of the bytes of recent creating records (graphics/object_index.h).
     struct CreationSlot* creations;
-    // Entries the object table has room for: objectCount of them are in
-    // use, and the block grows by doubling (graphics/objects.cpp).
-    uint32_t objectCapacity;
-    uint8_t reserved[92];
+    uint8_t reserved[96];
 };
 
 static_assert(sizeof(EmfState) == ZORA_EMF_STATE_SIZE, "VwGetInfo reports 2800");

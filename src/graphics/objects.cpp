@@ -304,10 +304,9 @@ void EmfSelectByHandle(ProcBlock& pb, uint32_t handle) {
         EmfCreationKeep(st, handle, start, side.window, fields);
 }
 
-// Creation records are only noted. A full table takes one more entry (its
-// block grows by doubling, EmfObjectRoom), unless the record lies at or
-// before the last entry's: then it is being read again after the host
-// resumed at an earlier point, and was noted the first time.
+// Creation records are only noted. A full table grows by one entry, unless
+// the record lies at or before the last entry's: then it is being read again
+// after the host resumed at an earlier point, and was noted the first time.
 RecordResult EmfNoteObject(ProcBlock& pb) {
     EmfState& st = pb.state;
     const uint32_t handle = EmfReadU32(pb);
@@ -335,9 +334,12 @@ RecordResult EmfNoteObject(ProcBlock& pb) {
             if (handle != 0) st.objectFirstFree = i + 1;  // a handle of 0 leaves its entry free
         } else if (start > st.objects[st.objectCount - 1].offset) {
             const uint32_t count = st.objectCount + 1;
-            if (!EmfObjectRoom(st, count)) {
+            auto* grown = static_cast<ObjectEntry*>(
+                count < 0x20000000u ? EmfResizeLocked(&st.objectTable, count * 8u) : nullptr);
+            if (grown == nullptr) {
                 EmfReleaseDocument(pb);  // later records run as if the table had no entries
             } else {
+                st.objects = grown;
                 st.objectCount = count;
                 st.objects[count - 1] = ObjectEntry{handle, start};
                 EmfIndexNote(st, handle, count - 1);
