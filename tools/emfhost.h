@@ -63,6 +63,10 @@ struct Parsed {
 // an input. On a mistake returns the message (naming the bad value and the
 // allowed range).
 std::optional<std::string> ParseCommand(const CommandSpec& spec, int argc, char** argv, Parsed* out);
+// The start every command shares: parses its command line into *out and
+// returns the exit code when that already ends the command (a usage error,
+// reported naming the command's help; --help, printed), or nothing to go on.
+std::optional<int> ParseOrAnswer(const CommandSpec& spec, int argc, char** argv, Parsed* out);
 std::string HelpOf(const CommandSpec& spec);
 // The options every document command takes: --module, --help.
 std::vector<OptionSpec> CommonOptions();

@@ -134,4 +134,12 @@ std::string HelpOf(const CommandSpec& spec) {
     return s;
 }
 
+std::optional<int> ParseOrAnswer(const CommandSpec& spec, int argc, char** argv, Parsed* out) {
+    if (auto err = ParseCommand(spec, argc, argv, out))
+        return Report(kUsage, *err + " (see emfhost " + spec.name + " --help)");
+    if (!out->help) return std::nullopt;
+    std::fputs(HelpOf(spec).c_str(), stdout);
+    return FlushStdout() ? kOk : kWriteError;
+}
+
 }  // namespace emfhost

@@ -97,9 +97,7 @@ const CommandSpec& TraceSpec() {
 
 int RunTrace(int argc, char** argv, const std::string& module) {
     Parsed p;
-    if (auto err = ParseCommand(TraceSpec(), argc, argv, &p))
-        return Report(kUsage, *err + " (see emfhost trace --help)");
-    if (p.help) return std::fputs(HelpOf(TraceSpec()).c_str(), stdout), kOk;
+    if (auto done = ParseOrAnswer(TraceSpec(), argc, argv, &p)) return *done;
     Input in;
     std::string why;
     if (!PrepareInput(p.inputs[0], &in, &why)) return Report(kCannotOpen, why);

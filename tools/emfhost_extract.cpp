@@ -164,8 +164,7 @@ const CommandSpec& TextSpec() {
 
 int RunText(int argc, char** argv, const std::string& module) {
     Parsed p;
-    if (auto err = ParseCommand(TextSpec(), argc, argv, &p)) return Report(kUsage, *err + " (see emfhost text --help)");
-    if (p.help) return std::fputs(HelpOf(TextSpec()).c_str(), stdout), kOk;
+    if (auto done = ParseOrAnswer(TextSpec(), argc, argv, &p)) return *done;
     int code = kOk;
     zora_kit* kit = LoadModule(p.Text("module", module), &code);
     if (kit == nullptr) return code;

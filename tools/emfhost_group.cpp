@@ -277,9 +277,7 @@ const CommandSpec& DumpSpec() {
 
 int RunDump(int argc, char** argv, const std::string& module) {
     Parsed p;
-    if (auto err = ParseCommand(DumpSpec(), argc, argv, &p))
-        return Report(kUsage, *err + " (see emfhost dump --help)");
-    if (p.help) return std::fputs(HelpOf(DumpSpec()).c_str(), stdout), kOk;
+    if (auto done = ParseOrAnswer(DumpSpec(), argc, argv, &p)) return *done;
     std::string name = p.inputs.empty() ? "" : p.inputs[0];
     if (name.empty()) {
         char buf[4096];

@@ -251,9 +251,7 @@ const CommandSpec& ImagesSpec() {
 
 int RunImages(int argc, char** argv, const std::string& module) {
     Parsed p;
-    if (auto err = ParseCommand(ImagesSpec(), argc, argv, &p))
-        return Report(kUsage, *err + " (see emfhost images --help)");
-    if (p.help) return std::fputs(HelpOf(ImagesSpec()).c_str(), stdout), kOk;
+    if (auto done = ParseOrAnswer(ImagesSpec(), argc, argv, &p)) return *done;
     if (p.Text("outdir").empty()) return Report(kUsage, "images needs --outdir DIR (see emfhost images --help)");
 #if !defined(ZORA_HAVE_RENDER)
     if (p.Has("png")) return Report(kUsage, "--png: this emfhost was built without PNG support (ZORA_RENDER off)");

@@ -204,9 +204,7 @@ const CommandSpec& InfoSpec() {
 
 int RunInfo(int argc, char** argv) {
     Parsed p;
-    if (auto err = ParseCommand(InfoSpec(), argc, argv, &p))
-        return Report(kUsage, *err + " (see emfhost info --help)");
-    if (p.help) return std::fputs(HelpOf(InfoSpec()).c_str(), stdout), kOk;
+    if (auto done = ParseOrAnswer(InfoSpec(), argc, argv, &p)) return *done;
     int code = kOk;
     for (size_t i = 0; i < p.inputs.size(); ++i) {
         if (i != 0) std::printf("\n");
