@@ -19,6 +19,8 @@ Canvas::Canvas(CanvasSetup setup, BitmapSource bitmaps, FileReader file)
     : setup_(std::move(setup)), bitmaps_(std::move(bitmaps)), file_(std::move(file)) {}
 
 Canvas::~Canvas() {
+    ClearFonts();
+    if (layout_ != nullptr) g_object_unref(layout_);
     for (auto& [index, s] : patternCache_)
         if (s != nullptr) cairo_surface_destroy(s);
     if (clipMask_ != nullptr) cairo_surface_destroy(clipMask_);

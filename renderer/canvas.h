@@ -11,6 +11,7 @@
 #define ZORA_RENDERER_CANVAS_H
 
 #include <cairo.h>
+#include <pango/pango.h>
 
 #include <cstdint>
 #include <functional>
@@ -176,6 +177,13 @@ private:
     void TextEnd();
     std::string FontFamily() const;
     void DrawGlyphRun(const std::vector<Glyph>& glyphs);
+    PangoLayout* RunLayout();
+    const PangoFontDescription* RunFont(double px);
+    void ClearFonts();
+    // Sets the advances of the first line's glyphs so that each character's
+    // glyphs are drawn at xs[character] from the line's start; the first
+    // glyph's position (where the line is to be drawn from).
+    static double PlaceGlyphs(PangoLayout* layout, const std::vector<size_t>& starts, const std::vector<double>& xs);
 
     // Images.
     void PlaceImage(const Image& img, const uint8_t* header196, const uint8_t* placement188);
@@ -243,6 +251,8 @@ private:
     std::string fontFace_;
     SymbolFont symbolFont_ = SymbolFont::None;  // the face's, when it is a symbol font
     TextPen textPen_;  // the advance of TA_UPDATECP runs
+    PangoLayout* layout_ = nullptr;  // every run is shaped in this one
+    std::map<std::string, PangoFontDescription*> fonts_;  // by face, size and style
 
     // Images.
     uint32_t objectKind_ = 0, objectIndex_ = 0;
