@@ -161,6 +161,7 @@ private:
     bool SetFillSource(cairo_t* cr, const Path& path);
     bool SetStrokeSource(cairo_t* cr);
     void SetOperator(cairo_t* cr);
+    void VectorOperator(cairo_t* cr);
     cairo_pattern_t* HatchPattern(uint32_t hatch) const;
     cairo_pattern_t* MonoPatternSource(uint32_t id);
     cairo_pattern_t* ImagePatternSource(uint32_t index);
