@@ -136,7 +136,15 @@ const CommandSpec& DumpSpec();
 const CommandSpec& InfoSpec();
 const CommandSpec& ImagesSpec();
 const CommandSpec& TextSpec();
-const CommandSpec& RenderSpec();  // emfhost_render.cpp, or emfhost_norender.cpp
+const CommandSpec& RenderSpec();  // emfhost_render.cpp (in the plugin), or emfhost_norender.cpp
+// render --help (from the plugin when it is there).
+std::string RenderHelp(const std::string& module);
+
+// ---- The renderer's plugin (emfhost_renderer.cpp) ----------------------------------
+// Whether emfhost_render.so can be loaded; false with the message.
+bool RendererAvailable(const std::string& module, std::string* why);
+// A packed bitmap as PNG bytes through the plugin; false with the reason.
+bool RendererPng(const uint8_t* dib, size_t size, uint32_t info, std::vector<uint8_t>* png, std::string* why);
 
 // ---- Describing calls (emfhost_dump.cpp, emfhost_text.cpp) ----------------------
 // One line for people describing a recorded call (or a host step).
