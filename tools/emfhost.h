@@ -67,7 +67,8 @@ std::string HelpOf(const CommandSpec& spec);
 // The options every document command takes: --module, --help.
 std::vector<OptionSpec> CommonOptions();
 // --break-answer, --eof-answer, --buffer-kb, --io32: how the host answers.
-std::vector<OptionSpec> AnswerOptions();
+// canonical: for trace, whose host leaves option 112 unanswered by default.
+std::vector<OptionSpec> AnswerOptions(bool canonical);
 
 // ---- The module and the inputs (emfhost_input.cpp) -----------------------------
 // Loads the module: --module when given, else beside emfhost, then
@@ -117,8 +118,10 @@ RecordWalk WalkRecords(const Input& in);
 // What info and render say of an input with EMF+ comment records.
 std::string EmfPlusNote(uint64_t comments);
 
-// Applies --buffer-kb, --io32, --break-answer, --eof-answer.
-void ApplyAnswers(zora_doc* doc, const Parsed& p);
+// Applies --buffer-kb, --io32, --break-answer, --eof-answer. Without
+// --buffer-kb option 112 gets the kit's answer (64 KiB), or none when
+// canonical (trace).
+void ApplyAnswers(zora_doc* doc, const Parsed& p, bool canonical);
 
 // Checks stdout's writes: false (with the message printed) when any failed.
 bool FlushStdout();

@@ -198,7 +198,7 @@ int ImagesOne(zora_kit* kit, const Parsed& p, const std::string& name, bool seve
         w.prefix = stem + "-";
     }
     zora_doc_new(kit, &w.doc);
-    ApplyAnswers(w.doc, p);
+    ApplyAnswers(w.doc, p, false);
     zora_doc_on_all(w.doc, &ImageWriter::OnCall, &w);
     int r = OpenInput(w.doc, in);
     if (r == ZORA_KIT_OK) r = zora_doc_read_all(w.doc);
@@ -220,7 +220,7 @@ const CommandSpec& ImagesSpec() {
                       CommonOptions(), 1, SIZE_MAX};
         s.options.push_back({"outdir", 'd', OptionSpec::kText, "the folder to write into", 0, 0, "DIR"});
         s.options.push_back({"png", 0, OptionSpec::kFlag, "convert every image to PNG"});
-        for (const OptionSpec& o : AnswerOptions()) s.options.push_back(o);
+        for (const OptionSpec& o : AnswerOptions(false)) s.options.push_back(o);
         return s;
     }();
     return spec;

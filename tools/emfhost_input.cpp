@@ -143,8 +143,11 @@ int FailWith(int kitResult, const Input& in) {
     }
 }
 
-void ApplyAnswers(zora_doc* doc, const Parsed& p) {
+void ApplyAnswers(zora_doc* doc, const Parsed& p, bool canonical) {
+    // The kit answers option 112 with 64 KiB, fewer reads through the IO
+    // calls; a canonical trace is made by a host that does not answer.
     if (p.Has("buffer-kb")) zora_doc_set_option(doc, ZORA_OPT_BUFFER_KB, p.Int("buffer-kb", -1));
+    else if (canonical) zora_doc_set_option(doc, ZORA_OPT_BUFFER_KB, -1);
     if (p.Has("io32")) zora_doc_set_option(doc, ZORA_OPT_LARGE_IO, 0);
     zora_doc_set_option(doc, ZORA_OPT_BREAK_ANSWER, p.Int("break-answer", 0));
     zora_doc_set_option(doc, ZORA_OPT_EOF_ANSWER, p.Int("eof-answer", 1));
