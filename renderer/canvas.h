@@ -22,6 +22,7 @@
 
 #include "dib.h"
 #include "geometry.h"
+#include "svg_text.h"
 #include "symbol_fonts.h"
 #include "text_pen.h"
 #include "zorez_ora.h"
@@ -44,6 +45,7 @@ struct CanvasSetup {
     uint32_t background = 0xFFFFFFFF;  // 0xAARRGGBB; alpha 0 leaves it transparent
     int maxSide = 16384;           // bound on the canvas
     int64_t maxPixels = int64_t{1} << 26;
+    bool svgText = false;          // Svg only: text runs as <text> elements (svg_text.h)
 };
 
 // Reads the packed bitmap announced by SoSpecialRef(256, base, locator):
@@ -254,6 +256,10 @@ private:
     TextPen textPen_;  // the advance of TA_UPDATECP runs
     PangoLayout* layout_ = nullptr;  // every run is shaped in this one
     std::map<std::string, PangoFontDescription*> fonts_;  // by face, size and style
+    // --svg-text: the runs drawn as markers, and the SVG as cairo wrote it.
+    std::vector<SvgTextRun> svgRuns_;
+    std::string svgBuffer_;
+    bool SvgText() const { return setup_.svgText && setup_.format == Format::Svg; }
 
     // Images.
     uint32_t objectKind_ = 0, objectIndex_ = 0;

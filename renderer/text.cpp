@@ -12,6 +12,7 @@
 #include <map>
 
 #include "canvas.h"
+#include "canvas_bytes.h"
 
 namespace zrender {
 namespace {
@@ -256,6 +257,33 @@ void Canvas::DrawGlyphRun(const std::vector<Glyph>& glyphs) {
         }
         cairo_set_source_rgb(cr, (textColor_ & 0xFF) / 255.0, ((textColor_ >> 8) & 0xFF) / 255.0,
                              ((textColor_ >> 16) & 0xFF) / 255.0);
+        // --svg-text: the run's box as its marker, where the glyphs would
+        // be; under a clip mask the drawing goes to pixels, which keep
+        // only outlines.
+        if (SvgText() && cr == cr_ && svgRuns_.size() < kMaxSvgTextRuns) {
+            SvgTextRun run{all, {}, y0 + baseline, at.x, at.y, angle * 180 / canvas_bytes::kPi, FontFamily(), px,
+                           bold_, italic_, underline_, strike_, textColor_};
+            // Each character where it is drawn here, spacing array or not:
+            // a viewer's own layout of the run would drift from it by the
+            // rounding of its advances.
+            for (size_t k = 0; k < glyphs.size(); ++k) {
+                double x = x0;
+                if (advances) {
+                    x += xs[k];
+                } else {
+                    PangoRectangle pos;
+                    pango_layout_index_to_pos(layout, static_cast<int>(starts[k]), &pos);
+                    x += std::min(pos.x, pos.x + pos.width) / double(PANGO_SCALE);
+                }
+                for (const char ch : glyphs[k].utf8)  // one position per character, not per byte
+                    if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) run.xs.push_back(x);
+            }
+            cairo_rectangle(cr, x0, y0, std::max(total, 1.0), std::max(double(logical.height), 1.0));
+            DrawSvgTextMarker(cr, static_cast<uint32_t>(svgRuns_.size()));
+            svgRuns_.push_back(std::move(run));
+            return;
+        }
+        if (SvgText()) Note("text under a clip mask or past the run limit drawn as outlines");
         if (!advances) {
             cairo_move_to(cr, x0, y0);
             pango_cairo_show_layout(cr, layout);
