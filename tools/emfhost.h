@@ -96,6 +96,11 @@ struct Input {
     std::string Shown() const { return fromStdin ? "standard input" : name; }
     // n bytes at `at`; false when the input has fewer there.
     bool ReadAt(uint64_t at, void* buf, size_t n) const;
+
+private:
+    bool ReadFile(uint64_t at, void* buf, size_t n) const;
+    mutable std::vector<uint8_t> window_;  // the file's bytes from windowAt_
+    mutable uint64_t windowAt_ = 0;
 };
 // Opens a file (a regular file only: the module seeks, and a FIFO or a
 // device would never end) or reads standard input when the name is "-";

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -70,6 +71,23 @@ bool Input::ReadAt(uint64_t at, void* buf, size_t n) const {
         std::memcpy(buf, bytes.data() + at, n);
         return true;
     }
+    // Walks by record headers read a few bytes at a time: they come from a
+    // window of the file, one system call per window, not per header.
+    constexpr size_t kWindow = 64 * 1024;
+    if (n >= kWindow) return ReadFile(at, buf, n);
+    if (window_.empty() || at < windowAt_ || at + n > windowAt_ + window_.size()) {
+        window_.resize(static_cast<size_t>(std::min<uint64_t>(kWindow, size - at)));
+        windowAt_ = at;
+        if (!ReadFile(at, window_.data(), window_.size())) {
+            window_.clear();
+            return false;
+        }
+    }
+    std::memcpy(buf, window_.data() + (at - windowAt_), n);
+    return true;
+}
+
+bool Input::ReadFile(uint64_t at, void* buf, size_t n) const {
     auto* p = static_cast<uint8_t*>(buf);
     while (n > 0) {
         const ssize_t got = pread(fd, p, n, static_cast<off_t>(at));
