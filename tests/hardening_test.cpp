@@ -120,7 +120,9 @@ int FailEveryCall(bool memory) {
                 // Failing once, at most the table and one record go without;
                 // from then on every record that needs memory reports it, but
                 // one that cannot go on ends the reading.
-                if (kind.span == zt::Span::kOnce) EXPECT_LE(o.fail30 + o.fail461, 2);
+                if (kind.span == zt::Span::kOnce) {
+                    EXPECT_LE(o.fail30 + o.fail461, 2);
+                }
                 EXPECT_LE(o.fail461, 1);
             }
         }
