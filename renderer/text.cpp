@@ -199,16 +199,6 @@ void Canvas::DrawGlyphRun(const std::vector<Glyph>& glyphs) {
 
     PangoLayout* layout = RunLayout();
     pango_layout_set_font_description(layout, RunFont(px));
-    if (underline_ || strike_) {
-        PangoAttrList* attrs = pango_attr_list_new();
-        if (underline_) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-        if (strike_) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
-        pango_layout_set_attributes(layout, attrs);
-        pango_attr_list_unref(attrs);
-    } else {
-        pango_layout_set_attributes(layout, nullptr);
-    }
-
     std::string all;
     bool advances = true;
     std::vector<size_t> starts;  // the byte where each character begins
@@ -218,6 +208,19 @@ void Canvas::DrawGlyphRun(const std::vector<Glyph>& glyphs) {
         all += g.utf8;
         advances = advances && g.advance.has_value();
     }
+    if (underline_ || strike_ || advances) {
+        PangoAttrList* attrs = pango_attr_list_new();
+        if (underline_) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+        if (strike_) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
+        // A spacing array places every character by itself: no ligature
+        // may merge two of them into one glyph.
+        if (advances) pango_attr_list_insert(attrs, pango_attr_font_features_new("liga=0, clig=0, dlig=0, hlig=0"));
+        pango_layout_set_attributes(layout, attrs);
+        pango_attr_list_unref(attrs);
+    } else {
+        pango_layout_set_attributes(layout, nullptr);
+    }
+
     // The whole run is shaped once; the characters keep the shapes their
     // neighbours give them.
     pango_layout_set_text(layout, all.c_str(), static_cast<int>(all.size()));
