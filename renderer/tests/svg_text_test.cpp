@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <regex>
 #include <string>
 
 #include "emf_writer.h"
@@ -59,14 +58,25 @@ size_t Differing(const Image& a, const Image& b) {
     return bad;
 }
 
-// The words of the <text> elements, in order, tags taken out.
-std::string Words(const std::string& svg) {
-    std::string words;
-    const std::regex text("<text[^>]*>(.*?)</text>"), tag("<[^>]*>");
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), text); it != std::sregex_iterator(); ++it)
-        words += std::regex_replace((*it)[1].str(), tag, "") + "|";
-    return words;
+// The contents of the <text> elements of an SVG, in order, their tags
+// (the characters' <tspan>s) taken out, each followed by `end`.
+std::string TextContents(const std::string& svg, char end) {
+    std::string out;
+    for (size_t at = svg.find("<text "); at != std::string::npos; at = svg.find("<text ", at + 1)) {
+        const size_t open = svg.find('>', at), close = svg.find("</text>", at);
+        if (open == std::string::npos || close == std::string::npos) break;
+        bool inTag = false;
+        for (size_t i = open + 1; i < close; ++i) {
+            if (svg[i] == '<') inTag = true;
+            else if (svg[i] == '>') inTag = false;
+            else if (!inTag) out.push_back(svg[i]);
+        }
+        out.push_back(end);
+    }
+    return out;
 }
+
+std::string Words(const std::string& svg) { return TextContents(svg, '|'); }
 
 TEST_F(SvgText, PicturesLookAsTheirOutlinesDo) {
     if (!HaveSvgRasterizer()) GTEST_SKIP() << "rsvg-convert is not installed (librsvg2-bin)";

@@ -221,6 +221,24 @@ TEST_F(Render, FailedWritesExitEightAndLeaveNoFile) {
     }
 }
 
+// The contents of the <text> elements of an SVG, in order, their tags
+// (the characters' <tspan>s) taken out, each followed by `end`.
+inline std::string TextContents(const std::string& svg, char end) {
+    std::string out;
+    for (size_t at = svg.find("<text "); at != std::string::npos; at = svg.find("<text ", at + 1)) {
+        const size_t open = svg.find('>', at), close = svg.find("</text>", at);
+        if (open == std::string::npos || close == std::string::npos) break;
+        bool inTag = false;
+        for (size_t i = open + 1; i < close; ++i) {
+            if (svg[i] == '<') inTag = true;
+            else if (svg[i] == '>') inTag = false;
+            else if (!inTag) out.push_back(svg[i]);
+        }
+        out.push_back(end);
+    }
+    return out;
+}
+
 // The words of a picture's <text> elements, or of emfhost text's output,
 // sorted: the picture has them in drawing order, text in reading order.
 std::vector<std::string> SortedWords(const std::string& text) {
@@ -235,10 +253,7 @@ TEST_F(Render, SvgTextWritesTheWordsEmfhostTextFinds) {
     const Result svg = Run("render --svg-text " + Sample() + " -o " + Path("text.svg"));
     ASSERT_EQ(svg.code, 0) << svg.err;
     const std::string picture = ReadAll(dir_ / "text.svg");
-    std::string words;
-    const std::regex element("<text[^>]*>(.*?)</text>"), tag("<[^>]*>");
-    for (auto it = std::sregex_iterator(picture.begin(), picture.end(), element); it != std::sregex_iterator(); ++it)
-        words += std::regex_replace((*it)[1].str(), tag, "") + "\n";
+    const std::string words = TextContents(picture, '\n');
     const Result text = Run("text " + Sample());
     ASSERT_EQ(text.code, 0) << text.err;
     EXPECT_FALSE(SortedWords(text.out).empty());
