@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Peak memory of `emfhost trace` on a generated 1 MB and 100 MB metafile (a
-# mix of record families with a fixed set of objects, written by mkbig).
-# The trace goes to /dev/null; /usr/bin/time -v measures the process.
+# Peak memory of `emfhost trace` and `emfhost render` (to PNG) on a generated
+# 1 MB and 100 MB metafile (a mix of record families with a fixed set of
+# objects, written by mkbig). The trace goes to /dev/null, the picture to a
+# scratch file; /usr/bin/time -v measures the process. Neither should grow
+# with the file: the module streams it, and the renderer keeps only the
+# picture and the state of the drawing.
 #
 #   bash bench/memory.sh [BUILD_DIR]     (default: build-bench)
 #
@@ -30,9 +33,16 @@ trap 'rm -rf "$work"' EXIT
 for mb in 1 100; do
   file=$work/mixed-$mb.emf
   "$build/bin/mkbig" "$mb" "$file" >/dev/null
-  /usr/bin/time -v -o "$work/time-$mb.txt" "$build/bin/emfhost" trace "$file" >/dev/null
-  peak=$(sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' "$work/time-$mb.txt")
   bytes=$(stat -c %s "$file")
-  awk -v mb="$mb" -v bytes="$bytes" -v peak="$peak" 'BEGIN {
-    printf "%4d MB metafile (%d bytes): peak RSS %d kB (%.1f MB)\n", mb, bytes, peak, peak / 1024 }'
+  for command in trace render; do
+    if [ "$command" = trace ]; then
+      /usr/bin/time -v -o "$work/time.txt" "$build/bin/emfhost" trace "$file" >/dev/null
+    else
+      /usr/bin/time -v -o "$work/time.txt" "$build/bin/emfhost" render "$file" -o "$work/picture.png"
+    fi
+    peak=$(sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' "$work/time.txt")
+    awk -v c="$command" -v mb="$mb" -v bytes="$bytes" -v peak="$peak" 'BEGIN {
+      printf "%-6s %4d MB metafile (%d bytes): peak RSS %d kB (%.1f MB)\n", c, mb, bytes, peak, peak / 1024 }'
+  done
+  rm -f "$file" "$work/picture.png"
 done

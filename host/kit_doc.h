@@ -20,7 +20,7 @@ struct zora_doc {
     host::IoObject* io = nullptr;
     host::Engine* engine = nullptr;
     // settings
-    int64_t bufferKb = -1;
+    int64_t bufferKb = ZORA_KIT_DEFAULT_BUFFER_KB;
     bool largeIo = true;
     int32_t breakAnswer = 0, eofAnswer = 1;
     uint32_t maxReads = 1000000;

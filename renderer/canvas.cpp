@@ -19,6 +19,8 @@ Canvas::Canvas(CanvasSetup setup, BitmapSource bitmaps, FileReader file)
     : setup_(std::move(setup)), bitmaps_(std::move(bitmaps)), file_(std::move(file)) {}
 
 Canvas::~Canvas() {
+    ClearFonts();
+    if (layout_ != nullptr) g_object_unref(layout_);
     for (auto& [index, s] : patternCache_)
         if (s != nullptr) cairo_surface_destroy(s);
     if (clipMask_ != nullptr) cairo_surface_destroy(clipMask_);
@@ -111,6 +113,15 @@ void Canvas::GraphicsHeader(const uint8_t* h) {
 
 cairo_status_t Canvas::WriteOut(void* self, const unsigned char* data, unsigned int size) {
     auto* c = static_cast<Canvas*>(self);
+    if (c->SvgText()) {  // kept whole until its markers are replaced
+        try {
+            c->svgBuffer_.append(reinterpret_cast<const char*>(data), size);
+            return CAIRO_STATUS_SUCCESS;
+        } catch (...) {
+            c->writeFailed_ = true;
+            return CAIRO_STATUS_NO_MEMORY;
+        }
+    }
     bool written = false;
     try {  // nothing may unwind through cairo
         written = !c->writeFailed_ && c->setup_.write && c->setup_.write(data, size);
@@ -133,6 +144,14 @@ bool Canvas::Finish(std::string* why) {
     // its pixels.
     if (setup_.format == Format::Svg || setup_.format == Format::Pdf) cairo_surface_finish(surface_);
     if (st == CAIRO_STATUS_SUCCESS) st = cairo_surface_status(surface_);
+    if (st == CAIRO_STATUS_SUCCESS && SvgText() && !writeFailed_) {
+        const std::string svg = ReplaceSvgTextMarkers(svgBuffer_, svgRuns_);
+        svgBuffer_ = std::string();
+        for (size_t at = 0; at < svg.size() && !writeFailed_; at += 65536) {
+            const size_t n = std::min<size_t>(65536, svg.size() - at);
+            writeFailed_ = !setup_.write || !setup_.write(reinterpret_cast<const unsigned char*>(svg.data() + at), n);
+        }
+    }
     if (st != CAIRO_STATUS_SUCCESS || writeFailed_) {
         *why = "cannot write " + (setup_.name.empty() ? std::string("the picture") : setup_.name) + ": " +
                (writeFailed_ ? "the write failed" : cairo_status_to_string(st));

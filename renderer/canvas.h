@@ -11,6 +11,7 @@
 #define ZORA_RENDERER_CANVAS_H
 
 #include <cairo.h>
+#include <pango/pango.h>
 
 #include <cstdint>
 #include <functional>
@@ -21,6 +22,7 @@
 
 #include "dib.h"
 #include "geometry.h"
+#include "svg_text.h"
 #include "symbol_fonts.h"
 #include "text_pen.h"
 #include "zorez_ora.h"
@@ -43,6 +45,7 @@ struct CanvasSetup {
     uint32_t background = 0xFFFFFFFF;  // 0xAARRGGBB; alpha 0 leaves it transparent
     int maxSide = 16384;           // bound on the canvas
     int64_t maxPixels = int64_t{1} << 26;
+    bool svgText = false;          // Svg only: text runs as <text> elements (svg_text.h)
 };
 
 // Reads the packed bitmap announced by SoSpecialRef(256, base, locator):
@@ -160,6 +163,7 @@ private:
     bool SetFillSource(cairo_t* cr, const Path& path);
     bool SetStrokeSource(cairo_t* cr);
     void SetOperator(cairo_t* cr);
+    void VectorOperator(cairo_t* cr);
     cairo_pattern_t* HatchPattern(uint32_t hatch) const;
     cairo_pattern_t* MonoPatternSource(uint32_t id);
     cairo_pattern_t* ImagePatternSource(uint32_t index);
@@ -176,6 +180,13 @@ private:
     void TextEnd();
     std::string FontFamily() const;
     void DrawGlyphRun(const std::vector<Glyph>& glyphs);
+    PangoLayout* RunLayout();
+    const PangoFontDescription* RunFont(double px);
+    void ClearFonts();
+    // Sets the advances of the first line's glyphs so that each character's
+    // glyphs are drawn at xs[character] from the line's start; the first
+    // glyph's position (where the line is to be drawn from).
+    static double PlaceGlyphs(PangoLayout* layout, const std::vector<size_t>& starts, const std::vector<double>& xs);
 
     // Images.
     void PlaceImage(const Image& img, const uint8_t* header196, const uint8_t* placement188);
@@ -243,6 +254,12 @@ private:
     std::string fontFace_;
     SymbolFont symbolFont_ = SymbolFont::None;  // the face's, when it is a symbol font
     TextPen textPen_;  // the advance of TA_UPDATECP runs
+    PangoLayout* layout_ = nullptr;  // every run is shaped in this one
+    std::map<std::string, PangoFontDescription*> fonts_;  // by face, size and style
+    // --svg-text: the runs drawn as markers, and the SVG as cairo wrote it.
+    std::vector<SvgTextRun> svgRuns_;
+    std::string svgBuffer_;
+    bool SvgText() const { return setup_.svgText && setup_.format == Format::Svg; }
 
     // Images.
     uint32_t objectKind_ = 0, objectIndex_ = 0;

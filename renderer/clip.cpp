@@ -3,7 +3,38 @@
 // than intersection has been used, a mask of the canvas's size.
 #include "canvas.h"
 
+#include <algorithm>
+
 namespace zrender {
+
+namespace {
+
+// The box [x0, x1) x [y0, y1) of the pixels of an ARGB surface that are not
+// transparent; false when there are none.
+bool DrawnBox(cairo_surface_t* s, int* x0, int* y0, int* x1, int* y1) {
+    cairo_surface_flush(s);
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    int left = w, right = -1, top = h, bottom = -1;
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+        int first = -1, last = -1;
+        for (int x = 0; x < w; ++x)
+            if ((row[x] >> 24) != 0) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        if (first < 0) continue;
+        left = std::min(left, first), right = std::max(right, last);
+        top = std::min(top, y), bottom = y;
+    }
+    if (right < 0) return false;
+    *x0 = left, *y0 = top, *x1 = right + 1, *y1 = bottom + 1;
+    return true;
+}
+
+}  // namespace
 
 void Canvas::WithClip(const std::function<void(cairo_t*)>& draw) {
     cairo_save(cr_);
@@ -32,8 +63,23 @@ void Canvas::WithClip(const std::function<void(cairo_t*)>& draw) {
         cairo_font_options_destroy(fonts);
         draw(c);
         cairo_destroy(c);
-        cairo_set_source_surface(cr_, layer, 0, 0);
-        cairo_mask_surface(cr_, clipMask_, 0, 0);
+        // Only the part that was drawn on goes into the picture, with the
+        // mask already applied: one small image per drawing instead of two
+        // of the page's size.
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        if (DrawnBox(layer, &x0, &y0, &x1, &y1)) {
+            cairo_surface_t* part = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0);
+            cairo_t* p = cairo_create(part);
+            cairo_set_source_surface(p, layer, -x0, -y0);
+            cairo_set_operator(p, CAIRO_OPERATOR_SOURCE);
+            cairo_paint(p);
+            cairo_set_operator(p, CAIRO_OPERATOR_DEST_IN);
+            cairo_mask_surface(p, clipMask_, -x0, -y0);
+            cairo_destroy(p);
+            cairo_set_source_surface(cr_, part, x0, y0);
+            cairo_paint(cr_);
+            cairo_surface_destroy(part);
+        }
         cairo_surface_destroy(layer);
     } else {
         draw(cr_);

@@ -36,6 +36,10 @@ void Canvas::ApplyPath(cairo_t* cr, const Path& path) const {
 }
 
 void Canvas::SetOperator(cairo_t* cr) {
+    if (setup_.format == Format::Svg || setup_.format == Format::Pdf) {
+        VectorOperator(cr);
+        return;
+    }
     switch (rop2_) {
         case 13: cairo_set_operator(cr, CAIRO_OPERATOR_OVER); break;
         case 7:
@@ -54,6 +58,40 @@ void Canvas::SetOperator(cairo_t* cr) {
             cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
             Note("raster operation " + std::to_string(rop2_) + " drawn as a copy");
     }
+}
+
+// SVG and PDF have no blend that combines the drawing with what lies under
+// it bit by bit; cairo draws such a blend by turning the whole page into
+// pixels. A vector picture draws the pen's (or brush's) colour combined with
+// the background instead, as if the figure lay on the bare page: exact on a
+// blank page of a solid colour, a plain copy of the colour otherwise.
+void Canvas::VectorOperator(cairo_t* cr) {
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    const char* name = nullptr;
+    switch (rop2_) {
+        case 13: return;
+        case 1: cairo_set_source_rgb(cr, 0, 0, 0); return;
+        case 16: cairo_set_source_rgb(cr, 1, 1, 1); return;
+        case 6: name = "R2_NOT"; break;
+        case 7: name = "R2_XORPEN"; break;
+        case 9: name = "R2_MASKPEN"; break;
+        case 15: name = "R2_MERGEPEN"; break;
+        default: Note("raster operation " + std::to_string(rop2_) + " drawn as a copy"); return;
+    }
+    double r = 0, g = 0, b = 0, a = 1;
+    const bool solidSource = cairo_pattern_get_rgba(cairo_get_source(cr), &r, &g, &b, &a) == CAIRO_STATUS_SUCCESS;
+    const bool solidPage = (setup_.background >> 24) == 0xFF;
+    if (!solidSource || !solidPage) {
+        Note(std::string(name) + " drawn as a copy in vector output");
+        if (rop2_ == 6) cairo_set_source_rgb(cr, 0, 0, 0);
+        return;
+    }
+    const uint32_t page = setup_.background & 0xFFFFFF;  // 0xRRGGBB
+    const uint32_t pen = static_cast<uint32_t>(std::lround(r * 255)) << 16 |
+                         static_cast<uint32_t>(std::lround(g * 255)) << 8 | static_cast<uint32_t>(std::lround(b * 255));
+    const uint32_t c = rop2_ == 6 ? ~page & 0xFFFFFF : rop2_ == 7 ? pen ^ page : rop2_ == 9 ? pen & page : pen | page;
+    cairo_set_source_rgba(cr, (c >> 16) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0, a);
+    Note(std::string(name) + " approximated in vector output: the colour combined with the background");
 }
 
 bool Canvas::SetStrokeSource(cairo_t* cr) {

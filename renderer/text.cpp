@@ -7,10 +7,12 @@
 #include <pango/pangocairo.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <map>
 
 #include "canvas.h"
+#include "canvas_bytes.h"
 
 namespace zrender {
 namespace {
@@ -195,33 +197,44 @@ void Canvas::DrawGlyphRun(const std::vector<Glyph>& glyphs) {
     const Pt unitAdvance = full_.ApplyLinear({1, 0});
     const double advanceScale = std::hypot(unitAdvance.x, unitAdvance.y);
 
-    PangoLayout* layout = pango_cairo_create_layout(cr_);
-    PangoFontDescription* font = pango_font_description_new();
-    pango_font_description_set_family(font, FontFamily().c_str());
-    pango_font_description_set_weight(font, bold_ ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_style(font, italic_ ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    pango_font_description_set_absolute_size(font, px * PANGO_SCALE);
-    pango_layout_set_font_description(layout, font);
-    PangoAttrList* attrs = pango_attr_list_new();
-    if (underline_) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-    if (strike_) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
-    pango_layout_set_attributes(layout, attrs);
-    pango_attr_list_unref(attrs);
-
+    PangoLayout* layout = RunLayout();
+    pango_layout_set_font_description(layout, RunFont(px));
     std::string all;
     bool advances = true;
+    std::vector<size_t> starts;  // the byte where each character begins
+    starts.reserve(glyphs.size());
     for (const Glyph& g : glyphs) {
+        starts.push_back(all.size());
         all += g.utf8;
         advances = advances && g.advance.has_value();
     }
+    if (underline_ || strike_ || advances) {
+        PangoAttrList* attrs = pango_attr_list_new();
+        if (underline_) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+        if (strike_) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
+        // A spacing array places every character by itself: no ligature
+        // may merge two of them into one glyph.
+        if (advances) pango_attr_list_insert(attrs, pango_attr_font_features_new("liga=0, clig=0, dlig=0, hlig=0"));
+        pango_layout_set_attributes(layout, attrs);
+        pango_attr_list_unref(attrs);
+    } else {
+        pango_layout_set_attributes(layout, nullptr);
+    }
+
+    // The whole run is shaped once; the characters keep the shapes their
+    // neighbours give them.
     pango_layout_set_text(layout, all.c_str(), static_cast<int>(all.size()));
     PangoRectangle ink, logical;
     pango_layout_get_pixel_extents(layout, &ink, &logical);
     const double baseline = pango_layout_get_baseline(layout) / double(PANGO_SCALE);
     double total = logical.width;
+    std::vector<double> xs;  // with a spacing array: each character's pen position from the run's start
     if (advances) {
         total = 0;
-        for (const Glyph& g : glyphs) total += *g.advance * advanceScale;
+        for (const Glyph& g : glyphs) {
+            xs.push_back(total);
+            total += *g.advance * advanceScale;
+        }
     }
     // TA_LEFT 0, TA_RIGHT 2, TA_CENTER 6; TA_TOP 0, TA_BOTTOM 8, TA_BASELINE 24.
     const uint32_t h = textAlign_ & 6, v = textAlign_ & 24;
@@ -231,6 +244,10 @@ void Canvas::DrawGlyphRun(const std::vector<Glyph>& glyphs) {
         const double along = h == 6 ? 0 : h == 2 ? -total : total;
         textPen_.Drawn(textPoint_, {along * std::cos(angle), along * std::sin(angle)});
     }
+    // The spacing array places each character: its glyphs' advances are set
+    // so that the pen stands at the character's position when it comes.
+    double lineStart = x0;
+    if (advances) lineStart = x0 + PlaceGlyphs(layout, starts, xs);
 
     WithClip([&](cairo_t* cr) {
         cairo_translate(cr, at.x, at.y);
@@ -243,21 +260,112 @@ void Canvas::DrawGlyphRun(const std::vector<Glyph>& glyphs) {
         }
         cairo_set_source_rgb(cr, (textColor_ & 0xFF) / 255.0, ((textColor_ >> 8) & 0xFF) / 255.0,
                              ((textColor_ >> 16) & 0xFF) / 255.0);
+        // --svg-text: the run's box as its marker, where the glyphs would
+        // be; under a clip mask the drawing goes to pixels, which keep
+        // only outlines.
+        if (SvgText() && cr == cr_ && svgRuns_.size() < kMaxSvgTextRuns) {
+            SvgTextRun run{all, {}, y0 + baseline, at.x, at.y, angle * 180 / canvas_bytes::kPi, FontFamily(), px,
+                           bold_, italic_, underline_, strike_, textColor_};
+            // Each character where it is drawn here, spacing array or not:
+            // a viewer's own layout of the run would drift from it by the
+            // rounding of its advances.
+            for (size_t k = 0; k < glyphs.size(); ++k) {
+                double x = x0;
+                if (advances) {
+                    x += xs[k];
+                } else {
+                    PangoRectangle pos;
+                    pango_layout_index_to_pos(layout, static_cast<int>(starts[k]), &pos);
+                    x += std::min(pos.x, pos.x + pos.width) / double(PANGO_SCALE);
+                }
+                for (const char ch : glyphs[k].utf8)  // one position per character, not per byte
+                    if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) run.xs.push_back(x);
+            }
+            cairo_rectangle(cr, x0, y0, std::max(total, 1.0), std::max(double(logical.height), 1.0));
+            DrawSvgTextMarker(cr, static_cast<uint32_t>(svgRuns_.size()));
+            svgRuns_.push_back(std::move(run));
+            return;
+        }
+        if (SvgText()) Note("text under a clip mask or past the run limit drawn as outlines");
         if (!advances) {
             cairo_move_to(cr, x0, y0);
             pango_cairo_show_layout(cr, layout);
             return;
         }
-        double x = x0;
-        for (const Glyph& g : glyphs) {
-            pango_layout_set_text(layout, g.utf8.c_str(), static_cast<int>(g.utf8.size()));
-            cairo_move_to(cr, x, y0);
-            pango_cairo_show_layout(cr, layout);
-            x += *g.advance * advanceScale;
-        }
+        cairo_move_to(cr, lineStart, y0 + baseline);
+        pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(layout, 0));
     });
-    pango_font_description_free(font);
-    g_object_unref(layout);
+}
+
+PangoLayout* Canvas::RunLayout() {
+    // One layout for the canvas, made while cr_ has the identity matrix:
+    // runs are shaped in canvas pixels and turned when drawn.
+    if (layout_ == nullptr) {
+        layout_ = pango_cairo_create_layout(cr_);
+        pango_layout_set_width(layout_, -1);
+    }
+    return layout_;
+}
+
+const PangoFontDescription* Canvas::RunFont(double px) {
+    const std::string family = FontFamily();
+    const int size = static_cast<int>(std::lround(px * PANGO_SCALE));
+    std::string key = family;
+    key += '/';
+    key += std::to_string(size) + (bold_ ? "b" : "") + (italic_ ? "i" : "");
+    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    // A file may ask for any number of sizes; the cache stays small.
+    if (fonts_.size() >= 256) ClearFonts();
+    PangoFontDescription* font = pango_font_description_new();
+    pango_font_description_set_family(font, family.c_str());
+    pango_font_description_set_weight(font, bold_ ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(font, italic_ ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    pango_font_description_set_absolute_size(font, size);
+    fonts_.emplace(key, font);
+    return font;
+}
+
+void Canvas::ClearFonts() {
+    for (auto& [key, font] : fonts_) pango_font_description_free(font);
+    fonts_.clear();
+}
+
+double Canvas::PlaceGlyphs(PangoLayout* layout, const std::vector<size_t>& starts, const std::vector<double>& xs) {
+    PangoLayoutLine* line = pango_layout_get_line(layout, 0);
+    if (line == nullptr || starts.empty()) return 0;
+    // The glyphs of the line in the order they are drawn, each with the
+    // character its cluster begins with and its pen position when shaped.
+    struct At {
+        PangoGlyphInfo* glyph;
+        size_t character;
+        double natural;
+    };
+    std::vector<At> all;
+    double pen = 0;
+    for (GSList* r = line->runs; r != nullptr; r = r->next) {
+        auto* run = static_cast<PangoGlyphItem*>(r->data);
+        PangoGlyphString* gs = run->glyphs;
+        for (int i = 0; i < gs->num_glyphs; ++i) {
+            const size_t byte = static_cast<size_t>(run->item->offset + gs->log_clusters[i]);
+            const size_t k = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), byte) -
+                                                 starts.begin()) - 1;
+            all.push_back({&gs->glyphs[i], std::min(k, xs.size() - 1), pen});
+            pen += gs->glyphs[i].geometry.width / double(PANGO_SCALE);
+        }
+    }
+    if (all.empty()) return 0;
+    // A glyph stands at its character's position, with the offset it has
+    // from the first glyph of its cluster (marks over a letter, the parts of
+    // a ligature), as the device places each character where the array says.
+    std::vector<double> target(all.size());
+    for (size_t i = 0; i < all.size(); ++i) {
+        size_t first = i;
+        while (first > 0 && all[first - 1].character == all[i].character) --first;
+        target[i] = xs[all[i].character] + (all[i].natural - all[first].natural);
+    }
+    for (size_t i = 0; i + 1 < all.size(); ++i)
+        all[i].glyph->geometry.width = static_cast<PangoGlyphUnit>(std::lround((target[i + 1] - target[i]) * PANGO_SCALE));
+    return target[0];
 }
 
 }  // namespace zrender

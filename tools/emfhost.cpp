@@ -38,7 +38,6 @@ const emfhost::CommandSpec* SpecOf(const std::string& name) {
     if (name == "info") return &emfhost::InfoSpec();
     if (name == "images") return &emfhost::ImagesSpec();
     if (name == "text") return &emfhost::TextSpec();
-    if (name == "render") return &emfhost::RenderSpec();
     return nullptr;
 }
 
@@ -88,6 +87,10 @@ int Main(int argc, char** argv) {
     if (command == "help") {
         if (i + 1 >= argc) return std::fputs(kUsage, stdout), emfhost::kOk;
         const std::string topic = argv[i + 1];
+        if (topic == "render") {
+            std::fputs(emfhost::RenderHelp(module).c_str(), stdout);
+            return emfhost::FlushStdout() ? emfhost::kOk : emfhost::kWriteError;
+        }
         const emfhost::CommandSpec* spec = SpecOf(topic);
         if (spec == nullptr)
             return emfhost::Report(emfhost::kUsage, "no command " + topic +

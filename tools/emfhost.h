@@ -71,7 +71,8 @@ std::string HelpOf(const CommandSpec& spec);
 // The options every document command takes: --module, --help.
 std::vector<OptionSpec> CommonOptions();
 // --break-answer, --eof-answer, --buffer-kb, --io32: how the host answers.
-std::vector<OptionSpec> AnswerOptions();
+// canonical: for trace, whose host leaves option 112 unanswered by default.
+std::vector<OptionSpec> AnswerOptions(bool canonical);
 
 // ---- The module and the inputs (emfhost_input.cpp) -----------------------------
 // Loads the module: --module when given, else beside emfhost, then
@@ -99,6 +100,11 @@ struct Input {
     std::string Shown() const { return fromStdin ? "standard input" : name; }
     // n bytes at `at`; false when the input has fewer there.
     bool ReadAt(uint64_t at, void* buf, size_t n) const;
+
+private:
+    bool ReadFile(uint64_t at, void* buf, size_t n) const;
+    mutable std::vector<uint8_t> window_;  // the file's bytes from windowAt_
+    mutable uint64_t windowAt_ = 0;
 };
 // Opens a file (a regular file only: the module seeks, and a FIFO or a
 // device would never end) or reads standard input when the name is "-";
@@ -121,8 +127,10 @@ RecordWalk WalkRecords(const Input& in);
 // What info and render say of an input with EMF+ comment records.
 std::string EmfPlusNote(uint64_t comments);
 
-// Applies --buffer-kb, --io32, --break-answer, --eof-answer.
-void ApplyAnswers(zora_doc* doc, const Parsed& p);
+// Applies --buffer-kb, --io32, --break-answer, --eof-answer. Without
+// --buffer-kb option 112 gets the kit's answer (64 KiB), or none when
+// canonical (trace).
+void ApplyAnswers(zora_doc* doc, const Parsed& p, bool canonical);
 
 // Checks stdout's writes: false (with the message printed) when any failed.
 bool FlushStdout();
@@ -140,7 +148,15 @@ const CommandSpec& DumpSpec();
 const CommandSpec& InfoSpec();
 const CommandSpec& ImagesSpec();
 const CommandSpec& TextSpec();
-const CommandSpec& RenderSpec();  // emfhost_render.cpp, or emfhost_norender.cpp
+const CommandSpec& RenderSpec();  // emfhost_render.cpp (in the plugin), or emfhost_norender.cpp
+// render --help (from the plugin when it is there).
+std::string RenderHelp(const std::string& module);
+
+// ---- The renderer's plugin (emfhost_renderer.cpp) ----------------------------------
+// Whether emfhost_render.so can be loaded; false with the message.
+bool RendererAvailable(const std::string& module, std::string* why);
+// A packed bitmap as PNG bytes through the plugin; false with the reason.
+bool RendererPng(const uint8_t* dib, size_t size, uint32_t info, std::vector<uint8_t>* png, std::string* why);
 
 // ---- Describing calls (emfhost_dump.cpp, emfhost_text.cpp) ----------------------
 // One line for people describing a recorded call (or a host step).

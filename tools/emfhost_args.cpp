@@ -57,14 +57,16 @@ std::vector<OptionSpec> CommonOptions() {
     };
 }
 
-std::vector<OptionSpec> AnswerOptions() {
+std::vector<OptionSpec> AnswerOptions(bool canonical) {
     return {
         {"break-answer", 0, OptionSpec::kInt, "answer to SoSignalBreak(10) (default 0)", INT32_MIN,
          INT32_MAX},
         {"eof-answer", 0, OptionSpec::kInt, "answer to SoSignalBreak(2) (default 1)", INT32_MIN,
          INT32_MAX},
         {"buffer-kb", 0, OptionSpec::kInt,
-         "answer option 112, the input buffer in KiB (default: no answer)", 0, UINT32_MAX},
+         canonical ? "answer option 112, the input buffer in KiB (default: no answer, as canonical traces have it)"
+                   : "answer option 112, the input buffer in KiB (default 64)",
+         0, UINT32_MAX},
         {"io32", 0, OptionSpec::kFlag, "withhold the 64-bit seek and tell entries"},
     };
 }

@@ -87,7 +87,7 @@ const CommandSpec& TraceSpec() {
                       "(byte-comparable between runs), with the host's own steps as '=' lines.\n"
                       "FILE - reads the metafile from standard input.",
                       CommonOptions()};
-        for (const OptionSpec& o : AnswerOptions()) s.options.push_back(o);
+        for (const OptionSpec& o : AnswerOptions(true)) s.options.push_back(o);
         s.options.push_back({"images", 0, OptionSpec::kFlag,
                              "open, read and checksum every announced image"});
         return s;
@@ -108,7 +108,7 @@ int RunTrace(int argc, char** argv, const std::string& module) {
     Tracer t;
     zora_doc_new(kit, &t.doc);
     t.images = p.Has("images");
-    ApplyAnswers(t.doc, p);
+    ApplyAnswers(t.doc, p, true);
     zora_doc_on_all(t.doc, &Tracer::OnCall, &t);
     zora_doc_on_step(t.doc, &Tracer::OnStep, &t);
     int r = OpenInput(t.doc, in);

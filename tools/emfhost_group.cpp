@@ -264,7 +264,7 @@ const CommandSpec& DumpSpec() {
                       "characters as UTF-8 text per run, the default palette as one line.\n"
                       "Without FILE: the bundled sample.emf beside emfhost; - reads standard input.",
                       CommonOptions(), 0, 1};
-        for (const OptionSpec& o : AnswerOptions())
+        for (const OptionSpec& o : AnswerOptions(false))
             if (std::strcmp(o.name, "break-answer") != 0) s.options.push_back(o);
         s.options.push_back({"verbose", 'v', OptionSpec::kFlag,
                              "also show break queries and the host's steps"});
@@ -300,7 +300,7 @@ int RunDump(int argc, char** argv, const std::string& module) {
     const uint32_t misuseBefore = zora_host_misuse_count();
     zora_doc* doc = nullptr;
     zora_doc_new(kit, &doc);
-    ApplyAnswers(doc, p);
+    ApplyAnswers(doc, p, false);
     zora_doc_on_all(doc, &Dumper::OnCall, &d);
     zora_doc_on_step(doc, &Dumper::OnStep, &d);
     int r = OpenInput(doc, in);

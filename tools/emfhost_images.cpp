@@ -20,11 +20,6 @@
 #include <vector>
 
 #include "emfhost.h"
-#if defined(ZORA_HAVE_RENDER)
-#include <cairo.h>
-
-#include "dib.h"
-#endif
 
 namespace emfhost {
 namespace {
@@ -105,27 +100,11 @@ std::optional<std::vector<uint8_t>> ReadImage(zora_doc* doc, uint32_t base, uint
     return data;
 }
 
-#if defined(ZORA_HAVE_RENDER)
-cairo_status_t AppendPng(void* closure, const unsigned char* data, unsigned int length) {
-    auto* out = static_cast<std::vector<uint8_t>*>(closure);
-    out->insert(out->end(), data, data + length);
-    return CAIRO_STATUS_SUCCESS;
-}
-
-// The packed bitmap decoded and encoded as a PNG file; false with the reason.
+// The packed bitmap decoded and encoded as a PNG file, by the renderer's
+// plugin; false with the reason.
 bool AsPng(const std::vector<uint8_t>& dib, uint32_t info, std::vector<uint8_t>* png, std::string* why) {
-    std::string note;
-    zrender::Image image = zrender::DecodeDib(dib.data(), dib.size(), info, why, &note);
-    if (image.Empty()) return false;
-    cairo_surface_t* s = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(image.pixels.data()), CAIRO_FORMAT_ARGB32, image.width,
-        image.height, image.width * 4);
-    const cairo_status_t st = cairo_surface_write_to_png_stream(s, &AppendPng, png);
-    cairo_surface_destroy(s);
-    if (st != CAIRO_STATUS_SUCCESS) *why = cairo_status_to_string(st);
-    return st == CAIRO_STATUS_SUCCESS;
+    return RendererPng(dib.data(), dib.size(), info, png, why);
 }
-#endif
 
 // Writes the whole file or nothing: a failed write, flush or close removes it.
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* why) {
@@ -185,14 +164,12 @@ struct ImageWriter {
         std::vector<uint8_t> out;
         std::string why;
         if (png) {
-#if defined(ZORA_HAVE_RENDER)
             path += ".png";
             if (!AsPng(*dib, info, &out, &why)) {
                 std::fprintf(stderr, "emfhost: %s: image %u: %s\n", in->Shown().c_str(), id, why.c_str());
                 failed = true;
                 return;
             }
-#endif
         } else {
             out = Packaged(*dib, info, &path);
         }
@@ -221,7 +198,7 @@ int ImagesOne(zora_kit* kit, const Parsed& p, const std::string& name, bool seve
         w.prefix = stem + "-";
     }
     zora_doc_new(kit, &w.doc);
-    ApplyAnswers(w.doc, p);
+    ApplyAnswers(w.doc, p, false);
     zora_doc_on_all(w.doc, &ImageWriter::OnCall, &w);
     int r = OpenInput(w.doc, in);
     if (r == ZORA_KIT_OK) r = zora_doc_read_all(w.doc);
@@ -243,7 +220,7 @@ const CommandSpec& ImagesSpec() {
                       CommonOptions(), 1, SIZE_MAX};
         s.options.push_back({"outdir", 'd', OptionSpec::kText, "the folder to write into", 0, 0, "DIR"});
         s.options.push_back({"png", 0, OptionSpec::kFlag, "convert every image to PNG"});
-        for (const OptionSpec& o : AnswerOptions()) s.options.push_back(o);
+        for (const OptionSpec& o : AnswerOptions(false)) s.options.push_back(o);
         return s;
     }();
     return spec;
@@ -255,6 +232,9 @@ int RunImages(int argc, char** argv, const std::string& module) {
     if (p.Text("outdir").empty()) return Report(kUsage, "images needs --outdir DIR (see emfhost images --help)");
 #if !defined(ZORA_HAVE_RENDER)
     if (p.Has("png")) return Report(kUsage, "--png: this emfhost was built without PNG support (ZORA_RENDER off)");
+#else
+    // PNG comes from the renderer's plugin: without it nothing could be written.
+    if (std::string why; p.Has("png") && !RendererAvailable(p.Text("module", module), &why)) return Report(kNoModule, why);
 #endif
     int code = kOk;
     zora_kit* kit = LoadModule(p.Text("module", module), &code);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -70,6 +71,23 @@ bool Input::ReadAt(uint64_t at, void* buf, size_t n) const {
         std::memcpy(buf, bytes.data() + at, n);
         return true;
     }
+    // Walks by record headers read a few bytes at a time: they come from a
+    // window of the file, one system call per window, not per header.
+    constexpr size_t kWindow = 64 * 1024;
+    if (n >= kWindow) return ReadFile(at, buf, n);
+    if (window_.empty() || at < windowAt_ || at + n > windowAt_ + window_.size()) {
+        window_.resize(static_cast<size_t>(std::min<uint64_t>(kWindow, size - at)));
+        windowAt_ = at;
+        if (!ReadFile(at, window_.data(), window_.size())) {
+            window_.clear();
+            return false;
+        }
+    }
+    std::memcpy(buf, window_.data() + (at - windowAt_), n);
+    return true;
+}
+
+bool Input::ReadFile(uint64_t at, void* buf, size_t n) const {
     auto* p = static_cast<uint8_t*>(buf);
     while (n > 0) {
         const ssize_t got = pread(fd, p, n, static_cast<off_t>(at));
@@ -143,8 +161,11 @@ int FailWith(int kitResult, const Input& in) {
     }
 }
 
-void ApplyAnswers(zora_doc* doc, const Parsed& p) {
+void ApplyAnswers(zora_doc* doc, const Parsed& p, bool canonical) {
+    // The kit answers option 112 with 64 KiB, fewer reads through the IO
+    // calls; a canonical trace is made by a host that does not answer.
     if (p.Has("buffer-kb")) zora_doc_set_option(doc, ZORA_OPT_BUFFER_KB, p.Int("buffer-kb", -1));
+    else if (canonical) zora_doc_set_option(doc, ZORA_OPT_BUFFER_KB, -1);
     if (p.Has("io32")) zora_doc_set_option(doc, ZORA_OPT_LARGE_IO, 0);
     zora_doc_set_option(doc, ZORA_OPT_BREAK_ANSWER, p.Int("break-answer", 0));
     zora_doc_set_option(doc, ZORA_OPT_EOF_ANSWER, p.Int("eof-answer", 1));

@@ -15,6 +15,8 @@ const CommandSpec& RenderSpec() {
     return spec;
 }
 
+std::string RenderHelp(const std::string&) { return HelpOf(RenderSpec()); }
+
 int RunRender(int argc, char** argv, const std::string&) {
     Parsed p;
     // Whatever the options, the answer is the same; only --help differs.
@@ -25,6 +27,19 @@ int RunRender(int argc, char** argv, const std::string&) {
     }
     return Report(kFailed, "this emfhost was built without rendering: rebuild with cairo, Pango, "
                          "libpng and libjpeg installed (ZORA_RENDER=ON)");
+}
+
+}  // namespace emfhost
+
+namespace emfhost {
+
+bool RendererAvailable(const std::string&, std::string* why) {
+    *why = "this emfhost was built without rendering (ZORA_RENDER off)";
+    return false;
+}
+
+bool RendererPng(const uint8_t*, size_t, uint32_t, std::vector<uint8_t>*, std::string* why) {
+    return RendererAvailable("", why);
 }
 
 }  // namespace emfhost

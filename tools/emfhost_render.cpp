@@ -117,6 +117,7 @@ std::optional<std::string> ReadSettings(const Parsed& p, Settings* s) {
     if (p.Has("format") && !zrender::FormatOfName(p.Text("format"), &setup.format))
         return "--format: '" + p.Text("format") + "' is not one of png, svg, pdf";
     s->verbose = p.Has("verbose");
+    setup.svgText = p.Has("svg-text");
     return std::nullopt;
 }
 
@@ -178,6 +179,8 @@ const CommandSpec& RenderSpec() {
              16384},
             {"background", 0, OptionSpec::kText, "#RRGGBB, #AARRGGBB, white, black or none (default white)", 0, 0,
              "C"},
+            {"svg-text", 0, OptionSpec::kFlag, "SVG only: write text as <text> elements (searchable) instead of "
+                                               "glyph outlines"},
             {"verbose", 'v', OptionSpec::kFlag, "list what could not be drawn faithfully, on standard error (a "
                                                 "damaged or truncated file is always reported in one line)"},
         };
@@ -199,6 +202,8 @@ int RunRender(int argc, char** argv, const std::string& module) {
     std::vector<Job> jobs;
     if (auto err = ReadSettings(p, &s)) return Report(kUsage, *err + " (see emfhost render --help)");
     if (auto err = PlanJobs(p, &s, &jobs)) return Report(kUsage, *err + " (see emfhost render --help)");
+    if (s.setup.svgText && s.setup.format != zrender::Format::Svg)
+        return Report(kUsage, "--svg-text is for SVG output only (see emfhost render --help)");
     int code = kOk;
     zora_kit* kit = LoadModule(p.Text("module", module), &code);
     if (kit == nullptr) return code;

@@ -84,8 +84,13 @@ ZORA_KIT_API int zora_doc_new(zora_kit* kit, zora_doc** out);
 ZORA_KIT_API void zora_doc_free(zora_doc* doc);
 
 /* Settings, before the document is opened. */
+/* The module reads its input in buffers of the size option 112 answers: a
+   host whose reads go through IO calls pays per call, so the kit answers
+   this many KiB unless told otherwise. */
+#define ZORA_KIT_DEFAULT_BUFFER_KB 64
 enum zora_doc_option {
-    ZORA_OPT_BUFFER_KB = 1,    /* answer option 112 with this many KiB; -1: the query fails (default) */
+    ZORA_OPT_BUFFER_KB = 1,    /* answer option 112 with this many KiB (default ZORA_KIT_DEFAULT_BUFFER_KB);
+                                  -1: the query fails and the module keeps its own buffer */
     ZORA_OPT_LARGE_IO = 2,     /* 1: offer 64-bit seek and tell (default); 0: withhold them */
     ZORA_OPT_BREAK_ANSWER = 3, /* answer to SoSignalBreak(10) in zora_doc_read_all (default 0) */
     ZORA_OPT_EOF_ANSWER = 4,   /* answer to SoSignalBreak(2) (default 1: the document ends) */

@@ -164,3 +164,38 @@ TEST(SymbolFonts, CodesMapToTheirUnicodeCharacters) {
 
 }  // namespace
 }  // namespace zrender
+
+namespace zrender {
+namespace {
+
+TEST(Text, ASpacingArrayPlacesEveryCharacterByItself) {
+    // Each character 40 pixels after the one before, whatever the font's
+    // advances, kerning or ligatures ("fi" is one glyph in many faces).
+    struct Case {
+        const char16_t* text;
+    } cases[] = {{u"fi"}, {u"ii"}, {u"AV"}};
+    for (const Case& c : cases) {
+        Probe p;
+        p->FontFace(2, "Liberation Sans");
+        p->CharAttr(9, 30, 0);
+        p.Draw(GC_TEXT_POSITION, TextPosition{{5, 20}, 0, 2});
+        p.Draw(GC_TEXT_BEGIN);
+        p->CharSet(0x14B00000);
+        for (const char16_t* ch = c.text; *ch != 0; ++ch) {
+            p->EmitChar(*ch);
+            p->Property(62, 0, 40, 0);
+        }
+        p.Draw(GC_TEXT_END);
+        const std::u16string s(c.text);
+        SCOPED_TRACE(std::string(s.begin(), s.end()));
+        // Ink of the first character from x 5, of the second from x 45 and
+        // nowhere between the two cells' ink.
+        EXPECT_GT(p.Dark(5, 0, 30, 100), 0);
+        EXPECT_GT(p.Dark(45, 0, 75, 100), 0);
+        EXPECT_EQ(p.Dark(30, 0, 44, 100), 0);
+        EXPECT_EQ(p.Dark(75, 0, 100, 100), 0);
+    }
+}
+
+}  // namespace
+}  // namespace zrender

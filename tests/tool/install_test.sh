@@ -28,6 +28,7 @@ diff <("$p/bin/emfhost" trace "$sample") <("$build/bin/emfhost" trace "$sample")
 "$p/bin/emfhost" dump "$sample" > "$tmp/dump.txt" && grep -q "^#1 @0x0 EMR_HEADER" "$tmp/dump.txt" || fail "installed dump"
 "$p/bin/emfhost" --version > "$tmp/version.txt" && grep -q "lib/zorez_ora/zorez_ora.so" "$tmp/version.txt" || fail "--version names no module"
 if [ "$render" = 1 ]; then
+  [ -e "$p/lib/zorez_ora/emfhost_render.so" ] || fail "the renderer's plugin was not installed"
   "$p/bin/emfhost" render "$sample" -o "$tmp/sample.png"
   [ -s "$tmp/sample.png" ] || fail "installed render wrote nothing"
   "$p/bin/emfhost" render -f png - -o - < "$sample" | cmp -s - "$tmp/sample.png" ||

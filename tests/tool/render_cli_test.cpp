@@ -1,6 +1,9 @@
 // emfhost render run as a user runs it: each option's behaviour and its
 // error, several inputs, standard input and output, parallel conversions,
 // write errors and the files they must not leave behind.
+#include <algorithm>
+#include <sstream>
+
 #include "cli_fixture.h"
 
 namespace {
@@ -216,6 +219,54 @@ TEST_F(Render, FailedWritesExitEightAndLeaveNoFile) {
         EXPECT_NE(cut.err.find("cannot write " + Path("cut" + ext) + ": File too large"), std::string::npos) << cut.err;
         EXPECT_FALSE(fs::exists(dir_ / ("cut" + ext)));
     }
+}
+
+// The contents of the <text> elements of an SVG, in order, their tags
+// (the characters' <tspan>s) taken out, each followed by `end`.
+inline std::string TextContents(const std::string& svg, char end) {
+    std::string out;
+    for (size_t at = svg.find("<text "); at != std::string::npos; at = svg.find("<text ", at + 1)) {
+        const size_t open = svg.find('>', at), close = svg.find("</text>", at);
+        if (open == std::string::npos || close == std::string::npos) break;
+        bool inTag = false;
+        for (size_t i = open + 1; i < close; ++i) {
+            if (svg[i] == '<') inTag = true;
+            else if (svg[i] == '>') inTag = false;
+            else if (!inTag) out.push_back(svg[i]);
+        }
+        out.push_back(end);
+    }
+    return out;
+}
+
+// The words of a picture's <text> elements, or of emfhost text's output,
+// sorted: the picture has them in drawing order, text in reading order.
+std::vector<std::string> SortedWords(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string w; in >> w;) words.push_back(w);
+    std::sort(words.begin(), words.end());
+    return words;
+}
+
+TEST_F(Render, SvgTextWritesTheWordsEmfhostTextFinds) {
+    const Result svg = Run("render --svg-text " + Sample() + " -o " + Path("text.svg"));
+    ASSERT_EQ(svg.code, 0) << svg.err;
+    const std::string picture = ReadAll(dir_ / "text.svg");
+    const std::string words = TextContents(picture, '\n');
+    const Result text = Run("text " + Sample());
+    ASSERT_EQ(text.code, 0) << text.err;
+    EXPECT_FALSE(SortedWords(text.out).empty());
+    EXPECT_EQ(SortedWords(words), SortedWords(text.out)) << words;
+    // Only SVG has <text> elements.
+    for (const std::string out : {"x.png", "x.pdf"}) {
+        const Result r = Run("render --svg-text " + Sample() + " -o " + Path(out));
+        EXPECT_EQ(r.code, 2);
+        EXPECT_NE(r.err.find("--svg-text is for SVG output only"), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(dir_ / out));
+    }
+    EXPECT_EQ(Run("render --svg-text -f svg --outdir " + Path("pictures") + " " + Sample()).code, 0);
+    EXPECT_NE(ReadAll(dir_ / "pictures" / "sample.svg").find("<text"), std::string::npos);
 }
 
 TEST_F(Render, TheModuleIsFoundAsForEveryCommand) {

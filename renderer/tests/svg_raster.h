@@ -1,0 +1,48 @@
+// svg_raster.h: an SVG picture drawn to pixels by another renderer
+// (rsvg-convert), so that tests can probe what a vector picture shows.
+#ifndef ZORA_RENDERER_TESTS_SVG_RASTER_H
+#define ZORA_RENDERER_TESTS_SVG_RASTER_H
+
+#include <cairo.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "dib.h"
+
+namespace zrender {
+
+inline bool HaveSvgRasterizer() { return std::system("command -v rsvg-convert >/dev/null 2>&1") == 0; }
+
+// The pixels of `svg` (0xAARRGGBB), empty when it cannot be drawn.
+inline Image RasterizeSvg(const std::string& svg, const std::string& tag) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("zora-svg-" + std::to_string(getpid()) + "-" + tag);
+    fs::create_directories(dir);
+    const fs::path in = dir / "picture.svg", out = dir / "picture.png";
+    std::ofstream(in, std::ios::binary) << svg;
+    Image img;
+    const std::string command = "rsvg-convert -d 72 -p 72 -b white -o '" + out.string() + "' '" + in.string() + "'";
+    if (std::system(command.c_str()) == 0) {
+        cairo_surface_t* s = cairo_image_surface_create_from_png(out.c_str());
+        if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+            img.width = cairo_image_surface_get_width(s);
+            img.height = cairo_image_surface_get_height(s);
+            const int stride = cairo_image_surface_get_stride(s);
+            const uint8_t* data = cairo_image_surface_get_data(s);
+            for (int y = 0; y < img.height; ++y)
+                for (int x = 0; x < img.width; ++x)
+                    img.pixels.push_back(*reinterpret_cast<const uint32_t*>(data + y * stride + 4 * x));
+        }
+        cairo_surface_destroy(s);
+    }
+    fs::remove_all(dir);
+    return img;
+}
+
+}  // namespace zrender
+
+#endif  // ZORA_RENDERER_TESTS_SVG_RASTER_H

@@ -1,0 +1,139 @@
+// render --svg-text: text runs as <text> elements. The picture must look as
+// the glyph outlines do (both SVGs drawn by librsvg and compared), the
+// elements must hold the runs' words and nothing of the outlines, and the
+// rewriting of cairo's markers must leave every other element as it was.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "emf_writer.h"
+#include "pictures.h"
+#include "render.h"
+#include "svg_raster.h"
+#include "svg_text.h"
+
+namespace zrender {
+namespace {
+
+class SvgText : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_EQ(zora_kit_load(ZORA_MODULE_PATH, &kit_), ZORA_KIT_OK) << zora_last_message();
+    }
+    static void TearDownTestSuite() { zora_kit_free(kit_); }
+
+    static std::string Svg(const std::vector<uint8_t>& emf, bool svgText) {
+        CanvasSetup setup;
+        setup.format = Format::Svg;
+        setup.dpi = 81;
+        setup.svgText = svgText;
+        std::string out;
+        setup.write = [&out](const unsigned char* d, size_t n) {
+            out.append(reinterpret_cast<const char*>(d), n);
+            return true;
+        };
+        const Source in{"memory", emf.size(), [&emf](uint64_t at, void* buf, size_t n) {
+                            if (at > emf.size() || n > emf.size() - at) return false;
+                            std::memcpy(buf, emf.data() + at, n);
+                            return true;
+                        }};
+        const RenderResult r = Render(kit_, in, setup);
+        EXPECT_EQ(r.status, Status::Ok) << r.error;
+        return out;
+    }
+    static zora_kit* kit_;
+};
+zora_kit* SvgText::kit_ = nullptr;
+
+// Pixels differing by more than a quarter of the range in some channel.
+size_t Differing(const Image& a, const Image& b) {
+    size_t bad = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+        for (int shift = 0; shift < 32; shift += 8)
+            if (std::abs(int((a.pixels[i] >> shift) & 0xFF) - int((b.pixels[i] >> shift) & 0xFF)) > 64) {
+                ++bad;
+                break;
+            }
+    return bad;
+}
+
+// The contents of the <text> elements of an SVG, in order, their tags
+// (the characters' <tspan>s) taken out, each followed by `end`.
+std::string TextContents(const std::string& svg, char end) {
+    std::string out;
+    for (size_t at = svg.find("<text "); at != std::string::npos; at = svg.find("<text ", at + 1)) {
+        const size_t open = svg.find('>', at), close = svg.find("</text>", at);
+        if (open == std::string::npos || close == std::string::npos) break;
+        bool inTag = false;
+        for (size_t i = open + 1; i < close; ++i) {
+            if (svg[i] == '<') inTag = true;
+            else if (svg[i] == '>') inTag = false;
+            else if (!inTag) out.push_back(svg[i]);
+        }
+        out.push_back(end);
+    }
+    return out;
+}
+
+std::string Words(const std::string& svg) { return TextContents(svg, '|'); }
+
+TEST_F(SvgText, PicturesLookAsTheirOutlinesDo) {
+    if (!HaveSvgRasterizer()) GTEST_SKIP() << "rsvg-convert is not installed (librsvg2-bin)";
+    for (const pictures::Picture& p : pictures::All()) {
+        SCOPED_TRACE(p.name);
+        const std::string outlines = Svg(p.bytes, false), text = Svg(p.bytes, true);
+        const Image a = RasterizeSvg(outlines, p.name + "-outlines"), b = RasterizeSvg(text, p.name + "-text");
+        ASSERT_FALSE(a.Empty());
+        ASSERT_EQ(a.width, b.width);
+        ASSERT_EQ(a.height, b.height);
+        // The same tolerance as the reference pictures: 0.5% of the pixels.
+        EXPECT_LE(Differing(a, b) * 200, a.pixels.size()) << Differing(a, b) << " pixels differ";
+        EXPECT_EQ(text.find("fill-opacity:0.123457"), std::string::npos) << "a marker was left";
+    }
+}
+
+TEST_F(SvgText, TheTextPictureKeepsItsRunsAsElements) {
+    const pictures::Picture texts = pictures::All()[2];
+    ASSERT_EQ(texts.name, "text");
+    const std::string svg = Svg(texts.bytes, true);
+    EXPECT_EQ(Words(svg), "Left top|Bold italic|Opaque|Spaced|Rotated|");
+    // No glyph outlines: cairo writes those as <symbol id="glyph...">.
+    EXPECT_EQ(svg.find("<symbol"), std::string::npos);
+    EXPECT_NE(Svg(texts.bytes, false).find("<symbol"), std::string::npos);
+    // Face, size, weight, style, colour, position and the spacing array.
+    EXPECT_NE(svg.find("transform=\"translate(100 60)\" x=\"-43.5\" y=\"0\" style=\"font-family:'Liberation "
+                       "Serif','Liberation Sans';font-size:20px;font-weight:bold;font-style:italic;"
+                       "text-decoration:underline;fill:#0000c0\"><tspan x=\"-43.5\">B</tspan><tspan x=\"-30.5\">o"),
+              std::string::npos)
+        << svg;
+    EXPECT_NE(svg.find("<tspan x=\"0\">S</tspan><tspan x=\"16\">p</tspan>"), std::string::npos);
+    EXPECT_NE(svg.find(" rotate(-90)"), std::string::npos);
+}
+
+TEST(SvgTextMarkers, OnlyMarkersAreReplacedAndTextIsEscaped) {
+    const std::string other = "<path style=\"fill:rgb(0%,0%,0%);fill-opacity:1;\" d=\"M 0 0 Z\"/>";
+    // Run 1 is rgb(0, 0, 1): 0.392157%.
+    const std::string marker =
+        "<path style=\" stroke:none;fill:rgb(0%,0%,0.392157%);fill-opacity:0.123457;\" d=\"M 1 1 Z\"/>";
+    const std::string stray =
+        "<path style=\" stroke:none;fill:rgb(0%,0%,1.176471%);fill-opacity:0.123457;\" d=\"M 1 1 Z\"/>";
+    SvgTextRun plain;
+    plain.utf8 = "unused";
+    SvgTextRun run;
+    run.utf8 = "a<b & \"c\"";
+    run.xs = {2.5};
+    run.family = "Face's,Liberation Sans";
+    run.size = 10;
+    run.underline = run.strike = true;
+    run.color = 0x00FF8000;
+    const std::string got = ReplaceSvgTextMarkers("<g>" + other + marker + stray + other + "</g>", {plain, run});
+    EXPECT_EQ(got, "<g>" + other +
+                       "<text xml:space=\"preserve\" transform=\"translate(0 0)\" x=\"2.5\" y=\"0\" "
+                       "style=\"font-family:'Faces','Liberation Sans';font-size:10px;"
+                       "text-decoration:underline line-through;fill:#0080ff\">a&lt;b &amp; &quot;c&quot;</text>" +
+                       other + "</g>");
+}
+
+}  // namespace
+}  // namespace zrender

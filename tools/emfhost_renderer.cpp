@@ -1,0 +1,110 @@
+// emfhost_renderer.cpp: finding and loading the renderer's plugin,
+// emfhost_render.so, for render and images --png. The other commands never
+// load it, and so never load cairo, Pango, fontconfig and the rest.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "emfhost.h"
+#include "emfhost_plugin.h"
+
+namespace emfhost {
+namespace {
+
+struct Plugin {
+    decltype(&emfhost_render_main) main = nullptr;
+    decltype(&emfhost_render_help) help = nullptr;
+    decltype(&emfhost_dib_to_png) dibToPng = nullptr;
+};
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+std::string OwnFolder() {
+    char buf[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n <= 0 ? "." : FolderOf(std::string(buf, static_cast<size_t>(n)));
+}
+
+// The plugin lies beside emfhost in the build tree, beside the module once
+// installed (lib/zorez_ora/), and so also beside a module named by --module
+// or ZOREZ_ORA_MODULE. It is loaded once and never unloaded: the font
+// libraries keep process-wide caches made from its code.
+const Plugin* Load(const std::string& module, std::string* why) {
+    static Plugin plugin;
+    static bool loaded = false;
+    if (loaded) return &plugin;
+    const std::string dir = OwnFolder();
+    std::vector<std::string> places = {dir + "/" EMFHOST_RENDER_PLUGIN,
+                                       dir + "/../lib/zorez_ora/" EMFHOST_RENDER_PLUGIN};
+    if (!module.empty()) places.push_back(FolderOf(module) + "/" EMFHOST_RENDER_PLUGIN);
+    if (const char* env = std::getenv("ZOREZ_ORA_MODULE"); env != nullptr && *env != '\0')
+        places.push_back(FolderOf(env) + "/" EMFHOST_RENDER_PLUGIN);
+    std::string tried;
+    for (const std::string& p : places) {
+        if (access(p.c_str(), F_OK) != 0) {
+            tried += "  " + p + " (not there)\n";
+            continue;
+        }
+        void* h = dlopen(p.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (h == nullptr) {
+            const char* e = dlerror();
+            *why = "cannot load the renderer " + p + ": " + (e != nullptr ? e : "unknown error");
+            return nullptr;
+        }
+        auto version = reinterpret_cast<decltype(&emfhost_render_interface)>(dlsym(h, "emfhost_render_interface"));
+        plugin.main = reinterpret_cast<decltype(plugin.main)>(dlsym(h, "emfhost_render_main"));
+        plugin.help = reinterpret_cast<decltype(plugin.help)>(dlsym(h, "emfhost_render_help"));
+        plugin.dibToPng = reinterpret_cast<decltype(plugin.dibToPng)>(dlsym(h, "emfhost_dib_to_png"));
+        if (version == nullptr || version() != EMFHOST_RENDER_INTERFACE || plugin.main == nullptr ||
+            plugin.help == nullptr || plugin.dibToPng == nullptr) {
+            *why = "the renderer " + p + " is not one this emfhost can use (another version?)";
+            return nullptr;
+        }
+        loaded = true;
+        return &plugin;
+    }
+    *why = "cannot find the renderer " EMFHOST_RENDER_PLUGIN "; looked in:\n" + tried +
+           "install it beside the module, or name the module with --module PATH or ZOREZ_ORA_MODULE";
+    return nullptr;
+}
+
+int AppendTo(void* user, const unsigned char* data, size_t size) {
+    auto* out = static_cast<std::vector<uint8_t>*>(user);
+    out->insert(out->end(), data, data + size);
+    return 1;
+}
+
+}  // namespace
+
+bool RendererAvailable(const std::string& module, std::string* why) { return Load(module, why) != nullptr; }
+
+bool RendererPng(const uint8_t* dib, size_t size, uint32_t info, std::vector<uint8_t>* png, std::string* why) {
+    const Plugin* p = Load("", why);
+    if (p == nullptr) return false;
+    char reason[256] = "";
+    if (p->dibToPng(dib, size, info, &AppendTo, png, reason, sizeof reason) == 0) return true;
+    *why = reason;
+    return false;
+}
+
+std::string RenderHelp(const std::string& module) {
+    std::string why;
+    const Plugin* p = Load(module, &why);
+    return p != nullptr ? std::string(p->help()) : "emfhost render: " + why + "\n";
+}
+
+int RunRender(int argc, char** argv, const std::string& module) {
+    std::string why;
+    const Plugin* p = Load(module, &why);
+    if (p == nullptr) return Report(kNoModule, why);
+    return p->main(argc, argv, module.c_str());
+}
+
+}  // namespace emfhost
