@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "dib.h"
+#include "charsets.h"
 #include "geometry.h"
 #include "svg_text.h"
 #include "symbol_fonts.h"
@@ -248,6 +249,7 @@ private:
     std::vector<Glyph> glyphs_;
     uint32_t charSet_ = 0x14E40100;
     uint32_t pendingHigh_ = 0;  // a UTF-16 high surrogate waiting for its pair
+    zcommon::CodePages codePages_;
     bool bold_ = false, italic_ = false, underline_ = false, strike_ = false;
     double fontSize_ = 12;  // logical units
     uint32_t fontFamily_ = 1;

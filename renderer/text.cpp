@@ -3,7 +3,6 @@
 // each character; the renderer decodes the codes by the announced character
 // set, lays them out with Pango and draws them at the reference point with
 // the run's alignment.
-#include <iconv.h>
 #include <pango/pangocairo.h>
 
 #include <cmath>
@@ -12,6 +11,7 @@
 #include <map>
 
 #include "canvas.h"
+#include "charsets.h"
 #include "canvas_bytes.h"
 
 namespace zrender {
@@ -19,53 +19,6 @@ namespace {
 
 constexpr uint32_t kUtf16Set = 0x14B00000;
 constexpr uint32_t kSymbolSet = 0x20000100;
-
-void AppendUtf8(std::string* out, uint32_t cp) {
-    if (cp < 0x80) {
-        out->push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out->push_back(static_cast<char>(0xC0 | cp >> 6));
-        out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out->push_back(static_cast<char>(0xE0 | cp >> 12));
-        out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out->push_back(static_cast<char>(0xF0 | cp >> 18));
-        out->push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
-// Decodes one character of a code page: one byte, or a lead and a trail
-// byte for the double-byte sets. Empty when the code page cannot say.
-std::string FromCodePage(uint32_t codePage, uint32_t code) {
-    static std::map<uint32_t, iconv_t> converters;  // one per code page, for the process
-    auto it = converters.find(codePage);
-    if (it == converters.end()) {
-        const std::string name = "CP" + std::to_string(codePage);
-        it = converters.emplace(codePage, iconv_open("UTF-8", name.c_str())).first;
-    }
-    if (it->second == reinterpret_cast<iconv_t>(-1)) return {};
-    char in[2];
-    size_t inLeft = 0;
-    if (code > 0xFF) {
-        in[0] = static_cast<char>(code >> 8);
-        in[1] = static_cast<char>(code & 0xFF);
-        inLeft = 2;
-    } else {
-        in[0] = static_cast<char>(code);
-        inLeft = 1;
-    }
-    char out[16];
-    char* inPtr = in;
-    char* outPtr = out;
-    size_t outLeft = sizeof out;
-    iconv(it->second, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(it->second, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)) return {};
-    return std::string(out, static_cast<size_t>(outPtr - out));
-}
 
 std::string PangoEscapeFamily(const std::string& face) {
     std::string s;
@@ -89,7 +42,7 @@ void Canvas::EmitChar(uint32_t code) {
         // the device draws them from the font named; a wide string's other
         // characters are Unicode text.
         const char32_t u = SymbolToUnicode(symbolFont_, code);
-        if (u != 0) AppendUtf8(&g.utf8, u);
+        if (u != 0) zcommon::AppendUtf8(&g.utf8, u);
         else g.utf8 = " ";  // no character: keep the place
     } else if (wide) {
         if (code >= 0xD800 && code < 0xDC00) {
@@ -97,22 +50,22 @@ void Canvas::EmitChar(uint32_t code) {
             return;
         }
         if (code >= 0xDC00 && code < 0xE000 && pendingHigh_ != 0) {
-            AppendUtf8(&g.utf8, 0x10000 + ((pendingHigh_ - 0xD800) << 10) + (code - 0xDC00));
+            zcommon::AppendUtf8(&g.utf8, 0x10000 + ((pendingHigh_ - 0xD800) << 10) + (code - 0xDC00));
         } else if (code >= 0xD800 && code < 0xE000) {
             Note("unpaired surrogate drawn as U+FFFD");
-            AppendUtf8(&g.utf8, 0xFFFD);
+            zcommon::AppendUtf8(&g.utf8, 0xFFFD);
         } else {
-            AppendUtf8(&g.utf8, code);
+            zcommon::AppendUtf8(&g.utf8, code);
         }
         pendingHigh_ = 0;
     } else {
         uint32_t codePage = 1252;
         if (charSet_ == kSymbolSet) Note("symbol character set of an unknown face drawn with code page 1252");
         else if ((charSet_ >> 28) == 1) codePage = (charSet_ >> 16) & 0xFFF;
-        g.utf8 = FromCodePage(codePage, code);
+        g.utf8 = codePages_.ToUtf8(codePage, code);
         if (g.utf8.empty()) {
             Note("character not in its code page drawn as U+FFFD");
-            AppendUtf8(&g.utf8, 0xFFFD);
+            zcommon::AppendUtf8(&g.utf8, 0xFFFD);
         }
     }
     // Control characters have no glyph; keep their place and advance.

@@ -11,13 +11,11 @@
 #ifndef ZORA_TEXT_DECODE_H
 #define ZORA_TEXT_DECODE_H
 
-#include <iconv.h>
-
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 
+#include "charsets.h"
 #include "symbol_fonts.h"
 
 namespace ztext {
@@ -27,14 +25,13 @@ namespace ztext {
 constexpr uint32_t kUtf16Set = 0x14B00000;
 constexpr uint32_t kSymbolSet = 0x20000100;
 
-void AppendUtf8(std::string* out, char32_t cp);
+using zcommon::AppendUtf8;
 
 class Decoder {
 public:
     Decoder() = default;
     Decoder(const Decoder&) = delete;
     Decoder& operator=(const Decoder&) = delete;
-    ~Decoder();
 
     void SetCharSet(uint32_t id) { charSet_ = id; }
     void SetFace(std::string_view face) { symbol_ = zcommon::SymbolFontOfFace(face); }
@@ -46,12 +43,11 @@ public:
     void Add(uint32_t code, std::string* out);
 
 private:
-    std::string FromCodePage(uint32_t page, uint32_t code);
 
     uint32_t charSet_ = 0;
     zcommon::SymbolFont symbol_ = zcommon::SymbolFont::None;
     uint32_t pendingHigh_ = 0;
-    std::map<uint32_t, iconv_t> converters_;  // one per code page met
+    zcommon::CodePages pages_;
 };
 
 }  // namespace ztext

@@ -59,6 +59,23 @@ TEST(Text, ATurnedRunStandsOnItsPointWhateverRanBefore) {
     }
 }
 
+TEST(Text, SingleByteRunsAreDrawnInTheirCodePage) {
+    // Hebrew alef (CP1255 0xE0) is a letter that iconv holds back until it
+    // knows no mark follows; it is still drawn, not as U+FFFD.
+    for (const uint32_t set : {0x14E40100u, 0x14E70100u}) {  // code pages 1252 and 1255
+        Probe p;
+        p->CharAttr(9, 20, 0);
+        p.Draw(GC_TEXT_POSITION, TextPosition{{10, 10}, 0, 2});
+        p.Draw(GC_TEXT_BEGIN);
+        p->CharSet(set);
+        p->EmitChar(0xE0);
+        p->EmitChar(0x41);
+        p.Draw(GC_TEXT_END);
+        EXPECT_EQ(p->Notes().count("character not in its code page drawn as U+FFFD"), 0u) << std::hex << set;
+        EXPECT_GT(p.Dark(0, 0, 100, 60), 10) << std::hex << set;
+    }
+}
+
 TEST(Text, AlignmentPlacesTheRunAroundItsPoint) {
     // Point (50, 50); which side of it the ink of "HH" lies on.
     struct Case {
