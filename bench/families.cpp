@@ -102,7 +102,7 @@ std::vector<uint8_t> Generate(Family family, size_t bytes) {
         case Family::kAttributes: group = Attributes; break;
         case Family::kMixed: group = Mixed; break;
     }
-    emfw::HeaderSpec layout;
+    emfw::HeaderLayout layout;
     layout.nHandles = static_cast<uint16_t>(kHandles + 1);
     Writer w;
     w.Header(layout);

@@ -51,7 +51,7 @@ TEST(Open, FrameAndResolutionFromTheReferenceDevice) {
          81, 81},
     };
     for (const Case& c : cases) {
-        emfw::HeaderSpec layout;
+        emfw::HeaderLayout layout;
         layout.frame = c.frame;
         layout.devicePx[0] = c.px[0];
         layout.devicePx[1] = c.px[1];
@@ -81,7 +81,7 @@ TEST(Open, RefusesWhatIsNotAnEnhancedMetafile) {
         const char* what;
         std::vector<uint8_t> bytes;
     };
-    emfw::HeaderSpec swapped;
+    emfw::HeaderLayout swapped;
     swapped.signature = 0x20464D45;  // the same four bytes in another order
     auto notHeader = emfw::Writer().Header().Bytes();
     notHeader[0] = 2;
@@ -129,7 +129,7 @@ TEST(Open, ShortHeaderReportsEachMissingByte) {
 TEST(Open, ObjectTableSizeFromTheHeader) {
     for (const uint16_t nHandles : {0, 2, 0xFFFF}) {
         host::MemReset();
-        emfw::HeaderSpec layout;
+        emfw::HeaderLayout layout;
         layout.nHandles = nHandles;
         zt::Doc d(emfw::Writer().Header(layout).Eof().Bytes());
         const uint32_t allocsBefore = host::MemAllocCalls();

@@ -32,12 +32,12 @@ const char kUsage[] =
     "Enhanced Metafile, 5 out of memory, 6 module not loaded, 7 the module or\n"
     "a conversion failed, 8 an output could not be written.\n";
 
-const emfhost::CommandSpec* SpecOf(const std::string& name) {
-    if (name == "trace") return &emfhost::TraceSpec();
-    if (name == "dump") return &emfhost::DumpSpec();
-    if (name == "info") return &emfhost::InfoSpec();
-    if (name == "images") return &emfhost::ImagesSpec();
-    if (name == "text") return &emfhost::TextSpec();
+const emfhost::CommandInfo* CommandOf(const std::string& name) {
+    if (name == "trace") return &emfhost::TraceCommand();
+    if (name == "dump") return &emfhost::DumpCommand();
+    if (name == "info") return &emfhost::InfoCommand();
+    if (name == "images") return &emfhost::ImagesCommand();
+    if (name == "text") return &emfhost::TextCommand();
     return nullptr;
 }
 
@@ -91,11 +91,11 @@ int Main(int argc, char** argv) {
             std::fputs(emfhost::RenderHelp(module).c_str(), stdout);
             return emfhost::FlushStdout() ? emfhost::kOk : emfhost::kWriteError;
         }
-        const emfhost::CommandSpec* spec = SpecOf(topic);
-        if (spec == nullptr)
+        const emfhost::CommandInfo* cmd = CommandOf(topic);
+        if (cmd == nullptr)
             return emfhost::Report(emfhost::kUsage, "no command " + topic +
                                                       " (commands: trace, dump, info, images, text, render)");
-        std::fputs(emfhost::HelpOf(*spec).c_str(), stdout);
+        std::fputs(emfhost::HelpOf(*cmd).c_str(), stdout);
         return emfhost::FlushStdout() ? emfhost::kOk : emfhost::kWriteError;
     }
     if (command == "render") return emfhost::RunRender(argc - i, argv + i, module);

@@ -31,7 +31,7 @@ int Report(int code, const std::string& message);
 
 // ---- Command lines (emfhost_args.cpp) -----------------------------------------
 // One option of a subcommand. Integers are checked against [lo, hi].
-struct OptionSpec {
+struct OptionInfo {
     const char* name;   // long name, without "--"
     char letter;        // short name, or 0
     enum Kind { kFlag, kInt, kText } kind;
@@ -40,11 +40,11 @@ struct OptionSpec {
     const char* valueName = "N";
 };
 
-struct CommandSpec {
+struct CommandInfo {
     const char* name;
     const char* synopsis;     // after "emfhost NAME "
     const char* description;  // one paragraph
-    std::vector<OptionSpec> options;
+    std::vector<OptionInfo> options;
     size_t minInputs = 1, maxInputs = 1;  // operands
 };
 
@@ -62,17 +62,17 @@ struct Parsed {
 // --opt=value and --opt value, short options, "--" ends the options, "-" is
 // an input. On a mistake returns the message (naming the bad value and the
 // allowed range).
-std::optional<std::string> ParseCommand(const CommandSpec& spec, int argc, char** argv, Parsed* out);
+std::optional<std::string> ParseCommand(const CommandInfo& cmd, int argc, char** argv, Parsed* out);
 // The start every command shares: parses its command line into *out and
 // returns the exit code when that already ends the command (a usage error,
 // reported naming the command's help; --help, printed), or nothing to go on.
-std::optional<int> ParseOrAnswer(const CommandSpec& spec, int argc, char** argv, Parsed* out);
-std::string HelpOf(const CommandSpec& spec);
+std::optional<int> ParseOrAnswer(const CommandInfo& cmd, int argc, char** argv, Parsed* out);
+std::string HelpOf(const CommandInfo& cmd);
 // The options every document command takes: --module, --help.
-std::vector<OptionSpec> CommonOptions();
+std::vector<OptionInfo> CommonOptions();
 // --break-answer, --eof-answer, --buffer-kb, --io32: how the host answers.
 // canonical: for trace, whose host leaves option 112 unanswered by default.
-std::vector<OptionSpec> AnswerOptions(bool canonical);
+std::vector<OptionInfo> AnswerOptions(bool canonical);
 
 // ---- The module and the inputs (emfhost_input.cpp) -----------------------------
 // Loads the module: --module when given, else beside emfhost, then
@@ -143,12 +143,12 @@ int RunImages(int argc, char** argv, const std::string& module);
 int RunText(int argc, char** argv, const std::string& module);
 int RunRender(int argc, char** argv, const std::string& module);
 
-const CommandSpec& TraceSpec();
-const CommandSpec& DumpSpec();
-const CommandSpec& InfoSpec();
-const CommandSpec& ImagesSpec();
-const CommandSpec& TextSpec();
-const CommandSpec& RenderSpec();  // emfhost_render.cpp (in the plugin), or emfhost_norender.cpp
+const CommandInfo& TraceCommand();
+const CommandInfo& DumpCommand();
+const CommandInfo& InfoCommand();
+const CommandInfo& ImagesCommand();
+const CommandInfo& TextCommand();
+const CommandInfo& RenderCommand();  // emfhost_render.cpp (in the plugin), or emfhost_norender.cpp
 // render --help (from the plugin when it is there).
 std::string RenderHelp(const std::string& module);
 

@@ -24,13 +24,13 @@ bool ParseInt(const std::string& s, long long lo, long long hi, long long* out) 
     return true;
 }
 
-const OptionSpec* ByLetter(const CommandSpec& spec, int letter) {
-    for (const OptionSpec& o : spec.options)
+const OptionInfo* ByLetter(const CommandInfo& cmd, int letter) {
+    for (const OptionInfo& o : cmd.options)
         if (o.letter != 0 && o.letter == letter) return &o;
     return nullptr;
 }
 
-std::string Dashed(const OptionSpec& o) { return std::string("--") + o.name; }
+std::string Dashed(const OptionInfo& o) { return std::string("--") + o.name; }
 
 }  // namespace
 
@@ -49,34 +49,34 @@ std::string Parsed::Text(const std::string& name, const std::string& fallback) c
     return it == values.end() ? fallback : it->second;
 }
 
-std::vector<OptionSpec> CommonOptions() {
+std::vector<OptionInfo> CommonOptions() {
     return {
-        {"module", 0, OptionSpec::kText, "the module to load (default: beside emfhost, then "
+        {"module", 0, OptionInfo::kText, "the module to load (default: beside emfhost, then "
                                          "../lib/zorez_ora/, then $ZOREZ_ORA_MODULE)", 0, 0, "PATH"},
-        {"help", 'h', OptionSpec::kFlag, "show this help"},
+        {"help", 'h', OptionInfo::kFlag, "show this help"},
     };
 }
 
-std::vector<OptionSpec> AnswerOptions(bool canonical) {
+std::vector<OptionInfo> AnswerOptions(bool canonical) {
     return {
-        {"break-answer", 0, OptionSpec::kInt, "answer to SoSignalBreak(10) (default 0)", INT32_MIN,
+        {"break-answer", 0, OptionInfo::kInt, "answer to SoSignalBreak(10) (default 0)", INT32_MIN,
          INT32_MAX},
-        {"eof-answer", 0, OptionSpec::kInt, "answer to SoSignalBreak(2) (default 1)", INT32_MIN,
+        {"eof-answer", 0, OptionInfo::kInt, "answer to SoSignalBreak(2) (default 1)", INT32_MIN,
          INT32_MAX},
-        {"buffer-kb", 0, OptionSpec::kInt,
+        {"buffer-kb", 0, OptionInfo::kInt,
          canonical ? "answer option 112, the input buffer in KiB (default: no answer, as canonical traces have it)"
                    : "answer option 112, the input buffer in KiB (default 64)",
          0, UINT32_MAX},
-        {"io32", 0, OptionSpec::kFlag, "withhold the 64-bit seek and tell entries"},
+        {"io32", 0, OptionInfo::kFlag, "withhold the 64-bit seek and tell entries"},
     };
 }
 
-std::optional<std::string> ParseCommand(const CommandSpec& spec, int argc, char** argv,
+std::optional<std::string> ParseCommand(const CommandInfo& cmd, int argc, char** argv,
                                         Parsed* out) {
     std::vector<option> longs;
     std::string shorts = ":";  // a leading ':' tells a missing value from an unknown option
-    for (const OptionSpec& o : spec.options) {
-        const int has = o.kind == OptionSpec::kFlag ? no_argument : required_argument;
+    for (const OptionInfo& o : cmd.options) {
+        const int has = o.kind == OptionInfo::kFlag ? no_argument : required_argument;
         longs.push_back({o.name, has, nullptr, o.letter != 0 ? o.letter : 0});
         if (o.letter != 0) shorts += std::string(1, o.letter) + (has ? ":" : "");
     }
@@ -92,16 +92,16 @@ std::optional<std::string> ParseCommand(const CommandSpec& spec, int argc, char*
             // A flag given a value ("--io32=1") is refused as '?' too.
             const std::string given = bad;
             const size_t eq = given.find('=');
-            for (const OptionSpec& o : spec.options)
+            for (const OptionInfo& o : cmd.options)
                 if (eq != std::string::npos && given.substr(0, eq) == Dashed(o))
                     return "option " + Dashed(o) + " takes no value";
             return "unknown option " + given;
         }
         if (c == ':') return std::string("option ") + bad + " needs a value";
-        const OptionSpec* o = index >= 0 ? &spec.options[static_cast<size_t>(index)] : ByLetter(spec, c);
+        const OptionInfo* o = index >= 0 ? &cmd.options[static_cast<size_t>(index)] : ByLetter(cmd, c);
         if (o == nullptr) return std::string("unknown option ") + bad;
         std::string value = optarg ? optarg : "";
-        if (o->kind == OptionSpec::kInt) {
+        if (o->kind == OptionInfo::kInt) {
             long long v = 0;
             if (!ParseInt(value, o->lo, o->hi, &v))
                 return Dashed(*o) + ": '" + value + "' is not a whole number from " +
@@ -112,23 +112,23 @@ std::optional<std::string> ParseCommand(const CommandSpec& spec, int argc, char*
     }
     for (int i = optind; i < argc; ++i) out->inputs.push_back(argv[i]);
     if (out->help) return std::nullopt;
-    if (out->inputs.size() < spec.minInputs)
-        return std::string(spec.name) + " needs " +
-               (spec.minInputs == 1 && spec.maxInputs == 1 ? "a FILE" : "at least one FILE");
-    if (out->inputs.size() > spec.maxInputs)
-        return "too many inputs for " + std::string(spec.name) + " (it takes " +
-               (spec.maxInputs == 1 ? std::string("one FILE") : std::to_string(spec.maxInputs)) + ")";
+    if (out->inputs.size() < cmd.minInputs)
+        return std::string(cmd.name) + " needs " +
+               (cmd.minInputs == 1 && cmd.maxInputs == 1 ? "a FILE" : "at least one FILE");
+    if (out->inputs.size() > cmd.maxInputs)
+        return "too many inputs for " + std::string(cmd.name) + " (it takes " +
+               (cmd.maxInputs == 1 ? std::string("one FILE") : std::to_string(cmd.maxInputs)) + ")";
     return std::nullopt;
 }
 
-std::string HelpOf(const CommandSpec& spec) {
-    std::string s = std::string("usage: emfhost ") + spec.name + " " + spec.synopsis + "\n\n" +
-                    spec.description + "\n\noptions:\n";
-    for (const OptionSpec& o : spec.options) {
+std::string HelpOf(const CommandInfo& cmd) {
+    std::string s = std::string("usage: emfhost ") + cmd.name + " " + cmd.synopsis + "\n\n" +
+                    cmd.description + "\n\noptions:\n";
+    for (const OptionInfo& o : cmd.options) {
         std::string left = "  ";
         left += o.letter ? std::string("-") + o.letter + ", " : "    ";
         left += Dashed(o);
-        if (o.kind != OptionSpec::kFlag) left += std::string("=") + o.valueName;
+        if (o.kind != OptionInfo::kFlag) left += std::string("=") + o.valueName;
         if (left.size() < 26) left.resize(26, ' ');
         else left += "\n" + std::string(26, ' ');
         s += left + o.help + "\n";
@@ -136,11 +136,11 @@ std::string HelpOf(const CommandSpec& spec) {
     return s;
 }
 
-std::optional<int> ParseOrAnswer(const CommandSpec& spec, int argc, char** argv, Parsed* out) {
-    if (auto err = ParseCommand(spec, argc, argv, out))
-        return Report(kUsage, *err + " (see emfhost " + spec.name + " --help)");
+std::optional<int> ParseOrAnswer(const CommandInfo& cmd, int argc, char** argv, Parsed* out) {
+    if (auto err = ParseCommand(cmd, argc, argv, out))
+        return Report(kUsage, *err + " (see emfhost " + cmd.name + " --help)");
     if (!out->help) return std::nullopt;
-    std::fputs(HelpOf(spec).c_str(), stdout);
+    std::fputs(HelpOf(cmd).c_str(), stdout);
     return FlushStdout() ? kOk : kWriteError;
 }
 

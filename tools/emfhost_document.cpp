@@ -80,24 +80,24 @@ struct Tracer {
 
 }  // namespace
 
-const CommandSpec& TraceSpec() {
-    static const CommandSpec spec = [] {
-        CommandSpec s{"trace", "[OPTIONS] FILE",
+const CommandInfo& TraceCommand() {
+    static const CommandInfo cmd = [] {
+        CommandInfo s{"trace", "[OPTIONS] FILE",
                       "Prints one line per output routine call in the canonical trace format\n"
                       "(byte-comparable between runs), with the host's own steps as '=' lines.\n"
                       "FILE - reads the metafile from standard input.",
                       CommonOptions()};
-        for (const OptionSpec& o : AnswerOptions(true)) s.options.push_back(o);
-        s.options.push_back({"images", 0, OptionSpec::kFlag,
+        for (const OptionInfo& o : AnswerOptions(true)) s.options.push_back(o);
+        s.options.push_back({"images", 0, OptionInfo::kFlag,
                              "open, read and checksum every announced image"});
         return s;
     }();
-    return spec;
+    return cmd;
 }
 
 int RunTrace(int argc, char** argv, const std::string& module) {
     Parsed p;
-    if (auto done = ParseOrAnswer(TraceSpec(), argc, argv, &p)) return *done;
+    if (auto done = ParseOrAnswer(TraceCommand(), argc, argv, &p)) return *done;
     Input in;
     std::string why;
     if (!PrepareInput(p.inputs[0], &in, &why)) return Report(kCannotOpen, why);

@@ -144,9 +144,9 @@ int Parallel(zora_kit* kit, const Parsed& p, long long jobs) {
 
 }  // namespace
 
-const CommandSpec& TextSpec() {
-    static const CommandSpec spec = [] {
-        CommandSpec s{"text", "[OPTIONS] FILE...",
+const CommandInfo& TextCommand() {
+    static const CommandInfo cmd = [] {
+        CommandInfo s{"text", "[OPTIONS] FILE...",
                       "Prints the text of each FILE as UTF-8 lines in reading order: runs on one\n"
                       "baseline joined left to right, lines top to bottom as the picture shows\n"
                       "them, turned runs' lines after the others. With several files each one's\n"
@@ -154,17 +154,17 @@ const CommandSpec& TextSpec() {
                       "per run and one per line (docs/text.schema.json), positions in pixels of\n"
                       "the rendered picture at --dpi. - reads standard input.",
                       CommonOptions(), 1, SIZE_MAX};
-        s.options.push_back({"json", 0, OptionSpec::kFlag, "one JSON object per run and per line"});
-        s.options.push_back({"dpi", 0, OptionSpec::kInt, "resolution of the positions (default 96)", 1, 9600});
-        s.options.push_back({"jobs", 'j', OptionSpec::kInt, "read the files in N processes (default 1)", 1, 256});
+        s.options.push_back({"json", 0, OptionInfo::kFlag, "one JSON object per run and per line"});
+        s.options.push_back({"dpi", 0, OptionInfo::kInt, "resolution of the positions (default 96)", 1, 9600});
+        s.options.push_back({"jobs", 'j', OptionInfo::kInt, "read the files in N processes (default 1)", 1, 256});
         return s;
     }();
-    return spec;
+    return cmd;
 }
 
 int RunText(int argc, char** argv, const std::string& module) {
     Parsed p;
-    if (auto done = ParseOrAnswer(TextSpec(), argc, argv, &p)) return *done;
+    if (auto done = ParseOrAnswer(TextCommand(), argc, argv, &p)) return *done;
     int code = kOk;
     zora_kit* kit = LoadModule(p.Text("module", module), &code);
     if (kit == nullptr) return code;

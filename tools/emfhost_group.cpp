@@ -256,28 +256,28 @@ struct Dumper {
 
 }  // namespace
 
-const CommandSpec& DumpSpec() {
-    static const CommandSpec spec = [] {
-        CommandSpec s{"dump", "[OPTIONS] [FILE]",
+const CommandInfo& DumpCommand() {
+    static const CommandInfo cmd = [] {
+        CommandInfo s{"dump", "[OPTIONS] [FILE]",
                       "Shows the calls the module makes for FILE for people: each group under\n"
                       "the record that sent it (#N @OFFSET NAME (SIZE bytes)), payloads decoded,\n"
                       "characters as UTF-8 text per run, the default palette as one line.\n"
                       "Without FILE: the bundled sample.emf beside emfhost; - reads standard input.",
                       CommonOptions(), 0, 1};
-        for (const OptionSpec& o : AnswerOptions(false))
+        for (const OptionInfo& o : AnswerOptions(false))
             if (std::strcmp(o.name, "break-answer") != 0) s.options.push_back(o);
-        s.options.push_back({"verbose", 'v', OptionSpec::kFlag,
+        s.options.push_back({"verbose", 'v', OptionInfo::kFlag,
                              "also show break queries and the host's steps"});
-        s.options.push_back({"json", 0, OptionSpec::kFlag,
+        s.options.push_back({"json", 0, OptionInfo::kFlag,
                              "one JSON object per record, with its commands and decoded payloads"});
         return s;
     }();
-    return spec;
+    return cmd;
 }
 
 int RunDump(int argc, char** argv, const std::string& module) {
     Parsed p;
-    if (auto done = ParseOrAnswer(DumpSpec(), argc, argv, &p)) return *done;
+    if (auto done = ParseOrAnswer(DumpCommand(), argc, argv, &p)) return *done;
     std::string name = p.inputs.empty() ? "" : p.inputs[0];
     if (name.empty()) {
         char buf[4096];

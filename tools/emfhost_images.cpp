@@ -210,25 +210,25 @@ int ImagesOne(zora_kit* kit, const Parsed& p, const std::string& name, bool seve
 
 }  // namespace
 
-const CommandSpec& ImagesSpec() {
-    static const CommandSpec spec = [] {
-        CommandSpec s{"images", "[OPTIONS] --outdir DIR FILE...",
+const CommandInfo& ImagesCommand() {
+    static const CommandInfo cmd = [] {
+        CommandInfo s{"images", "[OPTIONS] --outdir DIR FILE...",
                       "Writes every image each FILE places as DIR/ID.bmp (or .jpg/.png for bitmaps\n"
                       "that carry one; DIR/STEM-ID... with several inputs), and prints each file\n"
                       "written with its size. DIR is made when there is something to write.\n"
                       "- reads standard input.",
                       CommonOptions(), 1, SIZE_MAX};
-        s.options.push_back({"outdir", 'd', OptionSpec::kText, "the folder to write into", 0, 0, "DIR"});
-        s.options.push_back({"png", 0, OptionSpec::kFlag, "convert every image to PNG"});
-        for (const OptionSpec& o : AnswerOptions(false)) s.options.push_back(o);
+        s.options.push_back({"outdir", 'd', OptionInfo::kText, "the folder to write into", 0, 0, "DIR"});
+        s.options.push_back({"png", 0, OptionInfo::kFlag, "convert every image to PNG"});
+        for (const OptionInfo& o : AnswerOptions(false)) s.options.push_back(o);
         return s;
     }();
-    return spec;
+    return cmd;
 }
 
 int RunImages(int argc, char** argv, const std::string& module) {
     Parsed p;
-    if (auto done = ParseOrAnswer(ImagesSpec(), argc, argv, &p)) return *done;
+    if (auto done = ParseOrAnswer(ImagesCommand(), argc, argv, &p)) return *done;
     if (p.Text("outdir").empty()) return Report(kUsage, "images needs --outdir DIR (see emfhost images --help)");
 #if !defined(ZORA_HAVE_RENDER)
     if (p.Has("png")) return Report(kUsage, "--png: this emfhost was built without PNG support (ZORA_RENDER off)");

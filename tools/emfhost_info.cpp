@@ -192,19 +192,19 @@ int InfoOne(const std::string& name) {
 
 }  // namespace
 
-const CommandSpec& InfoSpec() {
-    static const CommandSpec spec{
+const CommandInfo& InfoCommand() {
+    static const CommandInfo cmd{
         "info", "[OPTIONS] FILE...",
         "Describes each FILE from its bytes alone, without the module: what the header\n"
         "says, the records by type, where the walk ended, and whether EMF+ is inside.\n"
         "- reads standard input. The exit code is the first failure's.",
-        {{"help", 'h', OptionSpec::kFlag, "show this help"}}, 1, SIZE_MAX};
-    return spec;
+        {{"help", 'h', OptionInfo::kFlag, "show this help"}}, 1, SIZE_MAX};
+    return cmd;
 }
 
 int RunInfo(int argc, char** argv) {
     Parsed p;
-    if (auto done = ParseOrAnswer(InfoSpec(), argc, argv, &p)) return *done;
+    if (auto done = ParseOrAnswer(InfoCommand(), argc, argv, &p)) return *done;
     int code = kOk;
     for (size_t i = 0; i < p.inputs.size(); ++i) {
         if (i != 0) std::printf("\n");

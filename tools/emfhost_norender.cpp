@@ -6,23 +6,23 @@
 
 namespace emfhost {
 
-const CommandSpec& RenderSpec() {
-    static const CommandSpec spec{
+const CommandInfo& RenderCommand() {
+    static const CommandInfo cmd{
         "render", "[OPTIONS] FILE -o OUT | --outdir DIR FILE...",
         "This emfhost was built without rendering (ZORA_RENDER off): rebuild with\n"
         "cairo, Pango, libpng and libjpeg installed.",
-        {{"help", 'h', OptionSpec::kFlag, "show this help"}}, 0, SIZE_MAX};
-    return spec;
+        {{"help", 'h', OptionInfo::kFlag, "show this help"}}, 0, SIZE_MAX};
+    return cmd;
 }
 
-std::string RenderHelp(const std::string&) { return HelpOf(RenderSpec()); }
+std::string RenderHelp(const std::string&) { return HelpOf(RenderCommand()); }
 
 int RunRender(int argc, char** argv, const std::string&) {
     Parsed p;
     // Whatever the options, the answer is the same; only --help differs.
-    ParseCommand(RenderSpec(), argc, argv, &p);
+    ParseCommand(RenderCommand(), argc, argv, &p);
     if (p.help) {
-        std::fputs(HelpOf(RenderSpec()).c_str(), stdout);
+        std::fputs(HelpOf(RenderCommand()).c_str(), stdout);
         return FlushStdout() ? kOk : kWriteError;
     }
     return Report(kFailed, "this emfhost was built without rendering: rebuild with cairo, Pango, "

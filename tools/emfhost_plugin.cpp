@@ -45,7 +45,7 @@ EMFHOST_EXPORT int emfhost_render_main(int argc, char** argv, const char* module
 }
 
 EMFHOST_EXPORT const char* emfhost_render_help(void) {
-    static const std::string help = emfhost::HelpOf(emfhost::RenderSpec());
+    static const std::string help = emfhost::HelpOf(emfhost::RenderCommand());
     return help.c_str();
 }
 

@@ -154,48 +154,48 @@ std::optional<std::string> PlanJobs(const Parsed& p, Settings* s, std::vector<Jo
 
 }  // namespace
 
-const CommandSpec& RenderSpec() {
-    static const CommandSpec spec = [] {
-        CommandSpec s{"render", "[OPTIONS] FILE -o OUT | --outdir DIR FILE...",
+const CommandInfo& RenderCommand() {
+    static const CommandInfo cmd = [] {
+        CommandInfo s{"render", "[OPTIONS] FILE -o OUT | --outdir DIR FILE...",
                       "Draws each FILE as the module describes it. -o OUT writes one picture, in the\n"
                       "format OUT's extension names (.png, .svg, .pdf) or --format says; -o - writes\n"
                       "it to standard output (with --format). --outdir DIR writes DIR/STEM.png (or\n"
                       "the --format's extension) for each FILE. FILE - reads standard input. With\n"
                       "several inputs the exit code is the first failure's.",
                       CommonOptions(), 1, SIZE_MAX};
-        const std::vector<OptionSpec> own = {
-            {"output", 'o', OptionSpec::kText, "write the picture to OUT (- for standard output)", 0, 0, "OUT"},
-            {"outdir", 'd', OptionSpec::kText, "write each picture to DIR/STEM.EXT (created when needed)", 0, 0,
+        const std::vector<OptionInfo> own = {
+            {"output", 'o', OptionInfo::kText, "write the picture to OUT (- for standard output)", 0, 0, "OUT"},
+            {"outdir", 'd', OptionInfo::kText, "write each picture to DIR/STEM.EXT (created when needed)", 0, 0,
              "DIR"},
-            {"format", 'f', OptionSpec::kText, "png, svg or pdf (default: OUT's extension; png with --outdir)", 0,
+            {"format", 'f', OptionInfo::kText, "png, svg or pdf (default: OUT's extension; png with --outdir)", 0,
              0, "FMT"},
-            {"jobs", 'j', OptionSpec::kInt, "convert N files at a time, one process each (default 1)", 1, 64},
-            {"dpi", 0, OptionSpec::kText, "pixels per inch of the picture, 1 to 10000 (default 96; the size is "
+            {"jobs", 'j', OptionInfo::kInt, "convert N files at a time, one process each (default 1)", 1, 64},
+            {"dpi", 0, OptionInfo::kText, "pixels per inch of the picture, 1 to 10000 (default 96; the size is "
                                           "bounded to 16384 pixels a side and 64 megapixels)", 0, 0, "N"},
-            {"scale", 0, OptionSpec::kText, "multiply the size by F, 0.0001 to 10000", 0, 0, "F"},
-            {"width", 0, OptionSpec::kInt, "make the picture N pixels wide (alone: keep the proportions)", 1,
+            {"scale", 0, OptionInfo::kText, "multiply the size by F, 0.0001 to 10000", 0, 0, "F"},
+            {"width", 0, OptionInfo::kInt, "make the picture N pixels wide (alone: keep the proportions)", 1,
              16384},
-            {"height", 0, OptionSpec::kInt, "make the picture N pixels high (alone: keep the proportions)", 1,
+            {"height", 0, OptionInfo::kInt, "make the picture N pixels high (alone: keep the proportions)", 1,
              16384},
-            {"background", 0, OptionSpec::kText, "#RRGGBB, #AARRGGBB, white, black or none (default white)", 0, 0,
+            {"background", 0, OptionInfo::kText, "#RRGGBB, #AARRGGBB, white, black or none (default white)", 0, 0,
              "C"},
-            {"svg-text", 0, OptionSpec::kFlag, "SVG only: write text as <text> elements (searchable) instead of "
+            {"svg-text", 0, OptionInfo::kFlag, "SVG only: write text as <text> elements (searchable) instead of "
                                                "glyph outlines"},
-            {"verbose", 'v', OptionSpec::kFlag, "list what could not be drawn faithfully, on standard error (a "
+            {"verbose", 'v', OptionInfo::kFlag, "list what could not be drawn faithfully, on standard error (a "
                                                 "damaged or truncated file is always reported in one line)"},
         };
         s.options.insert(s.options.end(), own.begin(), own.end());
         return s;
     }();
-    return spec;
+    return cmd;
 }
 
 int RunRender(int argc, char** argv, const std::string& module) {
     Parsed p;
-    if (auto err = ParseCommand(RenderSpec(), argc, argv, &p))
+    if (auto err = ParseCommand(RenderCommand(), argc, argv, &p))
         return Report(kUsage, *err + " (see emfhost render --help)");
     if (p.help) {
-        std::fputs(HelpOf(RenderSpec()).c_str(), stdout);
+        std::fputs(HelpOf(RenderCommand()).c_str(), stdout);
         return FlushStdout() ? kOk : kWriteError;
     }
     Settings s;

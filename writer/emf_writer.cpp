@@ -96,7 +96,7 @@ static uint32_t Size32(size_t n) {
     return static_cast<uint32_t>(n);
 }
 
-Writer& Writer::Header(const HeaderSpec& layout) {
+Writer& Writer::Header(const HeaderLayout& layout) {
     hasHeader_ = bytes_.empty();
     Payload desc;
     if (!layout.description.empty()) desc.Utf16(layout.description).U16(0).Pad4();

@@ -55,7 +55,7 @@ enum HeaderOffset : size_t {
     kOffMillimeters = 80
 };
 
-struct HeaderSpec {
+struct HeaderLayout {
     ZoraBox bounds{0, 0, 100, 100};      // rclBounds, device pixels, inclusive
     ZoraBox frame{0, 0, 3125, 3125};     // rclFrame, 0.01 mm: 100 x 100 pixels
     int32_t devicePx[2]{1024, 768};      // szlDevice
@@ -116,7 +116,7 @@ struct TextOut {
 
 class Writer {
 public:
-    Writer& Header(const HeaderSpec& layout = {});
+    Writer& Header(const HeaderLayout& layout = {});
     Writer& Record(uint32_t type, std::initializer_list<uint32_t> payload);
     Writer& Record(uint32_t type, const std::vector<uint8_t>& payload);
     // The payload as given, unpadded, behind a size field of the caller's

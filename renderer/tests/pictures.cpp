@@ -15,7 +15,7 @@ constexpr uint32_t kBsSolid = 0, kBsNull = 1, kBsHatched = 2;
 constexpr uint32_t kPsSolid = 0, kPsNull = 5;
 
 Writer Begin() {
-    emfw::HeaderSpec layout;
+    emfw::HeaderLayout layout;
     layout.frame = {0, 0, 6250, 6250};  // 200 x 200 device pixels
     layout.bounds = {0, 0, 200, 200};
     layout.nHandles = 32;

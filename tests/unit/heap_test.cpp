@@ -23,7 +23,7 @@ using emfw::Writer;
 // Forty pens and brushes under distinct handles (the index grows past its
 // first size), selected from far behind through a 1 KB buffer.
 std::vector<uint8_t> ManyObjects() {
-    emfw::HeaderSpec layout;
+    emfw::HeaderLayout layout;
     layout.nHandles = 100;
     Writer w;
     w.Header(layout);

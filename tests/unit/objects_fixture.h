@@ -20,7 +20,7 @@ using emfw::Payload;
 using emfw::Writer;
 
 inline Writer Doc(uint16_t nHandles = 8) {
-    emfw::HeaderSpec layout;
+    emfw::HeaderLayout layout;
     layout.nHandles = nHandles;
     Writer w;
     w.Header(layout);

@@ -187,7 +187,7 @@ TEST(Stream, BufferSizeFromTheHostOption) {
 
 TEST(Open, ObjectTableRequestsEightBytesPerEntry) {
     for (const auto& [nHandles, bytes] : {std::pair<uint16_t, uint32_t>{0, 1024}, {2, 16}, {0xFFFF, 524280}}) {
-        emfw::HeaderSpec layout;
+        emfw::HeaderLayout layout;
         layout.nHandles = nHandles;
         zt::Doc d(emfw::Writer().Header(layout).Eof().Bytes());
         ASSERT_EQ(d.Open(), 0);

@@ -16,7 +16,7 @@ int32_t GetI32(const std::vector<uint8_t>& b, size_t off) {
 }
 
 TEST(WriterHeader, FieldsLandAtTheirOffsets) {
-    emfw::HeaderSpec layout;
+    emfw::HeaderLayout layout;
     layout.bounds = {1, 2, 3, 4};
     layout.frame = {-5, 6, 21000, 29700};
     layout.devicePx[0] = 1920;
@@ -55,7 +55,7 @@ TEST(WriterHeader, DefaultFrameIsOneHundredDevicePixels) {
 }
 
 TEST(WriterHeader, DescriptionFollowsTheFixedFields) {
-    emfw::HeaderSpec layout;
+    emfw::HeaderLayout layout;
     layout.description = u"abc";  // 3 units + NUL = 8 bytes
     const auto b = emfw::Writer().Header(layout).Eof().Bytes();
     EXPECT_EQ(Get32(b, 4), 96u);
