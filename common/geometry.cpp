@@ -79,6 +79,18 @@ bool ReadTransform(const uint8_t* payload, uint32_t size, std::vector<XformBlock
     return true;
 }
 
+bool ReadLogicalTransform(const uint8_t* payload, uint32_t size, double deviceUnitsPerInch, LogicalTransform* out) {
+    std::vector<XformBlock> blocks;
+    if (!ReadTransform(payload, size, &blocks)) return false;
+    out->logical = Affine{};
+    for (const XformBlock& b : blocks) out->logical = Then(out->logical, BlockToAffine(b, deviceUnitsPerInch));
+    // The world block always carries all six coefficient bits; a single
+    // block without them is the mapping block.
+    const XformBlock* mapping = blocks.size() == 2 ? &blocks[1] : blocks[0].flags != 0xFC ? &blocks[0] : nullptr;
+    out->mapScaleY = mapping ? std::fabs(BlockToAffine(*mapping, deviceUnitsPerInch).yy) : 1.0;
+    return true;
+}
+
 std::vector<Pt> EllipseParam(double cx, double cy, double rx, double ry, double t0, double t1) {
     std::vector<Pt> pts;
     const double sweep = t1 - t0;

@@ -55,6 +55,17 @@ Affine BlockToAffine(const XformBlock& b, double deviceUnitsPerInch);
 // the payload is malformed.
 bool ReadTransform(const uint8_t* payload, uint32_t size, std::vector<XformBlock>* blocks);
 
+// What a GC_TRANSFORM sets: its blocks composed, world block first, into
+// the map from logical coordinates to the reference device; and the y scale
+// of the mapping block alone, which sizes the fonts (a world transform turns
+// and stretches text, the mapping sets its height). False when the payload
+// is malformed.
+struct LogicalTransform {
+    Affine logical;
+    double mapScaleY = 1;
+};
+bool ReadLogicalTransform(const uint8_t* payload, uint32_t size, double deviceUnitsPerInch, LogicalTransform* out);
+
 // Counterclockwise (on the screen, y down) arc of the ellipse in the box from
 // the ray through start to the ray through end, or clockwise. Points in the
 // coordinates of the box. The result starts with the arc's first point and

@@ -185,19 +185,13 @@ Pt Canvas::Map(Pt p) const {
 double Canvas::DeviceScale() const { return std::sqrt(std::fabs(device_.xx * device_.yy)); }
 
 void Canvas::SetTransform(const uint8_t* payload, uint32_t size) {
-    std::vector<XformBlock> blocks;
-    if (!ReadTransform(payload, size, &blocks)) {
+    zcommon::LogicalTransform t;
+    if (!zcommon::ReadLogicalTransform(payload, size, deviceUnitsPerInch_, &t)) {
         Note("malformed GC_TRANSFORM ignored");
         return;
     }
-    logical_ = Affine{};
-    for (const XformBlock& b : blocks) logical_ = Then(logical_, BlockToAffine(b, deviceUnitsPerInch_));
-    // The world block always carries all six coefficient bits; a single
-    // block without them is the mapping block.
-    const XformBlock* mapping = blocks.size() == 2 ? &blocks[1]
-                                : blocks[0].flags != 0xFC ? &blocks[0]
-                                                          : nullptr;
-    mapScaleY_ = mapping ? std::fabs(BlockToAffine(*mapping, deviceUnitsPerInch_).yy) : 1.0;
+    logical_ = t.logical;
+    mapScaleY_ = t.mapScaleY;
     full_ = Then(logical_, device_);
     if (std::fabs(full_.Det()) < 1e-12) Note("degenerate transform: drawing collapses");
 }
@@ -315,22 +309,14 @@ void Canvas::Draw(uint32_t code, uint32_t size, const uint8_t* p) {
             break;
         }
         case GC_TEXT_POSITION:
-            rotated_ = false;
-            textPoint_ = {double(I32(p, size, 0)), double(I32(p, size, 4))};
-            textAlign_ = U32(p, size, 8);
-            textAngle_ = 0;
+        case GC_TEXT_ROTATION: {
+            const zcommon::TextPlacement t = zcommon::ReadTextPlacement(code, p, size);
+            rotated_ = t.rotated;
+            textPoint_ = t.point;
+            textAlign_ = t.align;
+            textAngle_ = t.angle;
             break;
-        case GC_TEXT_ROTATION:
-            rotated_ = true;
-            textPoint_ = {double(I32(p, size, 28)), double(I32(p, size, 32))};
-            // The alignment of a turned run is not sent; the payload's box
-            // says where its cell lies. EMR_POLYTEXTOUT's (variant 36) is
-            // the record's bounds, placed by their top left corner; the
-            // other's is one font height standing on the point, so the
-            // run's cell stands on it, left and bottom aligned.
-            textAlign_ = U32(p, size, 16) == 36 ? 0u : 8u;
-            textAngle_ = I32(p, size, 24) / 10.0 * kPi / 180.0;
-            break;
+        }
         case GC_TEXT_ROTATION_END: rotated_ = false; break;
         case GC_TEXT_BEGIN:
             inText_ = true;

@@ -2,8 +2,8 @@
 #include "runs.h"
 
 #include <cmath>
-#include <cstring>
 
+#include "payload.h"
 #include "zorez_ora.h"
 
 namespace ztext {
@@ -15,14 +15,8 @@ constexpr double kPi = 3.14159265358979323846;
 // baseline lies below a top-aligned point and above a bottom-aligned one.
 constexpr double kAscent = 0.905, kDescent = 0.212;
 
-template <typename T>
-T Read(const uint8_t* p, uint32_t size, uint32_t at) {
-    T v{};
-    if (p != nullptr && at + sizeof(T) <= size) std::memcpy(&v, p + at, sizeof(T));
-    return v;
-}
-int32_t I32(const uint8_t* p, uint32_t size, uint32_t at) { return Read<int32_t>(p, size, at); }
-uint32_t U32(const uint8_t* p, uint32_t size, uint32_t at) { return Read<uint32_t>(p, size, at); }
+using zcommon::I32;
+using zcommon::U32;
 
 // The width of a character without a spacing array, as a fraction of the
 // font's size: a proportional Latin face's usual widths, full width for the
@@ -140,14 +134,10 @@ void Collector::Header(const uint8_t* h) {
 }
 
 void Collector::Transform(const uint8_t* p, uint32_t size) {
-    std::vector<XformBlock> blocks;
-    if (!zcommon::ReadTransform(p, size, &blocks)) return;
-    logical_ = zcommon::Affine{};
-    for (const XformBlock& b : blocks) logical_ = zcommon::Then(logical_, zcommon::BlockToAffine(b, deviceUnitsPerInch_));
-    // The world block carries all six coefficient bits; a single block
-    // without them is the mapping block, which alone sizes the fonts.
-    const XformBlock* mapping = blocks.size() == 2 ? &blocks[1] : blocks[0].flags != 0xFC ? &blocks[0] : nullptr;
-    mapScaleY_ = mapping ? std::fabs(zcommon::BlockToAffine(*mapping, deviceUnitsPerInch_).yy) : 1.0;
+    zcommon::LogicalTransform t;
+    if (!zcommon::ReadLogicalTransform(p, size, deviceUnitsPerInch_, &t)) return;
+    logical_ = t.logical;
+    mapScaleY_ = t.mapScaleY;
     full_ = zcommon::Then(logical_, device_);
 }
 
@@ -160,20 +150,14 @@ void Collector::Command(bool attr, uint32_t code, const uint8_t* p, uint32_t siz
             break;
         }
         case GC_TEXT_POSITION:
-            rotated_ = false;
-            point_ = {double(I32(p, size, 0)), double(I32(p, size, 4))};
-            align_ = U32(p, size, 8);
-            orientation_ = 0;
+        case GC_TEXT_ROTATION: {
+            const zcommon::TextPlacement t = zcommon::ReadTextPlacement(code, p, size);
+            rotated_ = t.rotated;
+            point_ = t.point;
+            align_ = t.align;
+            orientation_ = t.angle;
             break;
-        case GC_TEXT_ROTATION:
-            // A turned run's alignment is not sent: EMR_POLYTEXTOUT's box
-            // (variant 36) is placed by its top left corner, the others'
-            // cell stands on the point.
-            rotated_ = true;
-            point_ = {double(I32(p, size, 28)), double(I32(p, size, 32))};
-            align_ = U32(p, size, 16) == 36 ? 0u : 8u;
-            orientation_ = I32(p, size, 24) / 10.0 * kPi / 180.0;
-            break;
+        }
         case GC_TEXT_ROTATION_END: rotated_ = false; break;
         case GC_TEXT_BEGIN:
             inText_ = true;
