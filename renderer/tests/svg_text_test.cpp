@@ -12,6 +12,7 @@
 #include "render.h"
 #include "svg_raster.h"
 #include "svg_text.h"
+#include "svg_words.h"
 
 namespace zrender {
 namespace {
@@ -58,23 +59,6 @@ size_t Differing(const Image& a, const Image& b) {
     return bad;
 }
 
-// The contents of the <text> elements of an SVG, in order, their tags
-// (the characters' <tspan>s) taken out, each followed by `end`.
-std::string TextContents(const std::string& svg, char end) {
-    std::string out;
-    for (size_t at = svg.find("<text "); at != std::string::npos; at = svg.find("<text ", at + 1)) {
-        const size_t open = svg.find('>', at), close = svg.find("</text>", at);
-        if (open == std::string::npos || close == std::string::npos) break;
-        bool inTag = false;
-        for (size_t i = open + 1; i < close; ++i) {
-            if (svg[i] == '<') inTag = true;
-            else if (svg[i] == '>') inTag = false;
-            else if (!inTag) out.push_back(svg[i]);
-        }
-        out.push_back(end);
-    }
-    return out;
-}
 
 std::string Words(const std::string& svg) { return TextContents(svg, '|'); }
 

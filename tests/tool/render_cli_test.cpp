@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "cli_fixture.h"
+#include "svg_words.h"
 
 namespace {
 
@@ -221,23 +222,6 @@ TEST_F(Render, FailedWritesExitEightAndLeaveNoFile) {
     }
 }
 
-// The contents of the <text> elements of an SVG, in order, their tags
-// (the characters' <tspan>s) taken out, each followed by `end`.
-inline std::string TextContents(const std::string& svg, char end) {
-    std::string out;
-    for (size_t at = svg.find("<text "); at != std::string::npos; at = svg.find("<text ", at + 1)) {
-        const size_t open = svg.find('>', at), close = svg.find("</text>", at);
-        if (open == std::string::npos || close == std::string::npos) break;
-        bool inTag = false;
-        for (size_t i = open + 1; i < close; ++i) {
-            if (svg[i] == '<') inTag = true;
-            else if (svg[i] == '>') inTag = false;
-            else if (!inTag) out.push_back(svg[i]);
-        }
-        out.push_back(end);
-    }
-    return out;
-}
 
 // The words of a picture's <text> elements, or of emfhost text's output,
 // sorted: the picture has them in drawing order, text in reading order.
