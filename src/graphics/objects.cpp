@@ -171,21 +171,18 @@ void MonoPatternBrush(ProcBlock& pb, uint32_t start, uint32_t usage, uint32_t of
 // from the offsets of the image record; the filter reads no bits itself.
 void ImagePatternBrush(ProcBlock& pb, uint32_t bmi, uint32_t length, uint32_t width, uint32_t height) {
     EmfState& st = pb.state;
-    uint8_t record[1208] = {};
-    const auto put = [&record](size_t at, uint32_t v) { std::memcpy(record + at, &v, 4); };
-    put(0, sizeof record);
-    put(8, 1);
-    put(12, 5009);
-    put(16, height);
-    put(20, width);
-    put(48, height);
-    put(52, width);
-    put(156, 4);
-    put(672, bmi);
-    put(676, length);
+    ZoraImageInfo record{};
+    record.size = sizeof record;
+    record.one8 = 1;
+    record.format = 5009;
+    record.height = record.height48 = height;
+    record.width = record.width52 = width;
+    record.four156 = 4;
+    record.bmiOffset = bmi;
+    record.packedLength = length;
     const uint32_t index = st.r.imageIndex;
     EmfObjectBegin(pb, kPatternObject, index);
-    EmfImageInfo(pb, record);
+    EmfImageInfo(pb, &record);
     EmfObjectEnd(pb, kPatternObject, index);
     st.brush = BrushRecord{8, st.r.textColor, index};
     EmfSendBrush(pb);

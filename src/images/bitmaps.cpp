@@ -25,69 +25,11 @@ namespace {
 
 // ---- Wire records -------------------------------------------------------------
 
-// The image header handed to SoImageHeader. The constant fields are the
-// host's; the filter sends them as they are.
-struct ImageHeader {
-    uint32_t size;        // 0: 196
-    uint32_t flags;       // 4: 0x200 mirror vertically, 0x400 horizontally
-    uint32_t one8;        // 8
-    uint32_t zero12;
-    uint32_t format;      // 16: 5009
-    uint32_t height;      // 20: |biHeight|
-    uint32_t width;       // 24: |biWidth|
-    uint32_t zero28[2];
-    int32_t srcY;         // 36: source rectangle, when it has an area
-    int32_t srcX;         // 40
-    int32_t srcBottom;    // 44: biHeight + ySrc - cySrc
-    uint32_t srcRight;    // 48: |biWidth - (xSrc + cxSrc)|
-    uint32_t destHeight;  // 52
-    uint32_t destWidth;   // 56
-    uint32_t zero60[2];
-    uint32_t one68;
-    uint32_t zero72[4];
-    uint32_t one88;
-    uint32_t zero92[4];
-    uint32_t one108;
-    uint32_t zero112[4];
-    uint32_t one128;
-    uint32_t zero132[2];
-    uint32_t two140;
-    uint32_t zero144[4];
-    uint32_t prepare[9];  // 160: the block the host prepares; 0xFFFFFFFF at 192
-};
-static_assert(sizeof(ImageHeader) == 196, "SoImageHeader takes 196 bytes");
-static_assert(offsetof(ImageHeader, format) == 16);
-static_assert(offsetof(ImageHeader, height) == 20);
-static_assert(offsetof(ImageHeader, srcY) == 36);
-static_assert(offsetof(ImageHeader, srcRight) == 48);
-static_assert(offsetof(ImageHeader, destHeight) == 52);
-static_assert(offsetof(ImageHeader, one68) == 68);
-static_assert(offsetof(ImageHeader, one88) == 88);
-static_assert(offsetof(ImageHeader, one108) == 108);
-static_assert(offsetof(ImageHeader, one128) == 128);
-static_assert(offsetof(ImageHeader, two140) == 140);
-static_assert(offsetof(ImageHeader, prepare) == 160 && sizeof(ImageHeader::prepare) == 36,
-              "SoImagePrepare takes the 36 bytes at 160");
-
-// The placement handed to SoPlaceObject.
-struct Placement {
-    uint32_t one0;     // 0
-    uint32_t two4;     // 4
-    int32_t x;         // 8
-    int32_t y;         // 12
-    uint32_t zero16[14];
-    uint32_t one72;    // 72
-    uint32_t width;    // 76
-    uint32_t height;   // 80
-    uint32_t zero84[23];
-    uint32_t one176;   // 176
-    uint32_t zero180[2];
-};
-static_assert(sizeof(Placement) == 188, "SoPlaceObject takes 188 bytes");
-static_assert(offsetof(Placement, x) == 8);
-static_assert(offsetof(Placement, one72) == 72);
-static_assert(offsetof(Placement, height) == 80);
-static_assert(offsetof(Placement, one176) == 176);
+// The image header handed to SoImageHeader (its constant fields are the
+// host's; the filter sends them as they are) and the placement handed to
+// SoPlaceObject: the layouts of the host interface, checked there.
+using ImageHeader = ZoraImageHeader;
+using Placement = ZoraPlacement;
 
 constexpr uint32_t kImageKind = 0xA0090000;  // object kind of a bitmap record's image
 constexpr uint32_t kSpecialImage = 256;      // SoSpecialRef: the data opens with VwDoSpecial
@@ -266,7 +208,7 @@ void FillHeaderStart(ImageHeader& h, const Image& im) {
     h.format = 5009;
     h.height = Low32(Magnitude(im.bmHeight));
     h.width = Low32(Magnitude(im.bmWidth));
-    h.prepare[8] = 0xFFFFFFFF;
+    h.prepare.last = 0xFFFFFFFF;
     if (im.cxSrc <= 0 || im.cySrc <= 0) return;
     const auto ySrc = static_cast<uint32_t>(im.ySrc), xSrc = static_cast<uint32_t>(im.xSrc);
     h.srcY = im.ySrc;
@@ -304,7 +246,7 @@ void EmfEmitImage(ProcBlock& pb, const Image& im, uint32_t locator) {
     EmfObjectBegin(pb, kImageKind, st.r.imageIndex);
     ImageHeader header;
     FillHeaderStart(header, im);
-    EmfImagePrepare(pb, header.prepare);
+    EmfImagePrepare(pb, &header.prepare);
     EmfSpecialRef(pb, kSpecialImage, im.start, locator);
     EmfSpecialRefEnd(pb);
     FillHeaderEnd(header, st, im);
