@@ -1,0 +1,181 @@
+// painter.h: what the canvas hands to the picture it draws on.
+//
+// The Canvas (canvas.h) interprets the module's output: it keeps the device
+// context (coordinates, pen, brush, colours, modes), collects figures in
+// canvas pixels, decodes text runs and images, and works out where each
+// goes. A Painter makes the picture from that: it fills and strokes
+// figures, clips, lays out and draws text runs, places images and writes
+// the result. Two painters exist:
+//
+//   - the cairo painter (cairo_painter.cpp): PNG, PDF, pixels in memory, and
+//     SVG with glyph outlines (--svg-outlines); text shaped by Pango;
+//   - the SVG painter (svg_painter.cpp): SVG written directly, figures as
+//     paths, text runs as <text> elements, images as embedded PNG; it needs
+//     neither cairo nor Pango nor fontconfig, so that a vector picture costs
+//     about what reading the metafile does.
+//
+// Everything a painter is given is already in canvas pixels (y down, the
+// picture's top-left at 0, 0).
+#ifndef ZORA_RENDERER_PAINTER_H
+#define ZORA_RENDERER_PAINTER_H
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dib.h"
+#include "geometry.h"
+
+namespace zrender {
+
+enum class Format { Png, Svg, Pdf, Memory };
+
+// Receives the bytes of a PNG, SVG or PDF picture as they are written;
+// false stops the writing (the picture then fails with a write error).
+using WriteFn = std::function<bool(const unsigned char* data, size_t size)>;
+// Counts an approximation or something not drawn, by its description.
+using NoteFn = std::function<void(const std::string& what)>;
+
+// ---- Figures ------------------------------------------------------------------
+
+struct PathOp {
+    enum Kind { Move, Line, Curve, Close } kind;
+    Pt p[3];
+};
+struct Path {
+    std::vector<PathOp> ops;
+    bool open = false;  // a figure has been started and not closed
+};
+struct ClipPath {
+    Path path;
+    bool evenOdd = true;
+};
+
+// ---- The device context's drawing attributes ------------------------------------
+// Colours are COLORREFs, 0x00BBGGRR.
+
+struct Pen {
+    uint32_t style = 5;  // PS_SOLID 0 ... PS_NULL 5, PS_INSIDEFRAME 6
+    int32_t width = 1;   // logical units
+    uint32_t color = 0;
+};
+struct Brush {
+    uint32_t style = 1, color = 0xFFFFFF, extra = 0;  // BS_*, colour, hatch / pattern / gradient
+    bool fromGradientFill = false;  // the 16-byte form: fill only
+};
+// A monochrome pattern brush: set bits take the background colour.
+struct MonoTile {
+    int width = 8, height = 8;
+    uint16_t rows[8] = {};  // the first byte of a row in the low half, its top bit leftmost
+};
+struct Gradient {
+    uint32_t angle = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> stops;  // position 0-100, colour
+};
+
+// What a figure is drawn with. The brush's pattern, when it has one, is
+// resolved by the canvas: `mono`, `gradient` or `image` is set for brush
+// styles 3, 6 and 8 (and left null when the pattern is unknown, which
+// draws the brush's colour).
+struct Style {
+    Pen pen;
+    Brush brush;
+    uint32_t bkColor = 0xFFFFFF, bkMode = 1, fillMode = 1, rop2 = 13;
+    double unit = 1;   // canvas pixels per device pixel (pens and patterns scale by it)
+    Pt brushOrigin;    // in canvas pixels, where patterns are laid from
+    const MonoTile* mono = nullptr;
+    const Gradient* gradient = nullptr;
+    Pt gradientFrom, gradientTo;  // the gradient's axis, in canvas pixels
+    const Image* image = nullptr;
+    uint32_t imageId = 0;  // the same id for the same pattern image, so that a painter may keep its own form
+};
+
+// ---- Text -------------------------------------------------------------------------
+
+struct Glyph {
+    std::string utf8;                // one character (a space for one without a glyph)
+    std::optional<double> advance;  // canvas pixels along the baseline, from the spacing array
+};
+struct TextRun {
+    std::vector<Glyph> glyphs;
+    Pt at;               // the reference point, canvas pixels
+    double angle = 0;    // radians, clockwise on the canvas
+    double px = 12;      // em size, canvas pixels
+    uint32_t align = 0;  // TA_* bits: horizontal 6 (TA_RIGHT 2, TA_CENTER 6), vertical 24 (TA_BOTTOM 8, TA_BASELINE 24)
+    std::string family;  // faces in order of preference, comma-separated
+    bool bold = false, italic = false, underline = false, strike = false;
+    uint32_t color = 0, bkColor = 0xFFFFFF, bkMode = 1;
+    bool Advances() const {
+        for (const Glyph& g : glyphs)
+            if (!g.advance) return false;
+        return !glyphs.empty();
+    }
+};
+
+// ---- Images ------------------------------------------------------------------------
+
+// Where an image goes: turned by `turn` radians about the canvas origin,
+// the box (left, top, width, height) receives the source rectangle
+// (sx, sy, sw, sh) of the image, mirrored as the flags say.
+struct ImagePlace {
+    double turn = 0;
+    double left = 0, top = 0, width = 0, height = 0;
+    double sx = 0, sy = 0, sw = 0, sh = 0;
+    bool mirrorX = false, mirrorY = false;
+};
+
+// ---- The painter ----------------------------------------------------------------------
+
+struct PainterSetup {
+    Format format = Format::Memory;
+    WriteFn write;       // where Png, Svg and Pdf go
+    std::string name;    // the output's name in messages
+    uint32_t background = 0xFFFFFFFF;  // 0xAARRGGBB; alpha 0 leaves it transparent
+    NoteFn note;
+};
+
+class Painter {
+public:
+    virtual ~Painter() = default;
+    // Makes the picture of width x height pixels and paints the background;
+    // false with the reason when it cannot be made.
+    virtual bool Begin(int width, int height, std::string* why) = 0;
+    // Fills and then strokes the figures, inside the clip.
+    virtual void Figure(const Path& path, bool fill, bool stroke, const Style& style) = 0;
+    // One device pixel (unit x unit canvas pixels) at the floor of `at`.
+    virtual void Pixel(Pt at, double unit, uint32_t color) = 0;
+    // Fills the area of the colour found at `at` with the brush's colour.
+    virtual void FloodFill(Pt at, const Style& style) = 0;
+    // Changes the clip: ZORA_CLIP_OFF, ZORA_CLIP_PATH (the clip becomes
+    // `path`), ZORA_CLIP_AND, _OR, _XOR, _DIFF (combines it with `path`).
+    virtual void Clip(uint32_t mode, const ClipPath& path) = 0;
+    // Lays out and draws a text run; how far it advances the pen along its
+    // baseline, in canvas pixels.
+    virtual double Text(const TextRun& run) = 0;
+    virtual void Picture(const Image& image, const ImagePlace& place) = 0;
+    // Writes the picture; false with the reason.
+    virtual bool Finish(std::string* why) = 0;
+    virtual bool WriteFailed() const = 0;
+    // The drawn pixels (Png and Memory): 0xAARRGGBB premultiplied; empty otherwise.
+    virtual Image Pixels() const = 0;
+};
+
+// The painters. Each is defined by the library that has what it needs: the
+// SVG painter in the renderer's core, the cairo painter in its own (the
+// render plugin of emfhost loads that one only for PNG, PDF and outlines).
+std::unique_ptr<Painter> MakeSvgPainter(const PainterSetup& setup);
+std::unique_ptr<Painter> MakeCairoPainter(const PainterSetup& setup, std::string* why);
+
+// The colour a vector picture draws for a raster operation that combines
+// the pen (or brush) with what lies under it, as if the figure lay on the
+// bare page: exact on a blank page of a solid colour, the colour itself
+// otherwise. `rgb` is 0xRRGGBB; the result too. R2_COPYPEN and the
+// operations that ignore the page are not combined.
+uint32_t VectorRopColor(uint32_t rop2, uint32_t rgb, uint32_t background, const NoteFn& note);
+
+}  // namespace zrender
+
+#endif  // ZORA_RENDERER_PAINTER_H
