@@ -21,6 +21,7 @@ struct Figure {
     bool failed = false;
     std::string error;
     uint32_t runs = 0;         // repetitions seen; the figure is the fastest
+    std::map<std::string, double> counters;  // the fastest run's
     std::vector<double> times; // ms of every run that did not fail
 
     // The median of the runs' times (the mean of the middle two of an even
@@ -63,6 +64,7 @@ public:
                 f.bytesPerSecond = it->second.value;
             if (auto it = run.counters.find("records/s"); it != run.counters.end())
                 f.recordsPerSecond = it->second.value;
+            for (const auto& [name, counter] : run.counters) f.counters[name] = counter.value;
         }
     }
 
@@ -109,14 +111,21 @@ private:
         const Figure* uemf = Find("BM_Corpus/libuemf");
         const Figure* minimal = Find("BM_Corpus/minimal");
         const Figure* any = mod ? mod : uemf ? uemf : minimal;
-        if (!any) return;
-        std::printf("corpus (real files, from memory, %u runs each):\n", any->runs);
+        if (any) std::printf("corpus (real files, from memory, %u runs each):\n", any->runs);
         PrintCorpusLine("module, null host", mod);
         PrintCorpusLine("minimal loop", minimal);
         PrintCorpusLine("libUEMF checked walk", uemf);
         PrintRatio("module / libUEMF", mod, uemf, "  (goal: at least 0.75)");
         PrintRatio("minimal / libUEMF", minimal, uemf, "  (the practical ceiling)");
         PrintRatio("module / minimal", mod, minimal, "");
+        for (const auto& [args, label] : {std::pair<const char*, const char*>{"0", "no buffer answer"},
+                                          {"64", "64 KiB buffer"}}) {
+            const Figure* paired = Find("BM_Corpus/paired", args);
+            if (!paired || paired->failed || !paired->counters.count("pairs")) continue;
+            const auto& k = paired->counters;
+            std::printf("  module / libUEMF, paired, %s: %.3f median of %.0f pairs (quartiles %.3f to %.3f)\n",
+                        label, k.at("ratio median"), k.at("pairs"), k.at("ratio q1"), k.at("ratio q3"));
+        }
     }
 
     void PrintFamilies() const {
