@@ -16,18 +16,9 @@
 #include <string>
 #include <vector>
 
-namespace zrender {
+#include "svg_write.h"
 
-struct SvgTextRun {
-    std::string utf8;        // the characters
-    std::vector<double> xs;  // where each character starts, or one for the run's start
-    double y = 0;            // the baseline, in the run's own frame
-    double atX = 0, atY = 0, degrees = 0;  // the frame: translated, then turned
-    std::string family;      // comma-separated, as Pango has it
-    double size = 12;        // the em size, in pixels
-    bool bold = false, italic = false, underline = false, strike = false;
-    uint32_t color = 0;      // 0x00BBGGRR
-};
+namespace zrender {
 
 // The most runs one picture can number.
 constexpr uint32_t kMaxSvgTextRuns = 1u << 24;
