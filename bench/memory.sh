@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Peak memory of `emfhost trace` and `emfhost render` (to PNG) on a generated
-# 1 MB and 100 MB metafile (a mix of record families with a fixed set of
+# Peak memory of `emfhost trace` and `emfhost render` (to PNG and to SVG) on
+# a generated 1 MB and 100 MB metafile (a mix of record families with a fixed set of
 # objects, written by mkbig). The trace goes to /dev/null, the picture to a
 # scratch file; /usr/bin/time -v measures the process. Neither should grow
 # with the file: the module streams it, and the renderer keeps only the
@@ -34,15 +34,15 @@ for mb in 1 100; do
   file=$work/mixed-$mb.emf
   "$build/bin/mkbig" "$mb" "$file" >/dev/null
   bytes=$(stat -c %s "$file")
-  for command in trace render; do
-    if [ "$command" = trace ]; then
-      /usr/bin/time -v -o "$work/time.txt" "$build/bin/emfhost" trace "$file" >/dev/null
-    else
-      /usr/bin/time -v -o "$work/time.txt" "$build/bin/emfhost" render "$file" -o "$work/picture.png"
-    fi
+  for command in trace render-png render-svg; do
+    case "$command" in
+      trace) /usr/bin/time -v -o "$work/time.txt" "$build/bin/emfhost" trace "$file" >/dev/null ;;
+      render-png) /usr/bin/time -v -o "$work/time.txt" "$build/bin/emfhost" render "$file" -o "$work/picture.png" ;;
+      render-svg) /usr/bin/time -v -o "$work/time.txt" "$build/bin/emfhost" render "$file" -o "$work/picture.svg" ;;
+    esac
     peak=$(sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' "$work/time.txt")
     awk -v c="$command" -v mb="$mb" -v bytes="$bytes" -v peak="$peak" 'BEGIN {
-      printf "%-6s %4d MB metafile (%d bytes): peak RSS %d kB (%.1f MB)\n", c, mb, bytes, peak, peak / 1024 }'
+      printf "%-10s %4d MB metafile (%d bytes): peak RSS %d kB (%.1f MB)\n", c, mb, bytes, peak, peak / 1024 }'
   done
-  rm -f "$file" "$work/picture.png"
+  rm -f "$file" "$work/picture.png" "$work/picture.svg"
 done

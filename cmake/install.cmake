@@ -1,5 +1,6 @@
 # cmake --install: emfhost in bin/, the module in lib/zorez_ora/zorez_ora.so
-# (with the renderer's plugin, emfhost_render.so, beside it),
+# (with the renderer's plugins, emfhost_render.so and emfhost_cairo.so,
+# beside it),
 # libzora_host in lib/, the headers in include/zorez_ora/, a pkg-config file
 # and a CMake package (find_package(zorez_ora): zorez_ora::host_kit, the
 # module as zorez_ora::module and ZOREZ_ORA_MODULE_PATH).
@@ -9,7 +10,7 @@ install(TARGETS emfhost RUNTIME DESTINATION bin)
 install(TARGETS zorez_ora LIBRARY DESTINATION lib/zorez_ora)
 # render's plugin lies beside the module, where emfhost looks for it.
 if(TARGET emfhost_render)
-  install(TARGETS emfhost_render LIBRARY DESTINATION lib/zorez_ora)
+  install(TARGETS emfhost_render emfhost_cairo LIBRARY DESTINATION lib/zorez_ora)
 endif()
 set_target_properties(zora_host_kit PROPERTIES EXPORT_NAME host_kit)
 install(TARGETS zora_host_kit EXPORT zorez_ora_targets

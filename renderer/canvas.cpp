@@ -3,9 +3,6 @@
 // in clip.cpp, text in text.cpp, images in images.cpp.
 #include "canvas.h"
 
-#include <cairo-pdf.h>
-#include <cairo-svg.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -18,20 +15,12 @@ using namespace canvas_bytes;
 Canvas::Canvas(CanvasSetup setup, BitmapSource bitmaps, FileReader file)
     : setup_(std::move(setup)), bitmaps_(std::move(bitmaps)), file_(std::move(file)) {}
 
-Canvas::~Canvas() {
-    ClearFonts();
-    if (layout_ != nullptr) g_object_unref(layout_);
-    for (auto& [index, s] : patternCache_)
-        if (s != nullptr) cairo_surface_destroy(s);
-    if (clipMask_ != nullptr) cairo_surface_destroy(clipMask_);
-    if (cr_ != nullptr) cairo_destroy(cr_);
-    if (surface_ != nullptr) cairo_surface_destroy(surface_);
-}
+Canvas::~Canvas() = default;
 
-// ---- The surface ---------------------------------------------------------
+// ---- The picture ---------------------------------------------------------
 
 void Canvas::GraphicsHeader(const uint8_t* h) {
-    if (cr_ != nullptr) {
+    if (painter_ != nullptr || !surfaceError_.empty()) {
         Note("second graphics header ignored");
         return;
     }
@@ -71,109 +60,32 @@ void Canvas::GraphicsHeader(const uint8_t* h) {
                      -std::min(frame_.top, frame_.bottom) * sy};
     full_ = Then(logical_, device_);
 
-    // Vector pictures stream out as cairo writes them; a PNG is written from
-    // the pixels at the end.
-    const char* kind = "image";
-    switch (setup_.format) {
-        case Format::Svg:
-            kind = "SVG";
-            surface_ = cairo_svg_surface_create_for_stream(&Canvas::WriteOut, this, width_, height_);
-            break;
-        case Format::Pdf:
-            kind = "PDF";
-            surface_ = cairo_pdf_surface_create_for_stream(&Canvas::WriteOut, this, width_, height_);
-            break;
-        default:
-            surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
-    }
-    if (const cairo_status_t st = cairo_surface_status(surface_); st != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface_);
-        surface_ = nullptr;
-        surfaceError_ = std::string("cannot make the ") + kind + " surface of " + std::to_string(width_) + " x " +
-                        std::to_string(height_) + " pixels" + (setup_.name.empty() ? "" : " for " + setup_.name) +
-                        ": " + (writeFailed_ ? "cannot write it" : cairo_status_to_string(st));
+    // SVG is written by its own painter unless glyph outlines are asked
+    // for; everything else is cairo's.
+    PainterSetup ps{setup_.format, setup_.write, setup_.name, setup_.background,
+                    [this](const std::string& what) { Note(what); }};
+    std::unique_ptr<Painter> painter;
+    std::string why;
+    if (setup_.format == Format::Svg && !setup_.svgOutlines) painter = MakeSvgPainter(ps);
+    else painter = MakeCairoPainter(ps, &why);
+    noPainter_ = painter == nullptr;
+    if (painter != nullptr && !painter->Begin(width_, height_, &why)) painter.reset();
+    if (painter == nullptr) {
+        surfaceError_ = why.empty() ? std::string("cannot make the picture") : why;
         return;
     }
-    cr_ = cairo_create(surface_);
-    // Text is laid out from unhinted outlines and metrics: the metafile's
-    // positions and advances are in its own units, and glyphs snapped to
-    // this picture's pixel grid would drift from them at small sizes.
-    cairo_font_options_t* fonts = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(fonts, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(fonts, CAIRO_HINT_STYLE_NONE);
-    cairo_set_font_options(cr_, fonts);
-    cairo_font_options_destroy(fonts);
-    if ((setup_.background >> 24) != 0) {
-        const uint32_t b = setup_.background;
-        cairo_set_source_rgba(cr_, ((b >> 16) & 0xFF) / 255.0, ((b >> 8) & 0xFF) / 255.0,
-                              (b & 0xFF) / 255.0, (b >> 24) / 255.0);
-        cairo_paint(cr_);
-    }
-}
-
-cairo_status_t Canvas::WriteOut(void* self, const unsigned char* data, unsigned int size) {
-    auto* c = static_cast<Canvas*>(self);
-    if (c->SvgText()) {  // kept whole until its markers are replaced
-        try {
-            c->svgBuffer_.append(reinterpret_cast<const char*>(data), size);
-            return CAIRO_STATUS_SUCCESS;
-        } catch (...) {
-            c->writeFailed_ = true;
-            return CAIRO_STATUS_NO_MEMORY;
-        }
-    }
-    bool written = false;
-    try {  // nothing may unwind through cairo
-        written = !c->writeFailed_ && c->setup_.write && c->setup_.write(data, size);
-    } catch (...) {
-    }
-    c->writeFailed_ = !written;
-    return written ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+    painter_ = std::move(painter);
 }
 
 bool Canvas::Finish(std::string* why) {
-    if (cr_ == nullptr) {
+    if (painter_ == nullptr) {
         *why = surfaceError_.empty() ? "the module sent no graphics header" : surfaceError_;
         return false;
     }
-    cairo_surface_flush(surface_);
-    cairo_status_t st = cairo_status(cr_);
-    if (st == CAIRO_STATUS_SUCCESS && setup_.format == Format::Png)
-        st = cairo_surface_write_to_png_stream(surface_, &Canvas::WriteOut, this);
-    // Finishing writes the rest of a vector picture; an image surface keeps
-    // its pixels.
-    if (setup_.format == Format::Svg || setup_.format == Format::Pdf) cairo_surface_finish(surface_);
-    if (st == CAIRO_STATUS_SUCCESS) st = cairo_surface_status(surface_);
-    if (st == CAIRO_STATUS_SUCCESS && SvgText() && !writeFailed_) {
-        const std::string svg = ReplaceSvgTextMarkers(svgBuffer_, svgRuns_);
-        svgBuffer_ = std::string();
-        for (size_t at = 0; at < svg.size() && !writeFailed_; at += 65536) {
-            const size_t n = std::min<size_t>(65536, svg.size() - at);
-            writeFailed_ = !setup_.write || !setup_.write(reinterpret_cast<const unsigned char*>(svg.data() + at), n);
-        }
-    }
-    if (st != CAIRO_STATUS_SUCCESS || writeFailed_) {
-        *why = "cannot write " + (setup_.name.empty() ? std::string("the picture") : setup_.name) + ": " +
-               (writeFailed_ ? "the write failed" : cairo_status_to_string(st));
-        return false;
-    }
-    return true;
+    return painter_->Finish(why);
 }
 
-Image Canvas::Pixels() const {
-    Image img;
-    if (surface_ == nullptr || cairo_surface_get_type(surface_) != CAIRO_SURFACE_TYPE_IMAGE) return img;
-    cairo_surface_flush(surface_);
-    img.width = width_;
-    img.height = height_;
-    img.pixels.resize(static_cast<size_t>(width_) * height_);
-    const uint8_t* data = cairo_image_surface_get_data(surface_);
-    const int stride = cairo_image_surface_get_stride(surface_);
-    for (int y = 0; y < height_; ++y)
-        std::memcpy(img.pixels.data() + static_cast<size_t>(y) * width_, data + static_cast<size_t>(y) * stride,
-                    static_cast<size_t>(width_) * 4);
-    return img;
-}
+Image Canvas::Pixels() const { return painter_ != nullptr ? painter_->Pixels() : Image{}; }
 
 // ---- Coordinates -----------------------------------------------------------
 
@@ -230,7 +142,7 @@ void Canvas::Attr(uint32_t code, uint32_t size, const uint8_t* p) {
 // ---- Drawing commands ----------------------------------------------------------
 
 void Canvas::Draw(uint32_t code, uint32_t size, const uint8_t* p) {
-    if (cr_ == nullptr) {
+    if (painter_ == nullptr) {
         Note("drawing before the graphics header ignored");
         return;
     }

@@ -1,21 +1,21 @@
-// canvas.h: the interpreter of the module's output on a cairo surface.
+// canvas.h: the interpreter of the module's output.
 //
 // A Canvas receives the output routine calls of one document (render.cpp
-// hands it each call the host kit's callback receives) and draws what they
-// describe: the graphics header sizes the surface, GC_TRANSFORM sets the
-// mapping of logical coordinates, attributes set pen, brush, colours, modes
-// and clipping, drawing commands draw or collect path figures, text runs are
-// laid out with Pango, and image objects are decoded and placed. What cannot
-// be drawn faithfully is counted by name in Notes().
+// hands it each call the host kit's callback receives) and has a Painter
+// (painter.h) draw what they describe: the graphics header sizes the
+// picture, GC_TRANSFORM sets the mapping of logical coordinates, attributes
+// set pen, brush, colours, modes and clipping, drawing commands draw or
+// collect path figures, text runs are decoded and placed, and image objects
+// are decoded and placed. The canvas itself draws nothing and needs no
+// graphics library; what cannot be drawn faithfully is counted by name in
+// Notes().
 #ifndef ZORA_RENDERER_CANVAS_H
 #define ZORA_RENDERER_CANVAS_H
-
-#include <cairo.h>
-#include <pango/pango.h>
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,18 +23,12 @@
 #include "dib.h"
 #include "charsets.h"
 #include "geometry.h"
-#include "svg_text.h"
+#include "painter.h"
 #include "symbol_fonts.h"
 #include "text_pen.h"
 #include "zorez_ora.h"
 
 namespace zrender {
-
-enum class Format { Png, Svg, Pdf, Memory };
-
-// Receives the bytes of a PNG, SVG or PDF picture as cairo writes them;
-// false stops the writing (the picture then fails with a write error).
-using WriteFn = std::function<bool(const unsigned char* data, size_t size)>;
 
 struct CanvasSetup {
     Format format = Format::Memory;
@@ -46,7 +40,12 @@ struct CanvasSetup {
     uint32_t background = 0xFFFFFFFF;  // 0xAARRGGBB; alpha 0 leaves it transparent
     int maxSide = 16384;           // bound on the canvas
     int64_t maxPixels = int64_t{1} << 26;
-    bool svgText = false;          // Svg only: text runs as <text> elements (svg_text.h)
+    // Svg only: glyph outlines drawn by cairo (the cairo painter) in place
+    // of the SVG painter's <text> elements.
+    bool svgOutlines = false;
+    // The answer to the module's option 112, its input buffer in KiB (-1:
+    // the host kit's, 64).
+    int64_t bufferKb = -1;
 };
 
 // Reads the packed bitmap announced by SoSpecialRef(256, base, locator):
@@ -87,12 +86,14 @@ public:
     void PlaceObject(uint32_t index, const uint8_t* placement188);
 
     // Writes the picture (Png, Svg, Pdf) through setup.write; false with
-    // the reason (cairo's status). WriteFailed tells whether a write did.
+    // the reason. WriteFailed tells whether a write did.
     bool Finish(std::string* why);
-    bool WriteFailed() const { return writeFailed_; }
-    bool Started() const { return cr_ != nullptr; }
-    // Why the graphics header made no surface (cairo's status), or "".
+    bool WriteFailed() const { return painter_ != nullptr && painter_->WriteFailed(); }
+    bool Started() const { return painter_ != nullptr; }
+    // Why the graphics header made no picture, or "".
     const std::string& SurfaceError() const { return surfaceError_; }
+    // Whether that was for want of a painter (its plugin could not be loaded).
+    bool NoPainter() const { return noPainter_; }
     // The drawn pixels (Format::Memory and Png): 0xAARRGGBB premultiplied.
     Image Pixels() const;
     int Width() const { return width_; }
@@ -101,40 +102,6 @@ public:
     void Note(const std::string& what) { ++notes_[what]; }
 
 private:
-    struct PathOp {
-        enum Kind { Move, Line, Curve, Close } kind;
-        Pt p[3];
-    };
-    struct Path {
-        std::vector<PathOp> ops;
-        bool open = false;  // a figure has been started and not closed
-    };
-    struct Pen {
-        uint32_t style = 5;
-        int32_t width = 1;
-        uint32_t color = 0;
-    };
-    struct Brush {
-        uint32_t style = 1, color = 0xFFFFFF, extra = 0;
-        bool fromGradientFill = false;  // the 16-byte form: fill only
-    };
-    struct Mono {
-        int width = 8, height = 8;
-        uint16_t rows[8] = {};
-    };
-    struct Gradient {
-        uint32_t angle = 0;
-        std::vector<std::pair<uint32_t, uint32_t>> stops;  // position, colour
-    };
-    struct ClipPath {
-        Path path;
-        bool evenOdd = true;
-    };
-    struct Glyph {
-        std::string utf8;
-        std::optional<double> advance;  // logical units
-    };
-
     // Geometry.
     Pt Map(Pt logical) const;
     Pt Map(int32_t x, int32_t y) const { return Map(Pt{double(x), double(y)}); }
@@ -154,55 +121,35 @@ private:
     void ShapeArcAngles(uint32_t code, const uint8_t* p, uint32_t size);
     void RoundRect(const ZoraBox& b, int32_t w, int32_t h);
 
-    // Painting.
+    // Painting (paint.cpp).
     // Figures go to the path being collected, or outside a path to the
     // figures of the one command being drawn, which Flush paints.
     Path& Target() { return inPath_ ? building_ : shape_; }
     void Flush(bool fill, bool stroke);
     void Paint(const Path& path, bool fill, bool stroke);
-    void ApplyPath(cairo_t* cr, const Path& path) const;
-    bool SetFillSource(cairo_t* cr, const Path& path);
-    bool SetStrokeSource(cairo_t* cr);
-    void SetOperator(cairo_t* cr);
-    void VectorOperator(cairo_t* cr);
-    cairo_pattern_t* HatchPattern(uint32_t hatch) const;
-    cairo_pattern_t* MonoPatternSource(uint32_t id);
-    cairo_pattern_t* ImagePatternSource(uint32_t index);
-    // A pattern that repeats the surface in device pixels from the brush origin.
-    cairo_pattern_t* TilePattern(cairo_surface_t* tile) const;
-    cairo_pattern_t* GradientSource();
-    void WithClip(const std::function<void(cairo_t*)>& draw);
+    // The pen, brush and modes of the device context, with the brush's
+    // pattern looked up.
+    Style CurrentStyle();
+    const Image* PatternImage(uint32_t index);
     void SetClip(uint32_t mode);
-    cairo_surface_t* ClipToMask() const;
     void FloodFill(const uint8_t* p, uint32_t size);
     void SetPixel(const uint8_t* p, uint32_t size);
 
     // Text.
     void TextEnd();
     std::string FontFamily() const;
-    void DrawGlyphRun(const std::vector<Glyph>& glyphs);
-    PangoLayout* RunLayout();
-    const PangoFontDescription* RunFont(double px);
-    void ClearFonts();
-    // Sets the advances of the first line's glyphs so that each character's
-    // glyphs are drawn at xs[character] from the line's start; the first
-    // glyph's position (where the line is to be drawn from).
-    static double PlaceGlyphs(PangoLayout* layout, const std::vector<size_t>& starts, const std::vector<double>& xs);
+    void DrawGlyphRun(std::vector<Glyph> glyphs);
 
     // Images.
     void PlaceImage(const Image& img, const uint8_t* header196, const uint8_t* placement188);
-    cairo_surface_t* ToSurface(const Image& img) const;
     Image LoadImage(uint32_t index);
-
-    static cairo_status_t WriteOut(void* self, const unsigned char* data, unsigned int size);
 
     CanvasSetup setup_;
     BitmapSource bitmaps_;
     FileReader file_;
-    cairo_surface_t* surface_ = nullptr;
+    std::unique_ptr<Painter> painter_;
     std::string surfaceError_;
-    bool writeFailed_ = false;
-    cairo_t* cr_ = nullptr;
+    bool noPainter_ = false;
     int width_ = 0, height_ = 0;
     std::map<std::string, int> notes_;
 
@@ -220,7 +167,7 @@ private:
     Brush brush_;
     uint32_t textColor_ = 0, bkColor_ = 0xFFFFFF, bkMode_ = 1, fillMode_ = 1, rop2_ = 13;
     Pt brushOrigin_;
-    std::map<uint32_t, Mono> monos_;
+    std::map<uint32_t, MonoTile> monos_;
     std::map<uint32_t, Gradient> gradients_;
     uint32_t nextMono_ = 1, nextGradient_ = 1;
     std::optional<uint32_t> openGradient_;
@@ -235,18 +182,13 @@ private:
     bool polyOpen_ = false;
     std::vector<Pt> polyPoints_;
 
-    // Clipping: intersection of paths, then a mask for the other modes.
-    bool clipOn_ = false;
-    std::vector<ClipPath> clipPaths_;
-    cairo_surface_t* clipMask_ = nullptr;
-
     // Text.
     bool inText_ = false;
     bool rotated_ = false;
     Pt textPoint_;
     uint32_t textAlign_ = 0;
     double textAngle_ = 0;  // radians, clockwise on the screen unless the mapping flips
-    std::vector<Glyph> glyphs_;
+    std::vector<Glyph> glyphs_;  // advances in logical units until the run is drawn
     uint32_t charSet_ = 0x14E40100;
     uint32_t pendingHigh_ = 0;  // a UTF-16 high surrogate waiting for its pair
     zcommon::CodePages codePages_;
@@ -256,12 +198,6 @@ private:
     std::string fontFace_;
     SymbolFont symbolFont_ = SymbolFont::None;  // the face's, when it is a symbol font
     TextPen textPen_;  // the advance of TA_UPDATECP runs
-    PangoLayout* layout_ = nullptr;  // every run is shaped in this one
-    std::map<std::string, PangoFontDescription*> fonts_;  // by face, size and style
-    // --svg-text: the runs drawn as markers, and the SVG as cairo wrote it.
-    std::vector<SvgTextRun> svgRuns_;
-    std::string svgBuffer_;
-    bool SvgText() const { return setup_.svgText && setup_.format == Format::Svg; }
 
     // Images.
     uint32_t objectKind_ = 0, objectIndex_ = 0;
@@ -271,11 +207,11 @@ private:
         bool hasRef = false;
     };
     std::map<uint32_t, ImageObject> images_;
-    struct PatternImage {
+    struct PatternRef {
         uint32_t offset = 0, length = 0;
     };
-    std::map<uint32_t, PatternImage> patternImages_;
-    std::map<uint32_t, cairo_surface_t*> patternCache_;
+    std::map<uint32_t, PatternRef> patternImages_;
+    std::map<uint32_t, Image> patternCache_;  // decoded when a fill first needs it; empty when it cannot be
 };
 
 }  // namespace zrender

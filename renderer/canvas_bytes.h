@@ -3,8 +3,6 @@
 #ifndef ZORA_RENDERER_CANVAS_BYTES_H
 #define ZORA_RENDERER_CANVAS_BYTES_H
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cstdint>
 
@@ -23,11 +21,6 @@ using zcommon::BoxAt;
 using zcommon::I32;
 using zcommon::Read;
 using zcommon::U32;
-
-inline void SetColor(cairo_t* cr, uint32_t c) {
-    cairo_set_source_rgb(cr, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
-                         ((c >> 16) & 0xFF) / 255.0);
-}
 
 inline double Clamp(double v) {
     if (!(v == v)) return 0;

@@ -24,22 +24,6 @@ int32_t I32(const uint8_t* p, size_t size, size_t at) {
     return v;
 }
 
-// The bits of a packed bitmap stored in one piece: uncompressed bits fill
-// the end of it, anything else follows the header and colour table.
-size_t BitsOffsetOfContiguous(const uint8_t* d, size_t size) {
-    if (size < 40) return size;
-    const uint32_t headerSize = static_cast<uint32_t>(I32(d, size, 0));
-    const int64_t w = I32(d, size, 4), h = std::llabs(I32(d, size, 8));
-    const uint32_t bits = static_cast<uint32_t>(I32(d, size, 12)) >> 16;
-    const uint32_t compression = static_cast<uint32_t>(I32(d, size, 16));
-    const size_t info = ImpliedInfoLength(d, size, size);
-    if ((compression == 0 || compression == 3) && w > 0 && w < (1 << 20) && h < (1 << 20)) {
-        const uint64_t need = static_cast<uint64_t>((w * bits + 31) / 32 * 4) * static_cast<uint64_t>(h);
-        if (need <= size && size - need >= headerSize) return size - static_cast<size_t>(need);
-    }
-    return info;
-}
-
 }  // namespace
 
 void Canvas::ObjectBegin(uint32_t kind, uint32_t index) {
@@ -82,7 +66,7 @@ Image Canvas::LoadImage(uint32_t index) {
 }
 
 void Canvas::PlaceObject(uint32_t index, const uint8_t* placement) {
-    if (cr_ == nullptr) return;
+    if (painter_ == nullptr) return;
     const auto it = images_.find(index);
     if (it == images_.end()) {
         Note("placement of an undefined object");
@@ -94,22 +78,6 @@ void Canvas::PlaceObject(uint32_t index, const uint8_t* placement) {
     header.resize(196, 0);
     PlaceImage(img, header.data(), placement);
     images_.erase(it);
-}
-
-cairo_surface_t* Canvas::ToSurface(const Image& img) const {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img.width, img.height);
-    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(s);
-        return nullptr;
-    }
-    cairo_surface_flush(s);
-    uint8_t* data = cairo_image_surface_get_data(s);
-    const int stride = cairo_image_surface_get_stride(s);
-    for (int y = 0; y < img.height; ++y)
-        std::memcpy(data + static_cast<size_t>(y) * stride, img.pixels.data() + static_cast<size_t>(y) * img.width,
-                    static_cast<size_t>(img.width) * 4);
-    cairo_surface_mark_dirty(s);
-    return s;
 }
 
 void Canvas::PlaceImage(const Image& img, const uint8_t* h, const uint8_t* placement) {
@@ -149,55 +117,13 @@ void Canvas::PlaceImage(const Image& img, const uint8_t* h, const uint8_t* place
     }
     const double dw = right - left, dh = bottom - top;
     if (dw < 1e-3 || dh < 1e-3) return;
-    cairo_surface_t* s = ToSurface(img);
-    if (s == nullptr) {
-        Note("image surface could not be made");
-        return;
-    }
-    WithClip([&](cairo_t* cr) {
-        cairo_rotate(cr, turn);
-        cairo_rectangle(cr, left, top, dw, dh);
-        cairo_clip(cr);
-        cairo_translate(cr, left, top);
-        if (flags & 0x400) {
-            cairo_translate(cr, dw, 0);
-            cairo_scale(cr, -1, 1);
-        }
-        if (flags & 0x200) {
-            cairo_translate(cr, 0, dh);
-            cairo_scale(cr, 1, -1);
-        }
-        cairo_scale(cr, dw / sw, dh / sh);
-        cairo_set_source_surface(cr, s, -sx, -sy);
-        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-        cairo_pattern_set_filter(cairo_get_source(cr), dw / sw > 2 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
-        cairo_paint(cr);
-    });
-    cairo_surface_destroy(s);
-}
-
-cairo_pattern_t* Canvas::ImagePatternSource(uint32_t index) {
-    auto cached = patternCache_.find(index);
-    if (cached == patternCache_.end()) {
-        cairo_surface_t* surface = nullptr;
-        const auto it = patternImages_.find(index);
-        // The packed bitmap is read from the file when a fill first needs it.
-        const std::vector<uint8_t> bytes =
-            it != patternImages_.end() && file_ ? file_(it->second.offset, it->second.length) : std::vector<uint8_t>{};
-        if (!bytes.empty()) {
-            const size_t len = bytes.size();
-            const uint8_t* d = bytes.data();
-            std::string why, note;
-            const Image img = DecodeDib(d, len, BitsOffsetOfContiguous(d, len), &why, &note);
-            if (!img.Empty()) surface = ToSurface(img);
-            else Note("image pattern not drawn: " + why);
-        } else {
-            Note("image pattern data not found");
-        }
-        cached = patternCache_.emplace(index, surface).first;
-    }
-    if (cached->second == nullptr) return nullptr;
-    return TilePattern(cached->second);
+    ImagePlace place;
+    place.turn = turn;
+    place.left = left, place.top = top, place.width = dw, place.height = dh;
+    place.sx = sx, place.sy = sy, place.sw = sw, place.sh = sh;
+    place.mirrorX = (flags & 0x400) != 0;
+    place.mirrorY = (flags & 0x200) != 0;
+    painter_->Picture(img, place);
 }
 
 }  // namespace zrender

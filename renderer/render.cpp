@@ -201,6 +201,7 @@ RenderResult Render(zora_kit* kit, const Source& in, const CanvasSetup& setup) {
         [&in](uint32_t offset, uint32_t length) { return Segment(in, offset, length); });
     session.canvas = canvas.get();
     zora_doc_on_all(doc, &OnCall, &session);
+    if (setup.bufferKb >= 0) zora_doc_set_option(doc, ZORA_OPT_BUFFER_KB, setup.bufferKb);
 
     Cursor cursor{&in, 0};
     int k = zora_doc_open_io(doc, &Cursor::Read, &Cursor::Seek, &Cursor::Tell, &cursor);
@@ -226,7 +227,7 @@ RenderResult Render(zora_kit* kit, const Source& in, const CanvasSetup& setup) {
             r.error = why;
         }
     } else if (!canvas->SurfaceError().empty()) {
-        r.status = Status::Failed;
+        r.status = canvas->NoPainter() ? Status::NoModule : Status::Failed;
         r.error = canvas->SurfaceError();
     } else if (r.status == Status::Ok) {
         r.status = Status::Failed;

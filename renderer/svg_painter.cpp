@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "face_metrics.h"
 #include "painter.h"
 #include "png_encode.h"
 #include "svg_write.h"
@@ -39,50 +40,6 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kPathDecimals = 2;
 
 uint32_t Rgb(uint32_t colorRef) { return (colorRef & 0xFF) << 16 | (colorRef & 0xFF00) | ((colorRef >> 16) & 0xFF); }
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-// Ascent and descent per em of the faces a run's family list falls back
-// to: the metric-compatible faces (Liberation Serif, Mono and Sans, those
-// of the common Windows faces), so that a run aligned at its top or bottom
-// stands where the cairo painter, which measures the faces, puts it. The
-// first face of the list that names a known face or class decides; sans
-// otherwise.
-struct FaceMetrics {
-    double ascent, descent;
-};
-FaceMetrics MetricsOf(const std::string& families) {
-    static constexpr FaceMetrics kSerif{0.891, 0.216}, kMono{0.833, 0.300}, kSans{0.905, 0.212};
-    static const char* const kSerifFaces[] = {"times",  "liberation serif", "georgia", "cambria", "garamond",
-                                              "palatino", "book antiqua",   "tinos",   "dejavu serif", "serif"};
-    static const char* const kMonoFaces[] = {"courier", "liberation mono", "consolas", "lucida console",
-                                             "cousine", "dejavu sans mono", "monospace"};
-    static const char* const kSansFaces[] = {"arial",   "helvetica", "liberation sans", "verdana", "tahoma",
-                                             "calibri", "segoe",     "arimo",           "dejavu sans", "sans"};
-    auto starts = [](const std::string& face, const char* const* list, size_t n) {
-        for (size_t k = 0; k < n; ++k)
-            if (face.rfind(list[k], 0) == 0) return true;
-        return false;
-    };
-    size_t from = 0;
-    while (from < families.size()) {
-        size_t comma = families.find(',', from);
-        if (comma == std::string::npos) comma = families.size();
-        std::string face = Lower(std::string_view(families).substr(from, comma - from));
-        face.erase(0, face.find_first_not_of(' '));
-        // Mono before sans: "dejavu sans mono" begins as "dejavu sans" does.
-        if (starts(face, kMonoFaces, std::size(kMonoFaces))) return kMono;
-        if (starts(face, kSerifFaces, std::size(kSerifFaces))) return kSerif;
-        if (starts(face, kSansFaces, std::size(kSansFaces))) return kSans;
-        from = comma + 1;
-    }
-    return kSans;
-}
 
 class SvgPainter final : public Painter {
 public:
@@ -789,22 +746,41 @@ double SvgPainter::Text(const TextRun& run) {
         total += *g.advance;
     }
     // Without a spacing array only the viewer knows the run's width; it is
-    // taken as 0.55 em a character, about the mean advance of the common
-    // faces' letters, for what needs a width here: the pen's advance, the
-    // opaque background and the start of right and centred runs' background.
-    if (!advances) total = 0.55 * run.px * static_cast<double>(run.glyphs.size());
+    // estimated from the face's advances (face_metrics.h) for what needs a
+    // width here: the pen's advance, the opaque background and the start of
+    // right and centred runs' background.
+    // For the metric-compatible faces the face's own advances are known and
+    // place each character, as the device placed them and the cairo
+    // painter draws them, whatever rounding the viewer's layout would do.
+    const FaceClass face = ClassOf(run.family);
+    std::vector<double> known;
+    const bool placed = !advances && KnownAdvances(run.family, run.bold, run.italic, t.utf8, &known);
+    if (placed) {
+        for (const double ems : known) {
+            starts.push_back(total);
+            // Whole pixels, as the device's advances are and as the cairo
+            // painter's layout rounds them.
+            total += std::round(ems * run.px);
+        }
+    } else if (!advances) {
+        total = AdvanceEms(face, run.bold, t.utf8) * run.px;
+    }
     if (!Drawing()) return total;
 
     // TA_LEFT 0, TA_RIGHT 2, TA_CENTER 6; TA_TOP 0, TA_BOTTOM 8, TA_BASELINE 24.
     const uint32_t h = run.align & 6, v = run.align & 24;
     const double x0 = h == 6 ? -total / 2 : h == 2 ? -total : 0;
-    const FaceMetrics m = MetricsOf(run.family);
-    const double ascent = m.ascent * run.px, descent = m.descent * run.px;
+    const FaceMetrics m = MetricsOf(face);
+    // The line is a whole number of pixels high, its baseline the ascent
+    // down from its top, as the cairo painter's layout has it.
+    const double ascent = m.ascent * run.px;
+    const double lineHeight = std::max(1.0, std::round((m.ascent + m.descent) * run.px));
+    const double descent = lineHeight - ascent;
     const double baseline = v == 24 ? 0 : v == 8 ? -descent : ascent;
 
     t.atX = run.at.x, t.atY = run.at.y;
     t.degrees = run.angle * 180 / kPi;
-    if (advances) {
+    if (advances || placed) {
         t.xs.reserve(starts.size());
         for (double x : starts) t.xs.push_back(x0 + x);
     } else {
@@ -833,7 +809,7 @@ double SvgPainter::Text(const TextRun& run) {
         Attr("x", std::min(x0, x0 + total));
         Attr("y", baseline - ascent);
         Attr("width", std::fabs(total));
-        Attr("height", ascent + descent);
+        Attr("height", lineHeight);
         buf_ += " fill=\"";
         AppendSvgColorRef(&buf_, run.bkColor);
         buf_ += "\"/>";

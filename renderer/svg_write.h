@@ -1,9 +1,7 @@
 // svg_write.h: the pieces of SVG text the renderer writes itself: numbers,
 // colours, escaped character data and the <text> element of a text run.
 //
-// Both writers of SVG use them: the SVG painter (svg_painter.cpp), which
-// writes the whole picture, and the text elements put in place of the
-// markers in cairo's SVG (svg_text.h).
+// The SVG painter (svg_painter.cpp) writes the whole picture with them.
 #ifndef ZORA_RENDERER_SVG_WRITE_H
 #define ZORA_RENDERER_SVG_WRITE_H
 
@@ -19,7 +17,7 @@ struct SvgTextRun {
     std::vector<double> xs;  // where each character starts, or one for the run's start
     double y = 0;            // the baseline, in the run's own frame
     double atX = 0, atY = 0, degrees = 0;  // the frame: translated, then turned
-    std::string family;      // comma-separated, as Pango has it
+    std::string family;      // faces in order of preference, comma-separated
     double size = 12;        // the em size, in pixels
     bool bold = false, italic = false, underline = false, strike = false;
     uint32_t color = 0;      // 0x00BBGGRR

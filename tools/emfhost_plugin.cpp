@@ -2,8 +2,6 @@
 // emfhost_plugin.h). Nothing may unwind out of them into emfhost.
 #include "emfhost_plugin.h"
 
-#include <cairo.h>
-
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -11,20 +9,11 @@
 
 #include "dib.h"
 #include "emfhost.h"
+#include "png_encode.h"
 
 #define EMFHOST_EXPORT __attribute__((visibility("default")))
 
 namespace {
-
-struct Sink {
-    emfhost_append_fn append;
-    void* user;
-};
-
-cairo_status_t Append(void* closure, const unsigned char* data, unsigned int length) {
-    auto* s = static_cast<Sink*>(closure);
-    return s->append(s->user, data, length) != 0 ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
-}
 
 void Say(const std::string& text, char* why, size_t whyLength) {
     if (why != nullptr && whyLength > 0) std::snprintf(why, whyLength, "%s", text.c_str());
@@ -58,14 +47,11 @@ EMFHOST_EXPORT int emfhost_dib_to_png(const uint8_t* dib, size_t size, uint32_t 
             Say(reason, why, whyLength);
             return 1;
         }
-        cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(image.pixels.data()),
-                                                                 CAIRO_FORMAT_ARGB32, image.width, image.height,
-                                                                 image.width * 4);
-        Sink sink{append, user};
-        const cairo_status_t st = cairo_surface_write_to_png_stream(s, &Append, &sink);
-        cairo_surface_destroy(s);
-        if (st != CAIRO_STATUS_SUCCESS) Say(cairo_status_to_string(st), why, whyLength);
-        return st == CAIRO_STATUS_SUCCESS ? 0 : 1;
+        // zlib's default level: these are files of their own.
+        const bool ok = zrender::EncodePng(
+            image, [append, user](const unsigned char* d, size_t n) { return append(user, d, n) != 0; }, 6, &reason);
+        if (!ok) Say(reason, why, whyLength);
+        return ok ? 0 : 1;
     } catch (const std::bad_alloc&) {
         Say("out of memory", why, whyLength);
         return 1;

@@ -117,7 +117,8 @@ std::optional<std::string> ReadSettings(const Parsed& p, Settings* s) {
     if (p.Has("format") && !zrender::FormatOfName(p.Text("format"), &setup.format))
         return "--format: '" + p.Text("format") + "' is not one of png, svg, pdf";
     s->verbose = p.Has("verbose");
-    setup.svgText = p.Has("svg-text");
+    setup.svgOutlines = p.Has("svg-outlines");
+    if (p.Has("buffer-kb")) setup.bufferKb = p.Int("buffer-kb", -1);
     return std::nullopt;
 }
 
@@ -179,8 +180,11 @@ const CommandInfo& RenderCommand() {
              16384},
             {"background", 0, OptionInfo::kText, "#RRGGBB, #AARRGGBB, white, black or none (default white)", 0, 0,
              "C"},
-            {"svg-text", 0, OptionInfo::kFlag, "SVG only: write text as <text> elements (searchable) instead of "
-                                               "glyph outlines"},
+            {"svg-text", 0, OptionInfo::kFlag, "SVG only: text as <text> elements, searchable (the default)"},
+            {"svg-outlines", 0, OptionInfo::kFlag, "SVG only: draw with cairo, text as glyph outlines (the exact "
+                                                   "shapes, not searchable; slower)"},
+            {"buffer-kb", 0, OptionInfo::kInt, "answer option 112, the input buffer in KiB (default 64)", 0,
+             UINT32_MAX},
             {"verbose", 'v', OptionInfo::kFlag, "list what could not be drawn faithfully, on standard error (a "
                                                 "damaged or truncated file is always reported in one line)"},
         };
@@ -202,8 +206,11 @@ int RunRender(int argc, char** argv, const std::string& module) {
     std::vector<Job> jobs;
     if (auto err = ReadSettings(p, &s)) return Report(kUsage, *err + " (see emfhost render --help)");
     if (auto err = PlanJobs(p, &s, &jobs)) return Report(kUsage, *err + " (see emfhost render --help)");
-    if (s.setup.svgText && s.setup.format != zrender::Format::Svg)
-        return Report(kUsage, "--svg-text is for SVG output only (see emfhost render --help)");
+    for (const char* svgOnly : {"svg-text", "svg-outlines"})
+        if (p.Has(svgOnly) && s.setup.format != zrender::Format::Svg)
+            return Report(kUsage, std::string("--") + svgOnly + " is for SVG output only (see emfhost render --help)");
+    if (p.Has("svg-text") && p.Has("svg-outlines"))
+        return Report(kUsage, "give --svg-text or --svg-outlines, not both (see emfhost render --help)");
     int code = kOk;
     zora_kit* kit = LoadModule(p.Text("module", module), &code);
     if (kit == nullptr) return code;

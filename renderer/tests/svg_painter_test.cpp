@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "face_metrics.h"
 #include "painter.h"
 #include "png_encode.h"
 #include "svg_raster.h"
@@ -718,24 +719,34 @@ TEST(SvgPainter, PicturesLandInTheirBoxTurnedAndMirrored) {
 // ---- Text --------------------------------------------------------------------------
 
 TEST(SvgPainter, TextRunsAlignByTheirAdvancesOrTheViewers) {
+    // "abc" at 20 px: advances 10, 12, 8 from a spacing array; without one,
+    // the metric-compatible sans face's 556, 556 and 500 thousandths of an
+    // em in whole pixels (11, 11, 10), or for other faces the viewer's layout
+    // with the width estimated from the same advances (32.24).
     struct Case {
         const char* name;
         uint32_t align;
         bool advances;
         std::string family;
+        double width;        // what Text returns
         std::string xs;      // the characters' x, or the one x
         std::string y;       // the baseline
         std::string anchor;  // text-anchor, or empty
     } cases[] = {
-        {"left top", 0, true, "Arial,Liberation Sans", "0 10 22", "18.1", ""},
-        {"right baseline", 2 | 24, true, "Liberation Sans", "-30 -20 -8", "0", ""},
-        {"centre bottom", 6 | 8, true, "Liberation Sans", "-15 -5 7", "-4.24", ""},
-        {"serif top", 0, true, "Times New Roman,Liberation Serif", "0 10 22", "17.82", ""},
-        {"mono bottom", 8, true, "Courier New,Liberation Mono", "0 10 22", "-6", ""},
-        {"unknown face, serif fallback", 0, true, "Fancy,Liberation Serif", "0 10 22", "17.82", ""},
-        {"left without advances", 24, false, "Liberation Sans", "0", "0", ""},
-        {"right without advances", 2 | 24, false, "Liberation Sans", "0", "0", "end"},
-        {"centre without advances", 6, false, "Liberation Sans", "0", "18.1", "middle"},
+        {"left top", 0, true, "Arial,Liberation Sans", 30, "0 10 22", "18.1", ""},
+        {"right baseline", 2 | 24, true, "Liberation Sans", 30, "-30 -20 -8", "0", ""},
+        // The line is 22 px high (1.117 em), its baseline 18.1 down.
+        {"centre bottom", 6 | 8, true, "Liberation Sans", 30, "-15 -5 7", "-3.9", ""},
+        {"serif top", 0, true, "Times New Roman,Liberation Serif", 30, "0 10 22", "17.82", ""},
+        // 23 px high (1.133 em), the baseline 16.66 down.
+        {"mono bottom", 8, true, "Courier New,Liberation Mono", 30, "0 10 22", "-6.34", ""},
+        {"unknown face, serif fallback", 0, true, "Fancy,Liberation Serif", 30, "0 10 22", "17.82", ""},
+        {"placed left", 24, false, "Liberation Sans", 32, "0 11 22", "0", ""},
+        {"placed right", 2 | 24, false, "Arial,Liberation Sans", 32, "-32 -21 -10", "0", ""},
+        {"placed centre", 6, false, "Liberation Sans", 32, "-16 -5 6", "18.1", ""},
+        {"viewer's left", 24, false, "Tahoma,Liberation Sans", 32.24, "0", "0", ""},
+        {"viewer's right", 2 | 24, false, "Tahoma,Liberation Sans", 32.24, "0", "0", "end"},
+        {"viewer's centre", 6, false, "Tahoma,Liberation Sans", 32.24, "0", "18.1", "middle"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -752,14 +763,12 @@ TEST(SvgPainter, TextRunsAlignByTheirAdvancesOrTheViewers) {
         run.color = kBlue;
         double advance = 0;
         const Out out = Draw(100, 80, [&](Painter& p) { advance = p.Text(run); });
-        // Without a spacing array, the run is taken as 0.55 em a character.
-        EXPECT_DOUBLE_EQ(advance, c.advances ? 30 : 33);
+        EXPECT_NEAR(advance, c.width, 1e-9);
         std::string xs;
-        if (c.advances) {
+        if (out.svg.find("<tspan") != std::string::npos) {
             for (size_t at = out.svg.find("<tspan x=\""); at != std::string::npos; at = out.svg.find("<tspan x=\"", at + 1))
                 xs += (xs.empty() ? "" : " ") + out.svg.substr(at + 10, out.svg.find('"', at + 10) - at - 10);
         } else {
-            EXPECT_EQ(out.svg.find("<tspan"), std::string::npos);
             xs = AttrValue(out.svg, "x", out.svg.find("<text"));
         }
         EXPECT_EQ(xs, c.xs) << out.svg;
@@ -783,10 +792,10 @@ TEST(SvgPainter, TextRunsCarryTheirFaceTurnAndBackground) {
     run.bkColor = kGreen;
     run.align = 2;  // right, top
     const Out out = Draw(50, 50, [&](Painter& p) { p.Text(run); });
-    // The background box: from the run's start, the ascent above the
-    // baseline and the descent below, turned with it.
+    // The background box: from the run's start, the line's whole pixels
+    // (1.107 em of the serif face) from its top, turned with it.
     EXPECT_NE(out.svg.find("<rect transform=\"translate(5 6) rotate(-90)\" x=\"-30\" y=\"0\" width=\"30\" "
-                           "height=\"11.07\" fill=\"#00ff00\"/><text"),
+                           "height=\"11\" fill=\"#00ff00\"/><text"),
               std::string::npos)
         << out.svg;
     EXPECT_NE(out.svg.find("transform=\"translate(5 6) rotate(-90)\" x=\"-30\" y=\"8.91\" style=\"font-family:"
@@ -954,6 +963,30 @@ TEST(SvgPainterPng, Base64IsTheSameInAnyPieces) {
                 b.End();
                 EXPECT_EQ(got, out) << i << " " << j;
             }
+    }
+}
+
+// Runs without a spacing array are as wide as the viewer's metric-compatible
+// faces will draw them.
+TEST(FaceMetrics, EstimatedAdvancesFollowTheFace) {
+    struct Case {
+        const char* families;
+        bool bold;
+        const char* utf8;
+        FaceClass face;
+        double ems;
+    } cases[] = {
+        {"Arial,Liberation Sans", false, "Wil", FaceClass::Sans, 0.944 + 0.222 + 0.222},
+        {"Times New Roman,Liberation Serif", false, "Wil", FaceClass::Serif, 0.944 + 0.278 + 0.278},
+        {"Courier New,Liberation Mono", true, "Wil", FaceClass::Mono, 3 * 0.6},
+        {"Arial,Liberation Sans", true, "ab", FaceClass::Sans, (0.556 + 0.556) * 1.05},
+        {"MS Mincho,Liberation Sans", false, "\xe6\x97\xa5\xe6\x9c\xac", FaceClass::Sans, 2.0},  // two ideographs
+        {"Fancy", false, "\xc3\xa9", FaceClass::Sans, 0.55},  // é: a letter of no table
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.families);
+        EXPECT_EQ(ClassOf(c.families), c.face);
+        EXPECT_NEAR(AdvanceEms(c.face, c.bold, c.utf8), c.ems, 1e-9);
     }
 }
 

@@ -1,7 +1,8 @@
-// render --svg-text: text runs as <text> elements. The picture must look as
-// the glyph outlines do (both SVGs drawn by librsvg and compared), the
-// elements must hold the runs' words and nothing of the outlines, and the
-// rewriting of cairo's markers must leave every other element as it was.
+// SVG text: the SVG painter writes text runs as <text> elements. The picture
+// must look as cairo's SVG of glyph outlines does (--svg-outlines; both
+// drawn by librsvg and compared), the elements must hold the runs' words and
+// nothing of the outlines, and an element says its face, size, decoration
+// and colour with its text escaped.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,7 +12,7 @@
 #include "pictures.h"
 #include "render.h"
 #include "svg_raster.h"
-#include "svg_text.h"
+#include "svg_write.h"
 #include "svg_words.h"
 
 namespace zrender {
@@ -28,7 +29,7 @@ protected:
         CanvasSetup setup;
         setup.format = Format::Svg;
         setup.dpi = 81;
-        setup.svgText = svgText;
+        setup.svgOutlines = !svgText;
         std::string out;
         setup.write = [&out](const unsigned char* d, size_t n) {
             out.append(reinterpret_cast<const char*>(d), n);
@@ -71,9 +72,14 @@ TEST_F(SvgText, PicturesLookAsTheirOutlinesDo) {
         ASSERT_FALSE(a.Empty());
         ASSERT_EQ(a.width, b.width);
         ASSERT_EQ(a.height, b.height);
-        // The same tolerance as the reference pictures: 0.5% of the pixels.
-        EXPECT_LE(Differing(a, b) * 200, a.pixels.size()) << Differing(a, b) << " pixels differ";
-        EXPECT_EQ(text.find("fill-opacity:0.123457"), std::string::npos) << "a marker was left";
+        // The same tolerance as the reference pictures, 0.5% of the pixels,
+        // for figures, clips and images. Text is drawn by the viewer's fonts:
+        // runs without a spacing array in faces whose metrics the SVG
+        // painter does not know (the bold and italic serif, the symbol
+        // fonts' stand-ins) stand where the viewer's layout puts them, a
+        // pixel or two from where Pango put the outlines: 2.5% there.
+        const bool hasText = p.name == "text" || p.name == "flipped";
+        EXPECT_LE(Differing(a, b) * (hasText ? 40 : 200), a.pixels.size()) << Differing(a, b) << " pixels differ";
     }
 }
 
@@ -85,25 +91,21 @@ TEST_F(SvgText, TheTextPictureKeepsItsRunsAsElements) {
     // No glyph outlines: cairo writes those as <symbol id="glyph...">.
     EXPECT_EQ(svg.find("<symbol"), std::string::npos);
     EXPECT_NE(Svg(texts.bytes, false).find("<symbol"), std::string::npos);
-    // Face, size, weight, style, colour, position and the spacing array.
-    EXPECT_NE(svg.find("transform=\"translate(100 60)\" x=\"-43.5\" y=\"0\" style=\"font-family:'Liberation "
+    // Face, size, weight, style, colour and position: a centred run of a
+    // face whose advances the painter does not know is centred by the viewer.
+    EXPECT_NE(svg.find("transform=\"translate(100 60)\" x=\"0\" y=\"0\" style=\"font-family:'Liberation "
                        "Serif','Liberation Sans';font-size:20px;font-weight:bold;font-style:italic;"
-                       "text-decoration:underline;fill:#0000c0\"><tspan x=\"-43.5\">B</tspan><tspan x=\"-30.5\">o"),
+                       "text-decoration:underline;fill:#0000c0;text-anchor:middle\">Bold italic</text>"),
               std::string::npos)
         << svg;
+    // A run of a metric-compatible face is placed by the face's advances,
+    // in whole pixels (Liberation Sans at 16 px: L is 556 thousandths, 8.9 px).
+    EXPECT_NE(svg.find("<tspan x=\"0\">L</tspan><tspan x=\"9\">e</tspan>"), std::string::npos);
     EXPECT_NE(svg.find("<tspan x=\"0\">S</tspan><tspan x=\"16\">p</tspan>"), std::string::npos);
     EXPECT_NE(svg.find(" rotate(-90)"), std::string::npos);
 }
 
-TEST(SvgTextMarkers, OnlyMarkersAreReplacedAndTextIsEscaped) {
-    const std::string other = "<path style=\"fill:rgb(0%,0%,0%);fill-opacity:1;\" d=\"M 0 0 Z\"/>";
-    // Run 1 is rgb(0, 0, 1): 0.392157%.
-    const std::string marker =
-        "<path style=\" stroke:none;fill:rgb(0%,0%,0.392157%);fill-opacity:0.123457;\" d=\"M 1 1 Z\"/>";
-    const std::string stray =
-        "<path style=\" stroke:none;fill:rgb(0%,0%,1.176471%);fill-opacity:0.123457;\" d=\"M 1 1 Z\"/>";
-    SvgTextRun plain;
-    plain.utf8 = "unused";
+TEST(SvgTextElement, CarriesFaceSizeDecorationAndColourWithItsTextEscaped) {
     SvgTextRun run;
     run.utf8 = "a<b & \"c\"";
     run.xs = {2.5};
@@ -111,12 +113,11 @@ TEST(SvgTextMarkers, OnlyMarkersAreReplacedAndTextIsEscaped) {
     run.size = 10;
     run.underline = run.strike = true;
     run.color = 0x00FF8000;
-    const std::string got = ReplaceSvgTextMarkers("<g>" + other + marker + stray + other + "</g>", {plain, run});
-    EXPECT_EQ(got, "<g>" + other +
-                       "<text xml:space=\"preserve\" transform=\"translate(0 0)\" x=\"2.5\" y=\"0\" "
-                       "style=\"font-family:'Faces','Liberation Sans';font-size:10px;"
-                       "text-decoration:underline line-through;fill:#0080ff\">a&lt;b &amp; &quot;c&quot;</text>" +
-                       other + "</g>");
+    std::string got;
+    AppendSvgTextElement(&got, run);
+    EXPECT_EQ(got, "<text xml:space=\"preserve\" transform=\"translate(0 0)\" x=\"2.5\" y=\"0\" "
+                   "style=\"font-family:'Faces','Liberation Sans';font-size:10px;"
+                   "text-decoration:underline line-through;fill:#0080ff\">a&lt;b &amp; &quot;c&quot;</text>");
 }
 
 }  // namespace

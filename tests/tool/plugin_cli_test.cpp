@@ -1,7 +1,9 @@
-// The renderer is a plugin: emfhost loads it (and with it cairo, Pango and
-// the font libraries) for render and images --png only, and a plugin that
-// cannot be found is one clear error of those commands alone. The dynamic
-// loader's own log (LD_DEBUG=files) says what each command loaded.
+// The renderer is a plugin: emfhost loads it for render and images --png
+// only, and it loads the cairo painter's plugin (and with it cairo, Pango
+// and the font libraries) only for pictures drawn with cairo: SVG and PNG
+// images need neither. A plugin that cannot be found is one clear error of
+// the commands that need it. The dynamic loader's own log (LD_DEBUG=files)
+// says what each command loaded.
 #include "cli_fixture.h"
 
 namespace {
@@ -22,27 +24,32 @@ protected:
     }
 };
 
-TEST_F(Plugin, OnlyRenderAndPngImagesLoadTheRenderer) {
+TEST_F(Plugin, OnlyRenderAndPngImagesLoadTheRendererAndOnlyCairoPicturesCairo) {
     const std::string s = Sample();
     struct Case {
         std::string args;
-        bool renders;
+        bool renders, cairo;
     } cases[] = {
-        {"trace " + s, false},
-        {"dump " + s, false},
-        {"info " + s, false},
-        {"text " + s, false},
-        {"images --outdir " + Path("bmp") + " " + s, false},
-        {"help trace", false},
-        {"images --png --outdir " + Path("png") + " " + s, true},
-        {"render " + s + " -o " + Path("x.svg"), true},
-        {"help render", true},
+        {"trace " + s, false, false},
+        {"dump " + s, false, false},
+        {"info " + s, false, false},
+        {"text " + s, false, false},
+        {"images --outdir " + Path("bmp") + " " + s, false, false},
+        {"help trace", false, false},
+        {"images --png --outdir " + Path("png") + " " + s, true, false},
+        {"render " + s + " -o " + Path("x.svg"), true, false},
+        {"help render", true, false},
+        {"render " + s + " -o " + Path("x.png"), true, true},
+        {"render " + s + " -o " + Path("x.pdf"), true, true},
+        {"render --svg-outlines " + s + " -o " + Path("y.svg"), true, true},
     };
     for (const Case& c : cases) {
         const std::string files = Loaded(c.args);
         EXPECT_EQ(files.find("emfhost_render.so") != std::string::npos, c.renders) << c.args << "\n" << files;
-        EXPECT_EQ(files.find("libcairo") != std::string::npos, c.renders) << c.args << "\n" << files;
-        EXPECT_EQ(files.find("libpango") != std::string::npos, c.renders) << c.args << "\n" << files;
+        EXPECT_EQ(files.find("emfhost_cairo.so") != std::string::npos, c.cairo) << c.args << "\n" << files;
+        EXPECT_EQ(files.find("libcairo") != std::string::npos, c.cairo) << c.args << "\n" << files;
+        EXPECT_EQ(files.find("libpango") != std::string::npos, c.cairo) << c.args << "\n" << files;
+        EXPECT_EQ(files.find("libfontconfig") != std::string::npos, c.cairo) << c.args << "\n" << files;
     }
 }
 
@@ -61,8 +68,18 @@ TEST_F(Plugin, WithoutThePluginRenderFailsAndTheRestWork) {
     const Result png = Shell(tool + "images --png --outdir " + Path("png") + " " + Sample());
     EXPECT_EQ(png.code, 6) << png.err;
     EXPECT_EQ(Shell(tool + "trace " + Sample() + " >/dev/null").code, 0);
-    // Beside the module named, it is found.
+    // Beside the module named, it is found; it writes SVG by itself, and
+    // needs the cairo painter's plugin beside it for PNG.
     fs::copy_file(fs::path(EMFHOST).parent_path() / "emfhost_render.so", dir_ / "emfhost_render.so");
+    const Result svg = Shell(tool + "render " + Sample() + " -o " + Path("x.svg"));
+    EXPECT_EQ(svg.code, 0) << svg.err;
+    EXPECT_TRUE(fs::exists(dir_ / "x.svg"));
+    const Result noCairo = Shell(tool + "render " + Sample() + " -o " + Path("x.png"));
+    EXPECT_EQ(noCairo.code, 6);
+    EXPECT_NE(noCairo.err.find("cannot load the cairo painter " + Path("emfhost_cairo.so")), std::string::npos)
+        << noCairo.err;
+    EXPECT_FALSE(fs::exists(dir_ / "x.png"));
+    fs::copy_file(fs::path(EMFHOST).parent_path() / "emfhost_cairo.so", dir_ / "emfhost_cairo.so");
     const Result found = Shell(tool + "render " + Sample() + " -o " + Path("x.png"));
     EXPECT_EQ(found.code, 0) << found.err;
     EXPECT_TRUE(fs::exists(dir_ / "x.png"));

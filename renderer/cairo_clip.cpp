@@ -1,7 +1,10 @@
-// clip.cpp: clipping of the canvas. The clip is an intersection of paths,
-// kept as paths so that vector output stays vector, and once a mode other
-// than intersection has been used, a mask of the canvas's size.
-#include "canvas.h"
+// cairo_clip.cpp: clipping in the cairo painter. The clip is an
+// intersection of paths, kept as paths so that vector output stays vector,
+// and once a mode other than intersection has been used, a mask of the
+// canvas's size.
+#include "cairo_painter.h"
+
+#include "zorez_ora.h"
 
 #include <algorithm>
 
@@ -36,7 +39,7 @@ bool DrawnBox(cairo_surface_t* s, int* x0, int* y0, int* x1, int* y1) {
 
 }  // namespace
 
-void Canvas::WithClip(const std::function<void(cairo_t*)>& draw) {
+void CairoPainter::WithClip(const std::function<void(cairo_t*)>& draw) {
     cairo_save(cr_);
     if (clipOn_) {
         for (const ClipPath& c : clipPaths_) {
@@ -87,7 +90,7 @@ void Canvas::WithClip(const std::function<void(cairo_t*)>& draw) {
     cairo_restore(cr_);
 }
 
-cairo_surface_t* Canvas::ClipToMask() const {
+cairo_surface_t* CairoPainter::ClipToMask() const {
     cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width_, height_);
     cairo_t* m = cairo_create(mask);
     if (clipOn_) {
@@ -104,8 +107,7 @@ cairo_surface_t* Canvas::ClipToMask() const {
     return mask;
 }
 
-void Canvas::SetClip(uint32_t mode) {
-    const ClipPath path{lastPath_, fillMode_ != 2};
+void CairoPainter::Clip(uint32_t mode, const ClipPath& path) {
     auto dropMask = [this] {
         if (clipMask_ != nullptr) cairo_surface_destroy(clipMask_);
         clipMask_ = nullptr;
@@ -122,7 +124,7 @@ void Canvas::SetClip(uint32_t mode) {
             dropMask();
             return;
         case ZORA_CLIP_AND:
-            if (!clipOn_) return SetClip(ZORA_CLIP_PATH);
+            if (!clipOn_) return Clip(ZORA_CLIP_PATH, path);
             clipPaths_.push_back(path);
             return;
         case ZORA_CLIP_OR:

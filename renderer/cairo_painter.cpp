@@ -1,0 +1,448 @@
+// cairo_painter.cpp: the cairo painter's surface, figures, pens, brushes
+// and their patterns, single pixels, flood fills and images.
+#include "cairo_painter.h"
+
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "zorez_ora.h"
+
+namespace zrender {
+namespace {
+
+void SetColor(cairo_t* cr, uint32_t c) {
+    cairo_set_source_rgb(cr, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0);
+}
+
+}  // namespace
+
+std::unique_ptr<Painter> MakeCairoPainter(const PainterSetup& setup, std::string* why) {
+    (void)why;
+    return std::make_unique<CairoPainter>(setup);
+}
+
+CairoPainter::~CairoPainter() {
+    ClearFonts();
+    if (layout_ != nullptr) g_object_unref(layout_);
+    for (auto& [index, s] : patternCache_)
+        if (s != nullptr) cairo_surface_destroy(s);
+    if (clipMask_ != nullptr) cairo_surface_destroy(clipMask_);
+    if (cr_ != nullptr) cairo_destroy(cr_);
+    if (surface_ != nullptr) cairo_surface_destroy(surface_);
+}
+
+// ---- The surface ---------------------------------------------------------
+
+bool CairoPainter::Begin(int width, int height, std::string* why) {
+    width_ = width;
+    height_ = height;
+    // Vector pictures stream out as cairo writes them; a PNG is written from
+    // the pixels at the end.
+    const char* kind = "image";
+    switch (setup_.format) {
+        case Format::Svg:
+            kind = "SVG";
+            surface_ = cairo_svg_surface_create_for_stream(&CairoPainter::WriteOut, this, width_, height_);
+            break;
+        case Format::Pdf:
+            kind = "PDF";
+            surface_ = cairo_pdf_surface_create_for_stream(&CairoPainter::WriteOut, this, width_, height_);
+            break;
+        default:
+            surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
+    }
+    if (const cairo_status_t st = cairo_surface_status(surface_); st != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface_);
+        surface_ = nullptr;
+        *why = std::string("cannot make the ") + kind + " surface of " + std::to_string(width_) + " x " +
+               std::to_string(height_) + " pixels" + (setup_.name.empty() ? "" : " for " + setup_.name) + ": " +
+               (writeFailed_ ? "cannot write it" : cairo_status_to_string(st));
+        return false;
+    }
+    cr_ = cairo_create(surface_);
+    // Text is laid out from unhinted outlines and metrics: the metafile's
+    // positions and advances are in its own units, and glyphs snapped to
+    // this picture's pixel grid would drift from them at small sizes.
+    cairo_font_options_t* fonts = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(fonts, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(fonts, CAIRO_HINT_STYLE_NONE);
+    cairo_set_font_options(cr_, fonts);
+    cairo_font_options_destroy(fonts);
+    if ((setup_.background >> 24) != 0) {
+        const uint32_t b = setup_.background;
+        cairo_set_source_rgba(cr_, ((b >> 16) & 0xFF) / 255.0, ((b >> 8) & 0xFF) / 255.0, (b & 0xFF) / 255.0,
+                              (b >> 24) / 255.0);
+        cairo_paint(cr_);
+    }
+    return true;
+}
+
+cairo_status_t CairoPainter::WriteOut(void* self, const unsigned char* data, unsigned int size) {
+    auto* c = static_cast<CairoPainter*>(self);
+    bool written = false;
+    try {  // nothing may unwind through cairo
+        written = !c->writeFailed_ && c->setup_.write && c->setup_.write(data, size);
+    } catch (...) {
+    }
+    c->writeFailed_ = !written;
+    return written ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
+bool CairoPainter::Finish(std::string* why) {
+    cairo_surface_flush(surface_);
+    cairo_status_t st = cairo_status(cr_);
+    if (st == CAIRO_STATUS_SUCCESS && setup_.format == Format::Png)
+        st = cairo_surface_write_to_png_stream(surface_, &CairoPainter::WriteOut, this);
+    // Finishing writes the rest of a vector picture; an image surface keeps
+    // its pixels.
+    if (Vector()) cairo_surface_finish(surface_);
+    if (st == CAIRO_STATUS_SUCCESS) st = cairo_surface_status(surface_);
+    if (st != CAIRO_STATUS_SUCCESS || writeFailed_) {
+        *why = "cannot write " + (setup_.name.empty() ? std::string("the picture") : setup_.name) + ": " +
+               (writeFailed_ ? "the write failed" : cairo_status_to_string(st));
+        return false;
+    }
+    return true;
+}
+
+Image CairoPainter::Pixels() const {
+    Image img;
+    if (surface_ == nullptr || cairo_surface_get_type(surface_) != CAIRO_SURFACE_TYPE_IMAGE) return img;
+    cairo_surface_flush(surface_);
+    img.width = width_;
+    img.height = height_;
+    img.pixels.resize(static_cast<size_t>(width_) * height_);
+    const uint8_t* data = cairo_image_surface_get_data(surface_);
+    const int stride = cairo_image_surface_get_stride(surface_);
+    for (int y = 0; y < height_; ++y)
+        std::memcpy(img.pixels.data() + static_cast<size_t>(y) * width_, data + static_cast<size_t>(y) * stride,
+                    static_cast<size_t>(width_) * 4);
+    return img;
+}
+
+// ---- Figures -------------------------------------------------------------------
+
+void CairoPainter::ApplyPath(cairo_t* cr, const Path& path) {
+    cairo_new_path(cr);
+    for (const PathOp& op : path.ops) {
+        switch (op.kind) {
+            case PathOp::Move: cairo_move_to(cr, op.p[0].x, op.p[0].y); break;
+            case PathOp::Line: cairo_line_to(cr, op.p[0].x, op.p[0].y); break;
+            case PathOp::Curve:
+                cairo_curve_to(cr, op.p[0].x, op.p[0].y, op.p[1].x, op.p[1].y, op.p[2].x, op.p[2].y);
+                break;
+            case PathOp::Close: cairo_close_path(cr); break;
+        }
+    }
+}
+
+void CairoPainter::SetOperator(cairo_t* cr, uint32_t rop2) {
+    if (Vector()) {
+        VectorOperator(cr, rop2);
+        return;
+    }
+    switch (rop2) {
+        case 13: cairo_set_operator(cr, CAIRO_OPERATOR_OVER); break;
+        case 7:
+            cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
+            Note("R2_XORPEN drawn as a difference blend");
+            break;
+        case 6:
+            cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
+            cairo_set_source_rgb(cr, 1, 1, 1);
+            break;
+        case 9: cairo_set_operator(cr, CAIRO_OPERATOR_MULTIPLY); break;
+        case 15: cairo_set_operator(cr, CAIRO_OPERATOR_LIGHTEN); break;
+        case 1: cairo_set_source_rgb(cr, 0, 0, 0); break;
+        case 16: cairo_set_source_rgb(cr, 1, 1, 1); break;
+        default:
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+            Note("raster operation " + std::to_string(rop2) + " drawn as a copy");
+    }
+}
+
+// A vector surface has no bitwise blend (cairo would turn the page into
+// pixels): the colour the operation gives on the bare page (rop.cpp).
+void CairoPainter::VectorOperator(cairo_t* cr, uint32_t rop2) {
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    if (rop2 == 13) return;
+    double r = 0, g = 0, b = 0, a = 1;
+    const bool solidSource = cairo_pattern_get_rgba(cairo_get_source(cr), &r, &g, &b, &a) == CAIRO_STATUS_SUCCESS;
+    uint32_t rgb = static_cast<uint32_t>(std::lround(r * 255)) << 16 |
+                   static_cast<uint32_t>(std::lround(g * 255)) << 8 | static_cast<uint32_t>(std::lround(b * 255));
+    // A pattern has no one colour to combine: as on a page that is not solid.
+    const uint32_t page = solidSource ? setup_.background : 0;
+    const uint32_t c = VectorRopColor(rop2, rgb, page, setup_.note);
+    if (!solidSource && rop2 != 1 && rop2 != 16 && rop2 != 6) return;
+    rgb = c;
+    cairo_set_source_rgba(cr, (rgb >> 16) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0, a);
+}
+
+bool CairoPainter::SetStrokeSource(cairo_t* cr, const Style& s) {
+    if (s.pen.style == 5) return false;
+    SetColor(cr, s.pen.color);
+    const double unit = s.unit;
+    const double width = std::max(1.0, std::fabs(double(s.pen.width)) * unit);
+    cairo_set_line_width(cr, std::min(width, 1.0e5));
+    // A pen as thin as a device pixel draws the pixels from one end to the
+    // other and no further, as the device's cosmetic lines do: round caps
+    // would close the gaps of lines drawn as rows of short dashes.
+    cairo_set_line_cap(cr, width <= std::max(1.0, unit) * 1.5 ? CAIRO_LINE_CAP_BUTT : CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    // Cosmetic pens dash in device pixels; wide pens scale the dashes with
+    // their width.
+    static const std::vector<double> kCosmetic[] = {
+        {}, {18, 6}, {3, 3}, {9, 6, 3, 6}, {9, 3, 3, 3, 3, 3}};
+    static const std::vector<double> kWide[] = {
+        {}, {3, 1}, {1, 1}, {3, 1, 1, 1}, {3, 1, 1, 1, 1, 1}};
+    if (s.pen.style >= 1 && s.pen.style <= 4) {
+        const bool wide = width > 1.5 * std::max(1.0, unit);
+        std::vector<double> dashes = wide ? kWide[s.pen.style] : kCosmetic[s.pen.style];
+        for (double& d : dashes) d *= wide ? width : std::max(1.0, unit);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+        cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), 0);
+    } else {
+        cairo_set_dash(cr, nullptr, 0, 0);
+    }
+    return true;
+}
+
+bool CairoPainter::SetFillSource(cairo_t* cr, const Style& s) {
+    cairo_pattern_t* pattern = nullptr;
+    switch (s.brush.style) {
+        case 0: SetColor(cr, s.brush.color); return true;
+        case 1: return false;
+        case 2: pattern = HatchPattern(s); break;
+        case 3: pattern = MonoPatternSource(s); break;
+        case 6: pattern = GradientSource(s); break;
+        case 8: pattern = ImagePatternSource(s); break;
+        default: break;  // drawn solid (the canvas notes it)
+    }
+    if (pattern == nullptr) {
+        SetColor(cr, s.brush.color);
+        return s.brush.style != 6 || s.brush.extra != 0xFFFFFFFF;
+    }
+    cairo_set_source(cr, pattern);
+    cairo_pattern_destroy(pattern);
+    return true;
+}
+
+void CairoPainter::Figure(const Path& path, bool fill, bool stroke, const Style& s) {
+    WithClip([&](cairo_t* cr) {
+        ApplyPath(cr, path);
+        cairo_set_fill_rule(cr, s.fillMode == 2 ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+        if (fill) {
+            // An opaque background shows between the lines of a hatch.
+            if (s.brush.style == 2 && s.bkMode == 2) {
+                SetColor(cr, s.bkColor);
+                cairo_fill_preserve(cr);
+            }
+            if (SetFillSource(cr, s)) {
+                SetOperator(cr, s.rop2);
+                cairo_fill_preserve(cr);
+            }
+        }
+        if (stroke) {
+            if (s.pen.style >= 1 && s.pen.style <= 4 && s.bkMode == 2) {
+                SetColor(cr, s.bkColor);
+                cairo_set_dash(cr, nullptr, 0, 0);
+                cairo_set_line_width(cr, std::max(1.0, std::fabs(double(s.pen.width)) * s.unit));
+                cairo_stroke_preserve(cr);
+            }
+            if (SetStrokeSource(cr, s)) {
+                SetOperator(cr, s.rop2);
+                // A filled shape outlined in its own solid colour (the way
+                // regions and pattern blits come, so that the outline does
+                // not show) keeps the pen's true width: widened to the one
+                // pixel a visible hairline needs, it would thicken every thin
+                // filled bar, such as the cell borders of tables.
+                if (fill && s.brush.style == 0 && s.pen.style == 0 && s.pen.color == s.brush.color)
+                    cairo_set_line_width(cr, std::fabs(double(s.pen.width)) * s.unit);
+                cairo_stroke_preserve(cr);
+            }
+        }
+        cairo_new_path(cr);
+    });
+}
+
+cairo_pattern_t* CairoPainter::HatchPattern(const Style& s) const {
+    const uint32_t hatch = s.brush.extra;
+    const double unit = std::max(1.0, s.unit);
+    const int n = std::max(8, static_cast<int>(std::lround(8 * unit)));
+    cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, n, n);
+    cairo_t* t = cairo_create(tile);
+    SetColor(t, s.brush.color);
+    cairo_set_line_width(t, unit);
+    cairo_set_antialias(t, CAIRO_ANTIALIAS_NONE);
+    const double m = n / 2.0 + 0.5 * (static_cast<int>(unit) % 2);
+    auto line = [t](double x0, double y0, double x1, double y1) {
+        cairo_move_to(t, x0, y0);
+        cairo_line_to(t, x1, y1);
+    };
+    if (hatch == 0 || hatch == 4) line(0, m, n, m);
+    if (hatch == 1 || hatch == 4) line(m, 0, m, n);
+    for (int k = -1; k <= 1; ++k) {
+        if (hatch == 2 || hatch == 5) line(k * n, 0, k * n + n, n);
+        if (hatch == 3 || hatch == 5) line(k * n, n, k * n + n, 0);
+    }
+    cairo_stroke(t);
+    cairo_destroy(t);
+    cairo_pattern_t* p = cairo_pattern_create_for_surface(tile);
+    cairo_surface_destroy(tile);
+    cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
+    cairo_matrix_t mx;
+    cairo_matrix_init_translate(&mx, -s.brushOrigin.x, -s.brushOrigin.y);
+    cairo_pattern_set_matrix(p, &mx);
+    return p;
+}
+
+cairo_pattern_t* CairoPainter::MonoPatternSource(const Style& s) const {
+    if (s.mono == nullptr) return nullptr;
+    const MonoTile& m = *s.mono;
+    cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_RGB24, m.width, m.height);
+    cairo_surface_flush(tile);
+    uint8_t* data = cairo_image_surface_get_data(tile);
+    const int stride = cairo_image_surface_get_stride(tile);
+    auto rgb = [](uint32_t c) { return (c & 0xFF) << 16 | (c & 0xFF00) | ((c >> 16) & 0xFF); };
+    for (int y = 0; y < m.height; ++y) {
+        const uint16_t row = m.rows[y];
+        for (int x = 0; x < m.width; ++x) {
+            // The first byte of the row is in the low half, its top bit leftmost.
+            const int byte = x / 8, bit = 7 - x % 8;
+            const bool one = ((row >> (8 * byte)) >> bit) & 1;
+            const uint32_t c = rgb(one ? s.bkColor : s.brush.color);
+            std::memcpy(data + y * stride + 4 * x, &c, 4);
+        }
+    }
+    cairo_surface_mark_dirty(tile);
+    cairo_pattern_t* p = TilePattern(tile, s);
+    cairo_surface_destroy(tile);  // the pattern holds its own reference
+    return p;
+}
+
+cairo_pattern_t* CairoPainter::TilePattern(cairo_surface_t* tile, const Style& s) {
+    cairo_pattern_t* p = cairo_pattern_create_for_surface(tile);
+    cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
+    cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);
+    const double unit = std::max(1.0, s.unit);
+    cairo_matrix_t mx;
+    cairo_matrix_init_scale(&mx, 1 / unit, 1 / unit);
+    cairo_matrix_translate(&mx, -s.brushOrigin.x, -s.brushOrigin.y);
+    cairo_pattern_set_matrix(p, &mx);
+    return p;
+}
+
+cairo_pattern_t* CairoPainter::GradientSource(const Style& s) const {
+    if (s.gradient == nullptr) return nullptr;
+    cairo_pattern_t* p = cairo_pattern_create_linear(s.gradientFrom.x, s.gradientFrom.y, s.gradientTo.x, s.gradientTo.y);
+    for (const auto& [pos, c] : s.gradient->stops)
+        cairo_pattern_add_color_stop_rgb(p, std::min(pos, 100u) / 100.0, (c & 0xFF) / 255.0,
+                                         ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0);
+    return p;
+}
+
+cairo_pattern_t* CairoPainter::ImagePatternSource(const Style& s) {
+    if (s.image == nullptr) return nullptr;
+    auto cached = patternCache_.find(s.imageId);
+    if (cached == patternCache_.end()) cached = patternCache_.emplace(s.imageId, ToSurface(*s.image)).first;
+    if (cached->second == nullptr) return nullptr;
+    return TilePattern(cached->second, s);
+}
+
+// ---- Pixels ---------------------------------------------------------------------
+
+void CairoPainter::Pixel(Pt at, double unit, uint32_t color) {
+    WithClip([&](cairo_t* cr) {
+        SetColor(cr, color);
+        cairo_rectangle(cr, std::floor(at.x), std::floor(at.y), unit, unit);
+        cairo_fill(cr);
+    });
+}
+
+void CairoPainter::FloodFill(Pt at, const Style& s) {
+    if (cairo_surface_get_type(surface_) != CAIRO_SURFACE_TYPE_IMAGE) {
+        Note("flood fill not drawn in vector output");
+        return;
+    }
+    Note("flood fill approximated: the area of the colour found at the point");
+    const int sx = static_cast<int>(std::floor(at.x)), sy = static_cast<int>(std::floor(at.y));
+    if (sx < 0 || sy < 0 || sx >= width_ || sy >= height_ || s.brush.style == 1) return;
+    cairo_surface_flush(surface_);
+    uint8_t* data = cairo_image_surface_get_data(surface_);
+    const int stride = cairo_image_surface_get_stride(surface_);
+    auto px = [&](int x, int y) { return reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride) + x; };
+    const uint32_t target = *px(sx, sy);
+    const uint32_t c = s.brush.color;
+    const uint32_t fill = 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | ((c >> 16) & 0xFF);
+    if (target == fill) return;
+    std::vector<std::pair<int, int>> stack{{sx, sy}};
+    while (!stack.empty()) {
+        auto [x, y] = stack.back();
+        stack.pop_back();
+        if (*px(x, y) != target) continue;
+        int l = x, r = x;
+        while (l > 0 && *px(l - 1, y) == target) --l;
+        while (r + 1 < width_ && *px(r + 1, y) == target) ++r;
+        for (int i = l; i <= r; ++i) *px(i, y) = fill;
+        // One seed per run of the target colour above and below the span.
+        for (int ny : {y - 1, y + 1}) {
+            if (ny < 0 || ny >= height_) continue;
+            for (int i = l; i <= r; ++i)
+                if (*px(i, ny) == target && (i == l || *px(i - 1, ny) != target)) stack.push_back({i, ny});
+        }
+    }
+    cairo_surface_mark_dirty(surface_);
+}
+
+// ---- Images ----------------------------------------------------------------------
+
+cairo_surface_t* CairoPainter::ToSurface(const Image& img) const {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img.width, img.height);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    cairo_surface_flush(s);
+    uint8_t* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < img.height; ++y)
+        std::memcpy(data + static_cast<size_t>(y) * stride, img.pixels.data() + static_cast<size_t>(y) * img.width,
+                    static_cast<size_t>(img.width) * 4);
+    cairo_surface_mark_dirty(s);
+    return s;
+}
+
+void CairoPainter::Picture(const Image& img, const ImagePlace& at) {
+    cairo_surface_t* s = ToSurface(img);
+    if (s == nullptr) {
+        Note("image surface could not be made");
+        return;
+    }
+    WithClip([&](cairo_t* cr) {
+        cairo_rotate(cr, at.turn);
+        cairo_rectangle(cr, at.left, at.top, at.width, at.height);
+        cairo_clip(cr);
+        cairo_translate(cr, at.left, at.top);
+        if (at.mirrorX) {
+            cairo_translate(cr, at.width, 0);
+            cairo_scale(cr, -1, 1);
+        }
+        if (at.mirrorY) {
+            cairo_translate(cr, 0, at.height);
+            cairo_scale(cr, 1, -1);
+        }
+        cairo_scale(cr, at.width / at.sw, at.height / at.sh);
+        cairo_set_source_surface(cr, s, -at.sx, -at.sy);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_pattern_set_filter(cairo_get_source(cr),
+                                 at.width / at.sw > 2 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+        cairo_paint(cr);
+    });
+    cairo_surface_destroy(s);
+}
+
+}  // namespace zrender

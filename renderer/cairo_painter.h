@@ -1,0 +1,93 @@
+// cairo_painter.h: the painter that draws with cairo: PNG, PDF, pixels in
+// memory, and SVG with glyph outlines. Text is shaped by Pango with
+// fontconfig's faces. Its parts: cairo_painter.cpp (the surface, figures,
+// pens, brushes and their patterns, pixels, images), cairo_clip.cpp
+// (clipping), cairo_text.cpp (text runs).
+#ifndef ZORA_RENDERER_CAIRO_PAINTER_H
+#define ZORA_RENDERER_CAIRO_PAINTER_H
+
+#include <cairo.h>
+#include <pango/pango.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "painter.h"
+
+namespace zrender {
+
+class CairoPainter final : public Painter {
+public:
+    explicit CairoPainter(PainterSetup setup) : setup_(std::move(setup)) {}
+    ~CairoPainter() override;
+    CairoPainter(const CairoPainter&) = delete;
+    CairoPainter& operator=(const CairoPainter&) = delete;
+
+    bool Begin(int width, int height, std::string* why) override;
+    void Figure(const Path& path, bool fill, bool stroke, const Style& style) override;
+    void Pixel(Pt at, double unit, uint32_t color) override;
+    void FloodFill(Pt at, const Style& style) override;
+    void Clip(uint32_t mode, const ClipPath& path) override;
+    double Text(const TextRun& run) override;
+    void Picture(const Image& image, const ImagePlace& place) override;
+    bool Finish(std::string* why) override;
+    bool WriteFailed() const override { return writeFailed_; }
+    Image Pixels() const override;
+
+private:
+    void Note(const std::string& what) const {
+        if (setup_.note) setup_.note(what);
+    }
+    bool Vector() const { return setup_.format == Format::Svg || setup_.format == Format::Pdf; }
+
+    // Figures (cairo_painter.cpp).
+    static void ApplyPath(cairo_t* cr, const Path& path);
+    bool SetFillSource(cairo_t* cr, const Style& s);
+    bool SetStrokeSource(cairo_t* cr, const Style& s);
+    void SetOperator(cairo_t* cr, uint32_t rop2);
+    void VectorOperator(cairo_t* cr, uint32_t rop2);
+    cairo_pattern_t* HatchPattern(const Style& s) const;
+    cairo_pattern_t* MonoPatternSource(const Style& s) const;
+    cairo_pattern_t* ImagePatternSource(const Style& s);
+    cairo_pattern_t* GradientSource(const Style& s) const;
+    // A pattern that repeats the surface in device pixels from the brush origin.
+    static cairo_pattern_t* TilePattern(cairo_surface_t* tile, const Style& s);
+    cairo_surface_t* ToSurface(const Image& img) const;
+
+    // Clipping (cairo_clip.cpp): an intersection of paths, kept as paths so
+    // that vector output stays vector, and once a mode other than
+    // intersection has been used, a mask of the canvas's size.
+    void WithClip(const std::function<void(cairo_t*)>& draw);
+    cairo_surface_t* ClipToMask() const;
+
+    // Text (cairo_text.cpp).
+    PangoLayout* RunLayout();
+    const PangoFontDescription* RunFont(const TextRun& run);
+    void ClearFonts();
+    // Sets the advances of the first line's glyphs so that each character's
+    // glyphs are drawn at xs[character] from the line's start; the first
+    // glyph's position (where the line is to be drawn from).
+    static double PlaceGlyphs(PangoLayout* layout, const std::vector<size_t>& starts, const std::vector<double>& xs);
+
+    static cairo_status_t WriteOut(void* self, const unsigned char* data, unsigned int size);
+
+    PainterSetup setup_;
+    cairo_surface_t* surface_ = nullptr;
+    cairo_t* cr_ = nullptr;
+    bool writeFailed_ = false;
+    int width_ = 0, height_ = 0;
+
+    bool clipOn_ = false;
+    std::vector<ClipPath> clipPaths_;
+    cairo_surface_t* clipMask_ = nullptr;
+
+    PangoLayout* layout_ = nullptr;  // every run is shaped in this one
+    std::map<std::string, PangoFontDescription*> fonts_;  // by face, size and style
+    std::map<uint32_t, cairo_surface_t*> patternCache_;   // image pattern brushes by id
+};
+
+}  // namespace zrender
+
+#endif  // ZORA_RENDERER_CAIRO_PAINTER_H

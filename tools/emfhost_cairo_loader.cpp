@@ -1,0 +1,60 @@
+// emfhost_cairo_loader.cpp: the render plugin's cairo painters, made by
+// emfhost_cairo.so, which is loaded from this plugin's folder the first
+// time a PNG, a PDF or an SVG of outlines is drawn, and never unloaded (the
+// font libraries keep process-wide caches made from its code).
+#include <dlfcn.h>
+
+#include <memory>
+#include <string>
+
+#include "emfhost_cairo.h"
+#include "painter.h"
+
+namespace zrender {
+namespace {
+
+using MakeFn = void* (*)(const void*);
+
+std::string OwnFolder() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&OwnFolder), &info) == 0 || info.dli_fname == nullptr) return ".";
+    const std::string path = info.dli_fname;
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+MakeFn Load(std::string* why) {
+    static MakeFn make = nullptr;
+    static std::string error;
+    if (make != nullptr || !error.empty()) {
+        *why = error;
+        return make;
+    }
+    const std::string path = OwnFolder() + "/" EMFHOST_CAIRO_PLUGIN;
+    void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (h == nullptr) {
+        const char* e = dlerror();
+        error = "cannot load the cairo painter " + path + ": " + (e != nullptr ? e : "unknown error");
+    } else {
+        auto version = reinterpret_cast<int (*)()>(dlsym(h, "emfhost_cairo_interface"));
+        make = reinterpret_cast<MakeFn>(dlsym(h, "emfhost_cairo_painter"));
+        if (version == nullptr || version() != EMFHOST_CAIRO_INTERFACE || make == nullptr) {
+            make = nullptr;
+            error = "the cairo painter " + path + " is not one this renderer can use (another version?)";
+        }
+    }
+    *why = error;
+    return make;
+}
+
+}  // namespace
+
+std::unique_ptr<Painter> MakeCairoPainter(const PainterSetup& setup, std::string* why) {
+    const MakeFn make = Load(why);
+    if (make == nullptr) return nullptr;
+    std::unique_ptr<Painter> painter(static_cast<Painter*>(make(&setup)));
+    if (painter == nullptr) *why = "cannot make a cairo painter";
+    return painter;
+}
+
+}  // namespace zrender
