@@ -107,6 +107,10 @@ private:
     int GradientId(const Style& s);
     int ImagePatternId(const Style& s);
     bool Cached(std::unordered_map<std::string, int>* cache, const std::string& key, int* id);
+    // The part of a tile's key that says where it lies: its scale and the
+    // brush origin; and the opening of its <pattern>, w x h from the origin.
+    void AppendTileKey(const Style& s, double unit);
+    void OpenTilePattern(int id, const Style& s, double w, double h);
     void StrokeAttrs(const Style& s, bool fill);
 
     PainterSetup setup_;
@@ -381,15 +385,29 @@ bool SvgPainter::Cached(std::unordered_map<std::string, int>* cache, const std::
     return !added;
 }
 
-int SvgPainter::HatchId(const Style& s) {
-    const double unit = std::max(1.0, s.unit);
-    const int n = std::max(8, static_cast<int>(std::lround(std::min(8 * unit, 1e6))));
-    key_ = "h" + std::to_string(s.brush.extra) + '/' + std::to_string(s.brush.color) + '/';
+void SvgPainter::AppendTileKey(const Style& s, double unit) {
     AppendSvgNumber(&key_, unit);
     key_ += '/';
     AppendSvgNumber(&key_, s.brushOrigin.x);
     key_ += '/';
     AppendSvgNumber(&key_, s.brushOrigin.y);
+}
+
+void SvgPainter::OpenTilePattern(int id, const Style& s, double w, double h) {
+    buf_ += "<defs><pattern id=\"";
+    Id('p', id);
+    buf_ += "\" patternUnits=\"userSpaceOnUse\"";
+    Attr("x", s.brushOrigin.x);
+    Attr("y", s.brushOrigin.y);
+    Attr("width", w);
+    Attr("height", h);
+}
+
+int SvgPainter::HatchId(const Style& s) {
+    const double unit = std::max(1.0, s.unit);
+    const int n = std::max(8, static_cast<int>(std::lround(std::min(8 * unit, 1e6))));
+    key_ = "h" + std::to_string(s.brush.extra) + '/' + std::to_string(s.brush.color) + '/';
+    AppendTileKey(s, unit);
     int id = 0;
     if (Cached(&paintCache_, key_, &id)) return id;
     // The lines of the device's 8 x 8 hatches, one device pixel wide, the
@@ -414,13 +432,7 @@ int SvgPainter::HatchId(const Style& s) {
         if (h == 2 || h == 5) line(k * n, 0, k * n + n, n);
         if (h == 3 || h == 5) line(k * n, n, k * n + n, 0);
     }
-    buf_ += "<defs><pattern id=\"";
-    Id('p', id);
-    buf_ += "\" patternUnits=\"userSpaceOnUse\"";
-    Attr("x", s.brushOrigin.x);
-    Attr("y", s.brushOrigin.y);
-    Attr("width", n);
-    Attr("height", n);
+    OpenTilePattern(id, s, n, n);
     buf_ += "><path d=\"" + d + "\" fill=\"none\" stroke=\"";
     AppendSvgColorRef(&buf_, s.brush.color);
     buf_ += '"';
@@ -436,20 +448,10 @@ int SvgPainter::MonoId(const Style& s) {
     key_ = "m" + std::to_string(w) + 'x' + std::to_string(h);
     for (int y = 0; y < h; ++y) key_ += '/' + std::to_string(t.rows[y]);
     key_ += '/' + std::to_string(s.brush.color) + '/' + std::to_string(s.bkColor) + '/';
-    AppendSvgNumber(&key_, unit);
-    key_ += '/';
-    AppendSvgNumber(&key_, s.brushOrigin.x);
-    key_ += '/';
-    AppendSvgNumber(&key_, s.brushOrigin.y);
+    AppendTileKey(s, unit);
     int id = 0;
     if (Cached(&paintCache_, key_, &id)) return id;
-    buf_ += "<defs><pattern id=\"";
-    Id('p', id);
-    buf_ += "\" patternUnits=\"userSpaceOnUse\"";
-    Attr("x", s.brushOrigin.x);
-    Attr("y", s.brushOrigin.y);
-    Attr("width", w * unit);
-    Attr("height", h * unit);
+    OpenTilePattern(id, s, w * unit, h * unit);
     buf_ += "><g shape-rendering=\"crispEdges\"><rect";
     Attr("width", w * unit);
     Attr("height", h * unit);
@@ -541,20 +543,10 @@ int SvgPainter::ImagePatternId(const Style& s) {
         buf_ += "\"/></defs>\n";
     }
     key_ = "i" + std::to_string(imageId) + '/';
-    AppendSvgNumber(&key_, unit);
-    key_ += '/';
-    AppendSvgNumber(&key_, s.brushOrigin.x);
-    key_ += '/';
-    AppendSvgNumber(&key_, s.brushOrigin.y);
+    AppendTileKey(s, unit);
     int id = 0;
     if (Cached(&paintCache_, key_, &id)) return id;
-    buf_ += "<defs><pattern id=\"";
-    Id('p', id);
-    buf_ += "\" patternUnits=\"userSpaceOnUse\"";
-    Attr("x", s.brushOrigin.x);
-    Attr("y", s.brushOrigin.y);
-    Attr("width", img.width * unit);
-    Attr("height", img.height * unit);
+    OpenTilePattern(id, s, img.width * unit, img.height * unit);
     buf_ += "><use xlink:href=\"#";
     Id('i', imageId);
     buf_ += '"';
