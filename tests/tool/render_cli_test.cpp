@@ -234,23 +234,52 @@ std::vector<std::string> SortedWords(const std::string& text) {
 }
 
 TEST_F(Render, SvgTextWritesTheWordsEmfhostTextFinds) {
-    const Result svg = Run("render --svg-text " + Sample() + " -o " + Path("text.svg"));
-    ASSERT_EQ(svg.code, 0) << svg.err;
-    const std::string picture = ReadAll(dir_ / "text.svg");
-    const std::string words = TextContents(picture, '\n');
-    const Result text = Run("text " + Sample());
-    ASSERT_EQ(text.code, 0) << text.err;
-    EXPECT_FALSE(SortedWords(text.out).empty());
-    EXPECT_EQ(SortedWords(words), SortedWords(text.out)) << words;
-    // Only SVG has <text> elements.
-    for (const std::string out : {"x.png", "x.pdf"}) {
-        const Result r = Run("render --svg-text " + Sample() + " -o " + Path(out));
-        EXPECT_EQ(r.code, 2);
-        EXPECT_NE(r.err.find("--svg-text is for SVG output only"), std::string::npos) << r.err;
-        EXPECT_FALSE(fs::exists(dir_ / out));
+    // Text as <text> elements is SVG's default; --svg-text names it.
+    for (const std::string flag : {"", "--svg-text "}) {
+        SCOPED_TRACE(flag);
+        const Result svg = Run("render " + flag + Sample() + " -o " + Path("text.svg"));
+        ASSERT_EQ(svg.code, 0) << svg.err;
+        const std::string picture = ReadAll(dir_ / "text.svg");
+        const std::string words = TextContents(picture, '\n');
+        const Result text = Run("text " + Sample());
+        ASSERT_EQ(text.code, 0) << text.err;
+        EXPECT_FALSE(SortedWords(text.out).empty());
+        EXPECT_EQ(SortedWords(words), SortedWords(text.out)) << words;
+        EXPECT_EQ(picture.find("<symbol"), std::string::npos);
     }
+    // --svg-outlines: cairo's glyph outlines, no <text>.
+    const Result outlines = Run("render --svg-outlines " + Sample() + " -o " + Path("outlines.svg"));
+    ASSERT_EQ(outlines.code, 0) << outlines.err;
+    const std::string shapes = ReadAll(dir_ / "outlines.svg");
+    EXPECT_NE(shapes.find("<symbol"), std::string::npos);
+    EXPECT_EQ(shapes.find("<text"), std::string::npos);
+    // Both are for SVG only, and one excludes the other.
+    struct Mistake {
+        std::string args, message;
+    } mistakes[] = {
+        {"--svg-text -o " + Path("x.png"), "--svg-text is for SVG output only"},
+        {"--svg-outlines -o " + Path("x.pdf"), "--svg-outlines is for SVG output only"},
+        {"--svg-text --svg-outlines -o " + Path("x.svg"), "give --svg-text or --svg-outlines, not both"},
+    };
+    for (const Mistake& m : mistakes) {
+        const Result r = Run("render " + m.args + " " + Sample());
+        EXPECT_EQ(r.code, 2) << m.args;
+        EXPECT_NE(r.err.find(m.message), std::string::npos) << r.err;
+    }
+    for (const char* out : {"x.png", "x.pdf", "x.svg"}) EXPECT_FALSE(fs::exists(dir_ / out)) << out;
     EXPECT_EQ(Run("render --svg-text -f svg --outdir " + Path("pictures") + " " + Sample()).code, 0);
     EXPECT_NE(ReadAll(dir_ / "pictures" / "sample.svg").find("<text"), std::string::npos);
+}
+
+// The module's input buffer changes how it reads, never what it draws.
+TEST_F(Render, TheBufferAnswerLeavesThePictureAsItIs) {
+    ASSERT_EQ(Run("render " + Sample() + " -o " + Path("default.svg")).code, 0);
+    for (const char* kb : {"1", "2", "1024"}) {
+        const Result r = Run(std::string("render --buffer-kb ") + kb + " " + Sample() + " -o " + Path("b.svg"));
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(ReadAll(dir_ / "b.svg"), ReadAll(dir_ / "default.svg")) << kb;
+    }
+    EXPECT_EQ(Run("render --buffer-kb x " + Sample() + " -o " + Path("c.svg")).code, 2);
 }
 
 TEST_F(Render, TheModuleIsFoundAsForEveryCommand) {
