@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "png_encode.h"
 #include "zorez_ora.h"
 
 namespace zrender {
@@ -95,15 +96,24 @@ cairo_status_t CairoPainter::WriteOut(void* self, const unsigned char* data, uns
 bool CairoPainter::Finish(std::string* why) {
     cairo_surface_flush(surface_);
     cairo_status_t st = cairo_status(cr_);
-    if (st == CAIRO_STATUS_SUCCESS && setup_.format == Format::Png)
-        st = cairo_surface_write_to_png_stream(surface_, &CairoPainter::WriteOut, this);
+    std::string failure;  // of the PNG encoder
+    if (st == CAIRO_STATUS_SUCCESS && setup_.format == Format::Png) {
+        // A drawing is runs of flat colour, which zlib packs best as they
+        // are: unfiltered rows make the corpus's pictures a fifth smaller
+        // than libpng's adaptive filters do (and cairo's PNG writer, which
+        // uses them), in less time.
+        const WriteFn write = [this](const unsigned char* data, size_t size) {
+            return WriteOut(this, data, static_cast<unsigned int>(size)) == CAIRO_STATUS_SUCCESS;
+        };
+        if (!EncodePng(Pixels(), write, 6, &failure, PngRows::Unfiltered) && writeFailed_) failure.clear();
+    }
     // Finishing writes the rest of a vector picture; an image surface keeps
     // its pixels.
     if (Vector()) cairo_surface_finish(surface_);
     if (st == CAIRO_STATUS_SUCCESS) st = cairo_surface_status(surface_);
-    if (st != CAIRO_STATUS_SUCCESS || writeFailed_) {
+    if (st != CAIRO_STATUS_SUCCESS || writeFailed_ || !failure.empty()) {
         *why = "cannot write " + (setup_.name.empty() ? std::string("the picture") : setup_.name) + ": " +
-               (writeFailed_ ? "the write failed" : cairo_status_to_string(st));
+               (writeFailed_ ? "the write failed" : !failure.empty() ? failure : cairo_status_to_string(st));
         return false;
     }
     return true;

@@ -47,7 +47,7 @@ void ToRow(const uint32_t* px, int width, bool alpha, png_byte* row) {
 
 // Kept free of objects with destructors: libpng's errors leave through
 // longjmp to the setjmp here.
-bool WritePng(const Image& img, bool alpha, int level, Sink* sink, png_byte* row) {
+bool WritePng(const Image& img, bool alpha, int level, Sink* sink, png_byte* row, PngRows rows) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, PngWarning);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
@@ -61,6 +61,7 @@ bool WritePng(const Image& img, bool alpha, int level, Sink* sink, png_byte* row
     }
     png_set_write_fn(png, sink, PngWrite, PngFlush);
     png_set_compression_level(png, level);
+    if (rows == PngRows::Unfiltered) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_IHDR(png, info, static_cast<png_uint_32>(img.width), static_cast<png_uint_32>(img.height), 8,
                  alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -78,7 +79,7 @@ constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz
 
 }  // namespace
 
-bool EncodePng(const Image& img, const WriteFn& write, int level, std::string* why) {
+bool EncodePng(const Image& img, const WriteFn& write, int level, std::string* why, PngRows rows) {
     if (img.Empty() || img.pixels.size() < static_cast<size_t>(img.width) * static_cast<size_t>(img.height)) {
         if (why) *why = "empty image";
         return false;
@@ -86,7 +87,7 @@ bool EncodePng(const Image& img, const WriteFn& write, int level, std::string* w
     const bool alpha = std::any_of(img.pixels.begin(), img.pixels.end(), [](uint32_t p) { return (p >> 24) != 255; });
     std::vector<png_byte> row(static_cast<size_t>(img.width) * (alpha ? 4 : 3));
     Sink sink{&write};
-    if (!WritePng(img, alpha, std::clamp(level, 0, 9), &sink, row.data())) {
+    if (!WritePng(img, alpha, std::clamp(level, 0, 9), &sink, row.data(), rows)) {
         if (why) *why = "the PNG could not be made";
         return false;
     }

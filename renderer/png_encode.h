@@ -17,11 +17,16 @@ namespace zrender {
 // level that takes a fraction of the time of zlib's default 6.
 constexpr int kEmbeddedPngLevel = 3;
 
+// How rows are filtered before zlib: as libpng chooses row by row (for
+// photographs and bitmaps of any kind), or not at all (for drawings).
+enum class PngRows { Adaptive, Unfiltered };
+
 // Writes img (premultiplied 0xAARRGGBB) as a PNG of straight RGBA, or RGB
 // when every pixel is opaque, with zlib level `level` (0-9), handing the
 // bytes to `write` as they are made. False with the reason when the image is
 // empty, libpng fails or a write returns false.
-bool EncodePng(const Image& img, const WriteFn& write, int level, std::string* why);
+bool EncodePng(const Image& img, const WriteFn& write, int level, std::string* why,
+               PngRows rows = PngRows::Adaptive);
 
 // Base64 of bytes given in pieces, appended to *out as they come.
 class Base64Writer {
