@@ -8,9 +8,11 @@
 # For each .emf file of CORPUS_DIR (default ../shared/corpus/real beside the
 # project) it renders
 #   ours      emfhost render FILE -o ours/NAME.png
+#   oursvg    emfhost render FILE -o oursvg/NAME.svg, then rsvg-convert to PNG
 #   office    soffice --headless --convert-to png          (libreoffice-draw-nogui)
 #   emf2svg   emf2svg-conv, then rsvg-convert to PNG       (emf2svg, librsvg2-bin)
-# and scores each picture against the office one: all three are flattened on
+# and scores each picture against the office one (the two SVGs drawn by the
+# same viewer, so that theirs compare as SVG): all three are flattened on
 # white, trimmed to their drawing (the office suite places the picture on a
 # page), scaled to 256 x 256, blurred (so that anti-aliasing and one-pixel
 # offsets do not count) and compared with ImageMagick's compare -metric RMSE;
@@ -29,7 +31,7 @@ emfhost=$build/bin/emfhost
 [ -x "$emfhost" ] || { echo "no $emfhost: build the project first" >&2; exit 1; }
 [ -d "$corpus" ] || { echo "no corpus at $corpus" >&2; exit 1; }
 command -v compare >/dev/null || { echo "needs ImageMagick (apt-get install imagemagick)" >&2; exit 1; }
-mkdir -p "$out"/{ours,office,emf2svg,small}
+mkdir -p "$out"/{ours,oursvg,office,emf2svg,small}
 
 have_office=0; command -v soffice >/dev/null && have_office=1
 have_emf2svg=0; command -v emf2svg-conv >/dev/null && command -v rsvg-convert >/dev/null && have_emf2svg=1
@@ -61,21 +63,26 @@ for f in "${files[@]}"; do
   name=$(basename "$f" .emf)
   timeout 60 "$emfhost" render "$f" -o "$out/ours/$name.png" --verbose >"$out/ours/$name.txt" 2>&1
   if [ $have_emf2svg = 1 ]; then
+    timeout 60 "$emfhost" render "$f" -o "$out/oursvg/$name.svg" >/dev/null 2>&1 &&
+      timeout 60 rsvg-convert "$out/oursvg/$name.svg" -o "$out/oursvg/$name.png" >/dev/null 2>&1
     timeout 60 emf2svg-conv -i "$f" -o "$out/emf2svg/$name.svg" >/dev/null 2>&1 &&
       timeout 60 rsvg-convert "$out/emf2svg/$name.svg" -o "$out/emf2svg/$name.png" >/dev/null 2>&1
   fi
-  for k in ours office emf2svg; do
+  for k in ours oursvg office emf2svg; do
     rm -f "$out/small/$name.$k.png"
     [ -s "$out/$k/$name.png" ] && small "$out/$k/$name.png" "$out/small/$name.$k.png"
   done
-  printf '%s\t%s\t%s\n' "$name" "$(score "$out/small/$name.ours.png" "$out/small/$name.office.png")" \
-    "$(score "$out/small/$name.emf2svg.png" "$out/small/$name.office.png")" >>"$rows"
+  printf '%s\t%s\t%s\t%s\n' "$name" "$(score "$out/small/$name.ours.png" "$out/small/$name.office.png")" \
+    "$(score "$out/small/$name.emf2svg.png" "$out/small/$name.office.png")" \
+    "$(score "$out/small/$name.oursvg.png" "$out/small/$name.office.png")" >>"$rows"
 done
 
 median() { cut -f"$1" "$rows" | grep -v '^-$' | sort -n | awk '{ v[NR] = $1 } END {
   if (NR == 0) { print "-"; exit } print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 ours_median=$(median 2)
 emf2svg_median=$(median 3)
+oursvg_median=$(median 4)
+better_svg=$(awk -F'\t' '$4 != "-" && $3 != "-" && $4 >= $3 - 0.01' "$rows" | wc -l)
 better=$(awk -F'\t' '$2 != "-" && $3 != "-" && $2 >= $3 - 0.01' "$rows" | wc -l)
 compared=$(awk -F'\t' '$2 != "-" && $3 != "-"' "$rows" | wc -l)
 
@@ -84,12 +91,12 @@ compared=$(awk -F'\t' '$2 != "-" && $3 != "-"' "$rows" | wc -l)
   echo "<style>body{font-family:sans-serif} td{vertical-align:top;padding:4px} img{max-width:300px;max-height:300px;border:1px solid #ccc} .bad{background:#fdd}</style>"
   echo "<h1>emfhost render, office suite, emf2svg</h1>"
   echo "<p>Scores: 1 &minus; normalised RMSE against the office picture (256&times;256, blurred). Median: ours $ours_median, emf2svg $emf2svg_median. Ours at least as close on $better of $compared files.</p>"
-  echo "<table><tr><th>file</th><th>ours</th><th>office</th><th>emf2svg</th></tr>"
-  while IFS=$'\t' read -r name s1 s2; do
+  echo "<table><tr><th>file</th><th>ours</th><th>our SVG</th><th>office</th><th>emf2svg</th></tr>"
+  while IFS=$'\t' read -r name s1 s2 s3; do
     cls=""
     if [ "$s1" != - ] && [ "$s2" != - ] && awk -v a="$s1" -v b="$s2" 'BEGIN { exit !(a < b - 0.05) }'; then cls=' class=bad'; fi
-    echo "<tr$cls><td>$name<br>ours $s1<br>emf2svg $s2<br><small><pre>$(sed 's/&/\&amp;/g; s/</\&lt;/g' "$out/ours/$name.txt")</pre></small></td>"
-    for k in ours office emf2svg; do echo "<td><img src=\"$k/$name.png\" alt=\"$k\"></td>"; done
+    echo "<tr$cls><td>$name<br>ours $s1<br>emf2svg $s2<br>our SVG $s3<br><small><pre>$(sed 's/&/\&amp;/g; s/</\&lt;/g' "$out/ours/$name.txt")</pre></small></td>"
+    for k in ours oursvg office emf2svg; do echo "<td><img src=\"$k/$name.png\" alt=\"$k\"></td>"; done
     echo "</tr>"
   done <"$rows"
   echo "</table>"
@@ -98,6 +105,7 @@ compared=$(awk -F'\t' '$2 != "-" && $3 != "-"' "$rows" | wc -l)
 echo "files: ${#files[@]}, compared with both: $compared"
 echo "median score against the office pictures: ours $ours_median, emf2svg $emf2svg_median"
 echo "ours at least as close as emf2svg (within 0.01): $better of $compared"
+echo "our SVG drawn by rsvg-convert: median $oursvg_median; at least as close as emf2svg's SVG (within 0.01): $better_svg"
 echo "clearly worse (ours < emf2svg - 0.05):"
 awk -F'\t' '$2 != "-" && $3 != "-" && $2 < $3 - 0.05 { print "  " $1 " ours " $2 " emf2svg " $3 }' "$rows"
 echo "page: $out/index.html"
