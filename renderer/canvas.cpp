@@ -221,15 +221,8 @@ void Canvas::Draw(uint32_t code, uint32_t size, const uint8_t* p) {
             break;
         }
         case GC_TEXT_POSITION:
-        case GC_TEXT_ROTATION: {
-            const zcommon::TextPlacement t = zcommon::ReadTextPlacement(code, p, size);
-            rotated_ = t.rotated;
-            textPoint_ = t.point;
-            textAlign_ = t.align;
-            textAngle_ = t.angle;
-            break;
-        }
-        case GC_TEXT_ROTATION_END: rotated_ = false; break;
+        case GC_TEXT_ROTATION: placement_ = zcommon::ReadTextPlacement(code, p, size); break;
+        case GC_TEXT_ROTATION_END: placement_.rotated = false; break;
         case GC_TEXT_BEGIN:
             inText_ = true;
             glyphs_.clear();

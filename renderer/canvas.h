@@ -24,6 +24,7 @@
 #include "charsets.h"
 #include "geometry.h"
 #include "painter.h"
+#include "payload.h"
 #include "symbol_fonts.h"
 #include "text_pen.h"
 #include "zorez_ora.h"
@@ -184,10 +185,9 @@ private:
 
     // Text.
     bool inText_ = false;
-    bool rotated_ = false;
-    Pt textPoint_;
-    uint32_t textAlign_ = 0;
-    double textAngle_ = 0;  // radians, clockwise on the screen unless the mapping flips
+    // Where the next run goes; its angle turns clockwise on the screen
+    // unless the mapping flips.
+    zcommon::TextPlacement placement_;
     std::vector<Glyph> glyphs_;  // advances in logical units until the run is drawn
     uint32_t charSet_ = 0x14E40100;
     uint32_t pendingHigh_ = 0;  // a UTF-16 high surrogate waiting for its pair

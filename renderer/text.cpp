@@ -130,11 +130,11 @@ void Canvas::DrawGlyphRun(std::vector<Glyph> glyphs) {
         return;
     }
     // TA_UPDATECP runs start where the runs before them ended (text_pen.h).
-    const bool updateCp = !rotated_ && (textAlign_ & 1) != 0;
+    const bool updateCp = !placement_.rotated && (placement_.align & 1) != 0;
     TextRun run;
-    run.at = Map(textPoint_);
+    run.at = Map(placement_.point);
     if (updateCp) {
-        const Pt o = textPen_.Offset(textPoint_);
+        const Pt o = textPen_.Offset(placement_.point);
         run.at = {run.at.x + o.x, run.at.y + o.y};
     }
     // The baseline follows the rotation of the world transform, and the
@@ -143,7 +143,7 @@ void Canvas::DrawGlyphRun(std::vector<Glyph> glyphs) {
     // determinant, as y-up mapping modes have) the same turn in logical
     // coordinates is the other way round on the canvas, so that vertical
     // titles read upwards as the device draws them.
-    double angle = full_.Det() < 0 ? -textAngle_ : textAngle_;
+    double angle = full_.Det() < 0 ? -placement_.angle : placement_.angle;
     if (std::fabs(full_.yx) > 1e-9 || std::fabs(full_.xy) > 1e-9) angle += std::atan2(full_.yx, full_.xx);
     // An advance in logical units becomes this many pixels along the baseline.
     const Pt unitAdvance = full_.ApplyLinear({1, 0});
@@ -153,16 +153,16 @@ void Canvas::DrawGlyphRun(std::vector<Glyph> glyphs) {
     run.glyphs = std::move(glyphs);
     run.angle = angle;
     run.px = px;
-    run.align = textAlign_;
+    run.align = placement_.align;
     run.family = FontFamily();
     run.bold = bold_, run.italic = italic_, run.underline = underline_, run.strike = strike_;
     run.color = textColor_, run.bkColor = bkColor_, run.bkMode = bkMode_;
     const double total = painter_->Text(run);
     if (updateCp) {
         // TA_LEFT 0, TA_RIGHT 2, TA_CENTER 6.
-        const uint32_t h = textAlign_ & 6;
+        const uint32_t h = placement_.align & 6;
         const double along = h == 6 ? 0 : h == 2 ? -total : total;
-        textPen_.Drawn(textPoint_, {along * std::cos(angle), along * std::sin(angle)});
+        textPen_.Drawn(placement_.point, {along * std::cos(angle), along * std::sin(angle)});
     }
 }
 

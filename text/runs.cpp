@@ -150,15 +150,8 @@ void Collector::Command(bool attr, uint32_t code, const uint8_t* p, uint32_t siz
             break;
         }
         case GC_TEXT_POSITION:
-        case GC_TEXT_ROTATION: {
-            const zcommon::TextPlacement t = zcommon::ReadTextPlacement(code, p, size);
-            rotated_ = t.rotated;
-            point_ = t.point;
-            align_ = t.align;
-            orientation_ = t.angle;
-            break;
-        }
-        case GC_TEXT_ROTATION_END: rotated_ = false; break;
+        case GC_TEXT_ROTATION: placement_ = zcommon::ReadTextPlacement(code, p, size); break;
+        case GC_TEXT_ROTATION_END: placement_.rotated = false; break;
         case GC_TEXT_BEGIN:
             inText_ = true;
             text_.clear();
@@ -197,7 +190,7 @@ void Collector::End() {
     // The baseline's direction on the picture, as the renderer turns it: the
     // font's orientation (the other way round under a flipping mapping),
     // plus the world transform's rotation.
-    double angle = full_.Det() < 0 ? -orientation_ : orientation_;
+    double angle = full_.Det() < 0 ? -placement_.angle : placement_.angle;
     if (std::fabs(full_.yx) > 1e-9 || std::fabs(full_.xy) > 1e-9) angle += std::atan2(full_.yx, full_.xx);
     const zcommon::Pt along{std::cos(angle), std::sin(angle)}, down{-std::sin(angle), std::cos(angle)};
     r.angle = -angle * 180 / kPi;
@@ -218,21 +211,21 @@ void Collector::End() {
             i += n;
         }
     }
-    zcommon::Pt at = full_.Apply(point_);
-    const bool updateCp = !rotated_ && (align_ & 1) != 0;
+    zcommon::Pt at = full_.Apply(placement_.point);
+    const bool updateCp = !placement_.rotated && (placement_.align & 1) != 0;
     if (updateCp) {
-        if (!(anchored_ && point_.x == anchor_.x && point_.y == anchor_.y)) penAdvance_ = {};
+        if (!(anchored_ && placement_.point.x == anchor_.x && placement_.point.y == anchor_.y)) penAdvance_ = {};
         at = {at.x + penAdvance_.x, at.y + penAdvance_.y};
     }
     // TA_LEFT 0, TA_RIGHT 2, TA_CENTER 6; TA_TOP 0, TA_BOTTOM 8, TA_BASELINE 24.
-    const uint32_t h = align_ & 6, v = align_ & 24;
+    const uint32_t h = placement_.align & 6, v = placement_.align & 24;
     const double x0 = h == 6 ? -r.width / 2 : h == 2 ? -r.width : 0;
     const double y0 = v == 24 ? 0 : v == 8 ? -kDescent * r.height : kAscent * r.height;
     r.origin = {at.x + along.x * x0 + down.x * y0, at.y + along.y * x0 + down.y * y0};
     if (updateCp) {
         const double by = h == 6 ? 0 : h == 2 ? -r.width : r.width;
         anchored_ = true;
-        anchor_ = point_;
+        anchor_ = placement_.point;
         penAdvance_ = {penAdvance_.x + along.x * by, penAdvance_.y + along.y * by};
     }
     runs_.push_back(std::move(r));

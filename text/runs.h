@@ -17,6 +17,7 @@
 
 #include "decode.h"
 #include "geometry.h"
+#include "payload.h"
 
 namespace ztext {
 
@@ -66,10 +67,8 @@ private:
     double deviceUnitsPerInch_ = 2540;
     Decoder decoder_;
     // The run being read.
-    bool inText_ = false, rotated_ = false;
-    zcommon::Pt point_;
-    uint32_t align_ = 0;
-    double orientation_ = 0;  // radians, of GC_TEXT_ROTATION
+    bool inText_ = false;
+    zcommon::TextPlacement placement_;  // where the next run goes
     std::string text_;
     std::vector<uint32_t> codes_;
     uint32_t charSet_ = 0;
