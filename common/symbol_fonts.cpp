@@ -79,7 +79,9 @@ constexpr char32_t kWingdings[224] = {
     0x1F8AD, 0x25AD, 0x25AB, 0x2717, 0x2714, 0x2612, 0x2611, 0x0000,  // 0xF8
 };
 
-std::string Folded(std::string_view face) {
+}  // namespace
+
+std::string FoldedFace(std::string_view face) {
     std::string s;
     for (char c : face)
         if (c != '\0') s.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
@@ -87,10 +89,8 @@ std::string Folded(std::string_view face) {
     return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
 }
 
-}  // namespace
-
 SymbolFont SymbolFontOfFace(std::string_view face) {
-    const std::string f = Folded(face);
+    const std::string f = FoldedFace(face);
     if (f == "symbol") return SymbolFont::Symbol;
     if (f == "wingdings") return SymbolFont::Wingdings;
     if (f == "wingdings 2") return SymbolFont::Wingdings2;

@@ -11,11 +11,16 @@
 #define ZORA_COMMON_SYMBOL_FONTS_H
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace zcommon {
 
 enum class SymbolFont { None, Symbol, Wingdings, Wingdings2, Wingdings3, Webdings };
+
+// A face name as faces are compared: lower case, without NULs and without
+// the spaces around it.
+std::string FoldedFace(std::string_view face);
 
 // The symbol font a face name denotes (letter case and surrounding spaces
 // do not count), or None.

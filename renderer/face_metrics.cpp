@@ -6,10 +6,12 @@
 #include "face_metrics.h"
 
 #include <array>
-#include <vector>
 #include <cstdint>
 #include <iterator>
 #include <string_view>
+#include <vector>
+
+#include "symbol_fonts.h"
 
 namespace zrender {
 namespace {
@@ -35,13 +37,6 @@ constexpr std::array<uint16_t, 95> kSerifWidths = {
     444, 500, 444, 500, 444, 333, 500, 500, 278, 278, 500, 278, 778, 500, 500, 500,
     500, 333, 389, 278, 500, 500, 722, 500, 500, 444,
     480, 200, 480, 541};
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 bool StartsWithAny(const std::string& face, const char* const* list, size_t n) {
     for (size_t k = 0; k < n; ++k)
@@ -81,8 +76,7 @@ FaceClass ClassOf(const std::string& families) {
     while (from < families.size()) {
         size_t comma = families.find(',', from);
         if (comma == std::string::npos) comma = families.size();
-        std::string face = Lower(std::string_view(families).substr(from, comma - from));
-        face.erase(0, face.find_first_not_of(' '));
+        const std::string face = FoldedFace(std::string_view(families).substr(from, comma - from));
         // Mono before sans: "dejavu sans mono" begins as "dejavu sans" does.
         if (StartsWithAny(face, kMonoFaces, std::size(kMonoFaces))) return FaceClass::Mono;
         if (StartsWithAny(face, kSerifFaces, std::size(kSerifFaces))) return FaceClass::Serif;
@@ -106,8 +100,7 @@ bool KnownAdvances(const std::string& families, bool bold, bool italic, const st
     static const char* const kSans[] = {"arial", "helvetica", "liberation sans", "arimo"};
     static const char* const kSerif[] = {"times new roman", "times", "liberation serif", "tinos"};
     static const char* const kMono[] = {"courier new", "courier", "liberation mono", "cousine"};
-    std::string first = Lower(std::string_view(families).substr(0, families.find(',')));
-    first.erase(0, first.find_first_not_of(' '));
+    const std::string first = FoldedFace(std::string_view(families).substr(0, families.find(',')));
     auto named = [&first](const char* const* list, size_t n) {
         for (size_t k = 0; k < n; ++k)
             if (first == list[k]) return true;
