@@ -22,6 +22,29 @@ void AppendUtf8(std::string* out, char32_t cp) {
     }
 }
 
+size_t DecodeUtf8(std::string_view s, size_t i, char32_t* cp) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t len = 0;
+    char32_t v = 0, least = 0;
+    if (c < 0x80) {
+        *cp = c;
+        return 1;
+    }
+    if (c >= 0xC2 && c <= 0xDF) len = 2, v = c & 0x1Fu, least = 0x80;
+    else if (c >= 0xE0 && c <= 0xEF) len = 3, v = c & 0x0Fu, least = 0x800;
+    else if (c >= 0xF0 && c <= 0xF4) len = 4, v = c & 0x07u, least = 0x10000;
+    else return 0;
+    if (len > s.size() - i) return 0;
+    for (size_t k = 1; k < len; ++k) {
+        const unsigned char d = static_cast<unsigned char>(s[i + k]);
+        if ((d & 0xC0) != 0x80) return 0;
+        v = v << 6 | (d & 0x3Fu);
+    }
+    if (v < least || v > 0x10FFFF || (v >= 0xD800 && v < 0xE000)) return 0;
+    *cp = v;
+    return len;
+}
+
 CodePages::~CodePages() {
     for (auto& [page, cd] : converters_)
         if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);

@@ -8,12 +8,18 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace zcommon {
 
 // Appends the UTF-8 of a code point; surrogates and values past U+10FFFF
 // give U+FFFD.
 void AppendUtf8(std::string* out, char32_t cp);
+
+// The code point of the UTF-8 sequence at s[i] (i < s.size()) and its
+// length; 0 for a sequence that is not UTF-8 (overlong, a surrogate, cut
+// short, past U+10FFFF).
+size_t DecodeUtf8(std::string_view s, size_t i, char32_t* cp);
 
 // The characters of Windows code pages through iconv, one converter per page
 // met, for as long as the object lives.

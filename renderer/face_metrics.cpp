@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "charsets.h"
 #include "symbol_fonts.h"
 
 namespace zrender {
@@ -44,23 +45,21 @@ bool StartsWithAny(const std::string& face, const char* const* list, size_t n) {
     return false;
 }
 
+// The code point at utf8[*at], moving *at past it; U+FFFD for a byte
+// that is not UTF-8.
+char32_t NextCodePoint(const std::string& utf8, size_t* at) {
+    char32_t u = 0;
+    const size_t n = zcommon::DecodeUtf8(utf8, *at, &u);
+    *at += n == 0 ? 1 : n;
+    return n == 0 ? 0xFFFD : u;
+}
+
 // Whether code point u is drawn a full em wide (East Asian wide and
 // full-width forms).
 bool Wide(char32_t u) {
     return (u >= 0x1100 && u <= 0x115F) || (u >= 0x2E80 && u <= 0xA4CF) || (u >= 0xAC00 && u <= 0xD7A3) ||
            (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF00 && u <= 0xFF60) ||
            (u >= 0xFFE0 && u <= 0xFFE6) || (u >= 0x20000 && u <= 0x3FFFD);
-}
-
-// The code point at utf8[*at], moving *at past it.
-char32_t NextCodePoint(const std::string& utf8, size_t* at) {
-    const auto lead = static_cast<unsigned char>(utf8[*at]);
-    const size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t u = n == 1 ? lead : lead & (0x3F >> (n - 1));
-    for (size_t k = 1; k < n && *at + k < utf8.size(); ++k)
-        u = u << 6 | (static_cast<unsigned char>(utf8[*at + k]) & 0x3F);
-    *at += n;
-    return u;
 }
 
 }  // namespace

@@ -8,32 +8,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "charsets.h"
+
 namespace zrender {
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
-
-// The code point of the UTF-8 sequence at s[i] and its length; 0 for a
-// sequence that is not UTF-8 (overlong, a surrogate, cut short, past
-// U+10FFFF), of which one byte is then taken.
-size_t DecodeUtf8(std::string_view s, size_t i, uint32_t* cp) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t len = 0;
-    uint32_t v = 0, least = 0;
-    if (c >= 0xC2 && c <= 0xDF) len = 2, v = c & 0x1Fu, least = 0x80;
-    else if (c >= 0xE0 && c <= 0xEF) len = 3, v = c & 0x0Fu, least = 0x800;
-    else if (c >= 0xF0 && c <= 0xF4) len = 4, v = c & 0x07u, least = 0x10000;
-    else return 0;
-    if (len > s.size() - i) return 0;
-    for (size_t k = 1; k < len; ++k) {
-        const unsigned char d = static_cast<unsigned char>(s[i + k]);
-        if ((d & 0xC0) != 0x80) return 0;
-        v = v << 6 | (d & 0x3Fu);
-    }
-    if (v < least || v > 0x10FFFF || (v >= 0xD800 && v < 0xE000)) return 0;
-    *cp = v;
-    return len;
-}
 
 }  // namespace
 
@@ -87,8 +67,8 @@ void AppendSvgEscaped(std::string* out, std::string_view text) {
     for (size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c >= 0x80) {
-            uint32_t cp = 0;
-            const size_t len = DecodeUtf8(text, i, &cp);
+            char32_t cp = 0;
+            const size_t len = zcommon::DecodeUtf8(text, i, &cp);
             if (len != 0 && cp != 0xFFFE && cp != 0xFFFF) {
                 i += len;
                 continue;
