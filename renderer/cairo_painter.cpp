@@ -181,15 +181,17 @@ void CairoPainter::VectorOperator(cairo_t* cr, uint32_t rop2) {
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     if (rop2 == 13) return;
     double r = 0, g = 0, b = 0, a = 1;
-    const bool solidSource = cairo_pattern_get_rgba(cairo_get_source(cr), &r, &g, &b, &a) == CAIRO_STATUS_SUCCESS;
-    uint32_t rgb = static_cast<uint32_t>(std::lround(r * 255)) << 16 |
-                   static_cast<uint32_t>(std::lround(g * 255)) << 8 | static_cast<uint32_t>(std::lround(b * 255));
-    // A pattern has no one colour to combine: as on a page that is not solid.
-    const uint32_t page = solidSource ? setup_.background : 0;
-    const uint32_t c = VectorRopColor(rop2, rgb, page, setup_.note);
-    if (!solidSource && rop2 != 1 && rop2 != 16 && rop2 != 6) return;
-    rgb = c;
-    cairo_set_source_rgba(cr, (rgb >> 16) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0, a);
+    std::optional<uint32_t> rgb;
+    if (cairo_pattern_get_rgba(cairo_get_source(cr), &r, &g, &b, &a) == CAIRO_STATUS_SUCCESS) {
+        const uint32_t pen = static_cast<uint32_t>(std::lround(r * 255)) << 16 |
+                             static_cast<uint32_t>(std::lround(g * 255)) << 8 |
+                             static_cast<uint32_t>(std::lround(b * 255));
+        rgb = VectorRopColor(rop2, pen, setup_.background, setup_.note);
+    } else {
+        rgb = VectorRopOverPattern(rop2, setup_.note);
+    }
+    if (rgb)
+        cairo_set_source_rgba(cr, (*rgb >> 16) / 255.0, ((*rgb >> 8) & 0xFF) / 255.0, (*rgb & 0xFF) / 255.0, a);
 }
 
 bool CairoPainter::SetStrokeSource(cairo_t* cr, const Style& s) {

@@ -175,6 +175,11 @@ std::unique_ptr<Painter> MakeCairoPainter(const PainterSetup& setup, std::string
 // otherwise. `rgb` is 0xRRGGBB; the result too. R2_COPYPEN and the
 // operations that ignore the page are not combined.
 uint32_t VectorRopColor(uint32_t rop2, uint32_t rgb, uint32_t background, const NoteFn& note);
+// The same for a pattern or gradient, which has no one colour to combine:
+// the colour (0xRRGGBB) of the operations that ignore the pen (R2_BLACK,
+// R2_WHITE, and R2_NOT drawn as black), or nullopt when the pattern is
+// drawn as it is. R2_COPYPEN is not asked about.
+std::optional<uint32_t> VectorRopOverPattern(uint32_t rop2, const NoteFn& note);
 
 }  // namespace zrender
 

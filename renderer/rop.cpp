@@ -4,6 +4,7 @@
 // bit by bit; drawn through a blend, cairo turns the whole page into pixels.
 // A vector picture instead draws the colour the operation gives on the bare
 // page.
+#include <optional>
 #include <string>
 
 #include "painter.h"
@@ -36,6 +37,13 @@ uint32_t VectorRopColor(uint32_t rop2, uint32_t rgb, uint32_t background, const 
         case 9: return rgb & page;
         default: return rgb | page;
     }
+}
+
+std::optional<uint32_t> VectorRopOverPattern(uint32_t rop2, const NoteFn& note) {
+    // As on a page that is not solid: nothing to combine with.
+    const uint32_t c = VectorRopColor(rop2, 0, 0, note);
+    if (rop2 == 1 || rop2 == 6 || rop2 == 16) return c;
+    return std::nullopt;
 }
 
 }  // namespace zrender

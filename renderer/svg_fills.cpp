@@ -209,9 +209,8 @@ bool SvgPainter::FillPaint(const Style& s, std::string* paint) {
                            (b.style == 6 && s.gradient != nullptr && !s.gradient->stops.empty()) ||
                            (b.style == 8 && s.image != nullptr && !s.image->Empty());
     if (patterned && s.rop2 != 13) {
-        const uint32_t c = VectorRopColor(s.rop2, 0, setup_.background & 0xFFFFFF, setup_.note);
-        if (s.rop2 == 1 || s.rop2 == 6 || s.rop2 == 16) {
-            AppendSvgRgb(paint, c);
+        if (const std::optional<uint32_t> c = VectorRopOverPattern(s.rop2, setup_.note)) {
+            AppendSvgRgb(paint, *c);
             return true;
         }
     }
@@ -235,7 +234,7 @@ bool SvgPainter::FillPaint(const Style& s, std::string* paint) {
             if (!patterned) return solid(b.color);
             id = ImagePatternId(s);
             break;
-        default: Note("brush style " + std::to_string(b.style) + " drawn solid"); return solid(b.color);
+        default: return solid(b.color);  // the canvas notes it
     }
     *paint = "url(#p" + std::to_string(id) + ")";
     return true;
