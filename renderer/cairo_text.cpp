@@ -10,12 +10,12 @@
 
 namespace zrender {
 
-double CairoPainter::Text(const TextRun& run) {
+void CairoPainter::Text(const TextRun& run) {
     const std::vector<Glyph>& glyphs = run.glyphs;
     PangoLayout* layout = RunLayout();
     pango_layout_set_font_description(layout, RunFont(run));
     std::string all;
-    const bool advances = run.Advances();
+    const bool advances = run.measured;
     std::vector<size_t> starts;  // the byte where each character begins
     starts.reserve(glyphs.size());
     for (const Glyph& g : glyphs) {
@@ -78,7 +78,6 @@ double CairoPainter::Text(const TextRun& run) {
         cairo_move_to(cr, lineStart, y0 + baseline);
         pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(layout, 0));
     });
-    return total;
 }
 
 PangoLayout* CairoPainter::RunLayout() {

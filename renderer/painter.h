@@ -1,11 +1,11 @@
 // painter.h: what the canvas hands to the picture it draws on.
 //
-// The Canvas (canvas.h) interprets the module's output: it keeps the device
-// context (coordinates, pen, brush, colours, modes), collects figures in
-// canvas pixels, decodes text runs and images, and works out where each
-// goes. A Painter makes the picture from that: it fills and strokes
-// figures, clips, lays out and draws text runs, places images and writes
-// the result. Two painters exist:
+// The interpreter (interp/interpreter.h) keeps the device context
+// (coordinates, pen, brush, colours, modes), collects figures in canvas
+// pixels, decodes, places and measures text runs and places images; the
+// Canvas (canvas.h) reads the images' pixels. A Painter makes the picture
+// from that: it fills and strokes figures, clips, draws text runs, places
+// images and writes the result. Two painters exist:
 //
 //   - the cairo painter (cairo_painter.cpp): PNG, PDF, pixels in memory, and
 //     SVG with glyph outlines (--svg-outlines); text shaped by Pango;
@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "dib.h"
-#include "geometry.h"
+#include "types.h"
 
 namespace zrender {
 
@@ -39,42 +39,19 @@ using WriteFn = std::function<bool(const unsigned char* data, size_t size)>;
 // Counts an approximation or something not drawn, by its description.
 using NoteFn = std::function<void(const std::string& what)>;
 
-// ---- Figures ------------------------------------------------------------------
+// ---- Figures and the device context ---------------------------------------------
+// The interpreter's (interp/types.h): figures in canvas pixels, the pen,
+// brush and patterns of the device context.
 
-struct PathOp {
-    enum Kind { Move, Line, Curve, Close } kind;
-    Pt p[3];
-};
-struct Path {
-    std::vector<PathOp> ops;
-    bool open = false;  // a figure has been started and not closed
-};
-struct ClipPath {
-    Path path;
-    bool evenOdd = true;
-};
-
-// ---- The device context's drawing attributes ------------------------------------
-// Colours are COLORREFs, 0x00BBGGRR.
-
-struct Pen {
-    uint32_t style = 5;  // PS_SOLID 0 ... PS_NULL 5, PS_INSIDEFRAME 6
-    int32_t width = 1;   // logical units
-    uint32_t color = 0;
-};
-struct Brush {
-    uint32_t style = 1, color = 0xFFFFFF, extra = 0;  // BS_*, colour, hatch / pattern / gradient
-    bool fromGradientFill = false;  // the 16-byte form: fill only
-};
-// A monochrome pattern brush: set bits take the background colour.
-struct MonoTile {
-    int width = 8, height = 8;
-    uint16_t rows[8] = {};  // the first byte of a row in the low half, its top bit leftmost
-};
-struct Gradient {
-    uint32_t angle = 0;
-    std::vector<std::pair<uint32_t, uint32_t>> stops;  // position 0-100, colour
-};
+using zinterp::Affine;
+using zinterp::Brush;
+using zinterp::ClipPath;
+using zinterp::Gradient;
+using zinterp::MonoTile;
+using zinterp::Path;
+using zinterp::PathOp;
+using zinterp::Pen;
+using zinterp::Pt;
 
 // What a figure is drawn with. The brush's pattern, when it has one, is
 // resolved by the canvas: `mono`, `gradient` or `image` is set for brush
@@ -94,26 +71,12 @@ struct Style {
 };
 
 // ---- Text -------------------------------------------------------------------------
+// Runs come decoded, placed and measured by the interpreter: the painter
+// draws them where they are, from their reference point, turned and
+// aligned.
 
-struct Glyph {
-    std::string utf8;                // one character (a space for one without a glyph)
-    std::optional<double> advance;  // canvas pixels along the baseline, from the spacing array
-};
-struct TextRun {
-    std::vector<Glyph> glyphs;
-    Pt at;               // the reference point, canvas pixels
-    double angle = 0;    // radians, clockwise on the canvas
-    double px = 12;      // em size, canvas pixels
-    uint32_t align = 0;  // TA_* bits: horizontal 6 (TA_RIGHT 2, TA_CENTER 6), vertical 24 (TA_BOTTOM 8, TA_BASELINE 24)
-    std::string family;  // faces in order of preference, comma-separated
-    bool bold = false, italic = false, underline = false, strike = false;
-    uint32_t color = 0, bkColor = 0xFFFFFF, bkMode = 1;
-    bool Advances() const {
-        for (const Glyph& g : glyphs)
-            if (!g.advance) return false;
-        return !glyphs.empty();
-    }
-};
+using zinterp::Glyph;
+using TextRun = zinterp::PlacedRun;
 
 // ---- Images ------------------------------------------------------------------------
 
@@ -152,9 +115,8 @@ public:
     // Changes the clip: ZORA_CLIP_OFF, ZORA_CLIP_PATH (the clip becomes
     // `path`), ZORA_CLIP_AND, _OR, _XOR, _DIFF (combines it with `path`).
     virtual void Clip(uint32_t mode, const ClipPath& path) = 0;
-    // Lays out and draws a text run; how far it advances the pen along its
-    // baseline, in canvas pixels.
-    virtual double Text(const TextRun& run) = 0;
+    // Draws a text run.
+    virtual void Text(const TextRun& run) = 0;
     virtual void Picture(const Image& image, const ImagePlace& place) = 0;
     // Writes the picture; false with the reason.
     virtual bool Finish(std::string* why) = 0;
@@ -164,8 +126,9 @@ public:
 };
 
 // The painters. Each is defined by the library that has what it needs: the
-// SVG painter in the renderer's core, the cairo painter in its own (the
-// render plugin of emfhost loads that one only for PNG, PDF and outlines).
+// SVG painter in the renderer's core, the cairo painter in its own, which
+// a caller hands to the canvas as its painters (CanvasSetup::painters),
+// linked in or loaded from the cairo painter's plugin.
 std::unique_ptr<Painter> MakeSvgPainter(const PainterSetup& setup);
 std::unique_ptr<Painter> MakeCairoPainter(const PainterSetup& setup, std::string* why);
 

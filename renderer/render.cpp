@@ -99,41 +99,18 @@ std::optional<PackedBitmap> ReadBitmap(Session& s, uint32_t base, uint32_t locat
     return out;
 }
 
-uint32_t U(int32_t v) { return static_cast<uint32_t>(v); }
-
-int32_t Dispatch(Session& s, uint32_t routine, const int32_t* a, const uint8_t* p, uint32_t n) {
-    Canvas& c = *s.canvas;
-    switch (routine) {
-        case ZORA_ID_SoEmitChar: c.EmitChar(U(a[0])); break;
-        case ZORA_ID_SoEmitSpecial: c.EmitSpecial(U(a[0])); break;
-        case ZORA_ID_SoFail: ++s.failures[a[0]]; break;
-        case ZORA_ID_SoFontFace: c.FontFace(U(a[0]), p ? std::string(reinterpret_cast<const char*>(p), n).c_str() : ""); break;
-        case ZORA_ID_SoCharSet: c.CharSet(U(a[0])); break;
-        case ZORA_ID_SoDraw: c.Draw(U(a[0]), n, p); break;
-        case ZORA_ID_SoAttr: c.Attr(U(a[0]), n, p); break;
-        case ZORA_ID_SoObjectBegin: c.ObjectBegin(U(a[0]), U(a[1])); break;
-        case ZORA_ID_SoProperty: c.Property(U(a[0]), U(a[1]), U(a[2]), U(a[3])); break;
-        case ZORA_ID_SoCharAttr: c.CharAttr(U(a[0]), U(a[1]), U(a[2])); break;
-        case ZORA_ID_SoSpecialRef: c.SpecialRef(U(a[0]), U(a[1]), U(a[2])); break;
-        // The fixed records: the kit passes each at its full size.
-        case ZORA_ID_SoGraphicsHeader: if (p) c.GraphicsHeader(p); break;
-        case ZORA_ID_SoImageInfo: if (p) c.ImageInfo(p); break;
-        case ZORA_ID_SoImageHeader: if (p) c.ImageHeader(p); break;
-        case ZORA_ID_SoPlaceObject: if (p) c.PlaceObject(U(a[1]), p); break;
-        case ZORA_ID_SoMonoPattern: return p ? static_cast<int32_t>(c.MonoPattern(p)) : 0;
-        case ZORA_ID_SoGradientBegin: return p ? static_cast<int32_t>(c.GradientBegin(p)) : 0;
-        default: break;  // the kit answers SoSignalBreak; the rest draws nothing
-    }
-    return 0;
-}
-
 // The kit's one callback. A picture too large for memory ends the drawing
 // with a message: nothing may unwind through the module.
-int32_t OnCall(void* user, uint32_t routine, const int32_t* ints, uint32_t, const uint8_t* bytes, uint32_t nbytes) {
+int32_t OnCall(void* user, uint32_t routine, const int32_t* ints, uint32_t nints, const uint8_t* bytes,
+               uint32_t nbytes) {
     auto* s = static_cast<Session*>(user);
     if (s->outOfMemory) return 0;
+    if (routine == ZORA_ID_SoFail) {
+        ++s->failures[nints > 0 ? ints[0] : 0];
+        return 0;
+    }
     try {
-        return Dispatch(*s, routine, ints, bytes, nbytes);
+        return s->canvas->Call(routine, ints, nints, bytes, nbytes);
     } catch (const std::bad_alloc&) {
         s->outOfMemory = true;
         return 0;

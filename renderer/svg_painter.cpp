@@ -24,6 +24,11 @@
 namespace zrender {
 namespace svg {
 
+using zinterp::ClassOf;
+using zinterp::FaceClass;
+using zinterp::FaceMetrics;
+using zinterp::MetricsOf;
+
 // ---- Output ----------------------------------------------------------------------
 
 void SvgPainter::Flush() {
@@ -257,40 +262,19 @@ void SvgPainter::FloodFill(Pt at, const Style& style) {
 
 // ---- Text ------------------------------------------------------------------------
 
-double SvgPainter::Text(const TextRun& run) {
-    if (run.glyphs.empty()) return 0;
-    const bool advances = run.Advances();
-    SvgTextRun t;
-    double total = 0;
-    std::vector<double> starts;  // with a spacing array: each character's start from the run's
-    for (const Glyph& g : run.glyphs) {
-        t.utf8 += g.utf8;
-        if (!advances) continue;
-        for (const char c : g.utf8)  // one position per character, not per byte
-            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) starts.push_back(total);
-        total += *g.advance;
-    }
-    // Without a spacing array only the viewer knows the run's width; it is
-    // estimated from the face's advances (face_metrics.h) for what needs a
-    // width here: the pen's advance, the opaque background and the start of
-    // right and centred runs' background.
-    // For the metric-compatible faces the face's own advances are known and
-    // place each character, as the device placed them and the cairo
+void SvgPainter::Text(const TextRun& run) {
+    if (run.glyphs.empty() || !Drawing()) return;
+    // The run comes measured: its width, and each character's start where
+    // a spacing array or the metric-compatible face's advances give them,
+    // which place each character as the device placed them and the cairo
     // painter draws them, whatever rounding the viewer's layout would do.
+    // Without them only the viewer knows the run's width; the estimate
+    // serves the opaque background and the start of right and centred
+    // runs' background.
+    SvgTextRun t;
+    for (const Glyph& g : run.glyphs) t.utf8 += g.utf8;
+    const double total = run.width;
     const FaceClass face = ClassOf(run.family);
-    std::vector<double> known;
-    const bool placed = !advances && KnownAdvances(run.family, run.bold, run.italic, t.utf8, &known);
-    if (placed) {
-        for (const double ems : known) {
-            starts.push_back(total);
-            // Whole pixels, as the device's advances are and as the cairo
-            // painter's layout rounds them.
-            total += std::round(ems * run.px);
-        }
-    } else if (!advances) {
-        total = AdvanceEms(face, run.bold, t.utf8) * run.px;
-    }
-    if (!Drawing()) return total;
 
     // TA_LEFT 0, TA_RIGHT 2, TA_CENTER 6; TA_TOP 0, TA_BOTTOM 8, TA_BASELINE 24.
     const uint32_t h = run.align & 6, v = run.align & 24;
@@ -305,9 +289,9 @@ double SvgPainter::Text(const TextRun& run) {
 
     t.atX = run.at.x, t.atY = run.at.y;
     t.degrees = run.angle * 180 / kPi;
-    if (advances || placed) {
-        t.xs.reserve(starts.size());
-        for (double x : starts) t.xs.push_back(x0 + x);
+    if (!run.starts.empty()) {
+        t.xs.reserve(run.starts.size());
+        for (double x : run.starts) t.xs.push_back(x0 + x);
     } else {
         t.xs.assign(1, 0);
         t.anchor = h == 6 ? "middle" : h == 2 ? "end" : nullptr;
@@ -342,7 +326,6 @@ double SvgPainter::Text(const TextRun& run) {
     AppendSvgTextElement(&buf_, t);
     buf_ += '\n';
     Spill();
-    return total;
 }
 
 // ---- Images ----------------------------------------------------------------------

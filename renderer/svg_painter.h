@@ -43,7 +43,7 @@ public:
     void Pixel(Pt at, double unit, uint32_t color) override;
     void FloodFill(Pt at, const Style& style) override;
     void Clip(uint32_t mode, const ClipPath& path) override;
-    double Text(const TextRun& run) override;
+    void Text(const TextRun& run) override;
     void Picture(const Image& image, const ImagePlace& place) override;
     bool Finish(std::string* why) override;
     bool WriteFailed() const override { return failed_; }

@@ -1,13 +1,11 @@
-// runs.h: the text runs of a document, collected from the module's output.
+// runs.h: the text runs of a document, collected from the interpreter.
 //
-// A text record comes out of the module as GC_TEXT_POSITION (point and
-// alignment) or GC_TEXT_ROTATION (a turned font), GC_TEXT_BEGIN, the font
-// (SoCharAttr, SoCharSet, SoFontFace), one SoEmitChar per character with an
-// optional SoProperty 62 after it carrying the character's advance from the
-// record's spacing array, then GC_TEXT_END. The points are logical; the
-// GC_TRANSFORM blocks and the graphics header place them in the picture
-// exactly as the renderer does (common/geometry.h), in pixels at a given
-// resolution, y down.
+// The interpreter (interp/interpreter.h) reads the module's output as the
+// picture does: it decodes each run by its character set, places it by the
+// GC_TRANSFORM blocks and the graphics header, follows the TA_UPDATECP pen
+// and measures it. The Collector is its text device: it keeps each run's
+// words, its baseline's start and direction, its width and font, in
+// pixels of the picture at a given resolution, y down.
 #ifndef ZORA_TEXT_RUNS_H
 #define ZORA_TEXT_RUNS_H
 
@@ -15,9 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "decode.h"
-#include "geometry.h"
-#include "payload.h"
+#include "device.h"
+#include "interpreter.h"
 
 namespace ztext {
 
@@ -42,12 +39,14 @@ struct Run {
 // sets, the symbol set and OEM itself); 0 for the others.
 uint32_t CodePageOfCharSet(uint8_t lfCharSet);
 
-class Collector {
+class Collector : private zinterp::Device {
 public:
-    explicit Collector(double dpi) : dpi_(dpi > 0 ? dpi : 96) {}
+    explicit Collector(double dpi);
 
     // One output routine call, in the kit's uniform form.
-    void Call(uint32_t routine, const int32_t* ints, uint32_t nints, const uint8_t* bytes, uint32_t nbytes);
+    void Call(uint32_t routine, const int32_t* ints, uint32_t nints, const uint8_t* bytes, uint32_t nbytes) {
+        interp_.Call(routine, ints, nints, bytes, nbytes);
+    }
 
     std::vector<Run>& Runs() { return runs_; }
 
@@ -56,35 +55,11 @@ public:
     void Recode(Run* run, uint32_t codePage);
 
 private:
-    void Command(bool attr, uint32_t code, const uint8_t* p, uint32_t size);
-    void Header(const uint8_t* h);
-    void Transform(const uint8_t* p, uint32_t size);
-    void End();
+    bool Draws() const override { return false; }
+    void Text(const zinterp::PlacedRun& run) override;
 
-    double dpi_;
-    zcommon::Affine device_, logical_, full_;
-    double mapScaleY_ = 1;
-    double deviceUnitsPerInch_ = 2540;
-    Decoder decoder_;
-    // The run being read.
-    bool inText_ = false;
-    zcommon::TextPlacement placement_;  // where the next run goes
-    std::string text_;
-    std::vector<uint32_t> codes_;
-    uint32_t charSet_ = 0;
-    std::vector<double> advances_;  // per character, logical units
-    size_t chars_ = 0;              // characters of the run, with those left out
-    // The font and colour in force.
-    double size_ = 0;
-    std::string face_;
-    bool bold_ = false, italic_ = false;
-    uint32_t color_ = 0;
-    // TA_UPDATECP: the module keeps the current position where text never
-    // moves it and sends each such run at that point; consecutive runs at
-    // the same anchor follow each other by the measured advance.
-    bool anchored_ = false;
-    zcommon::Pt anchor_, penAdvance_;
     std::vector<Run> runs_;
+    zinterp::Interpreter interp_;  // last: its events reach runs_
 };
 
 }  // namespace ztext

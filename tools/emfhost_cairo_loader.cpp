@@ -13,7 +13,7 @@
 namespace zrender {
 namespace {
 
-using MakeFn = void* (*)(const void*);
+using MakeFn = void* (*)(const void*, char*, unsigned long);
 
 std::string OwnFolder() {
     Dl_info info{};
@@ -49,11 +49,12 @@ MakeFn Load(std::string* why) {
 
 }  // namespace
 
-std::unique_ptr<Painter> MakeCairoPainter(const PainterSetup& setup, std::string* why) {
+std::unique_ptr<Painter> PluginCairoPainter(const PainterSetup& setup, std::string* why) {
     const MakeFn make = Load(why);
     if (make == nullptr) return nullptr;
-    std::unique_ptr<Painter> painter(static_cast<Painter*>(make(&setup)));
-    if (painter == nullptr) *why = "cannot make a cairo painter";
+    char reason[512] = "";
+    std::unique_ptr<Painter> painter(static_cast<Painter*>(make(&setup, reason, sizeof reason)));
+    if (painter == nullptr) *why = reason[0] != 0 ? reason : "cannot make a cairo painter";
     return painter;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "emfhost.h"
+#include "emfhost_cairo.h"
 #include "emfhost_render.h"
 #include "output.h"
 #include "render.h"
@@ -98,6 +99,7 @@ int Convert(zora_kit* kit, const Job& job, const Settings& s) {
 // Reads the drawing options into s; the mistake otherwise.
 std::optional<std::string> ReadSettings(const Parsed& p, Settings* s) {
     zrender::CanvasSetup& setup = s->setup;
+    setup.painters = zrender::PluginCairoPainter;
     double v = 0;
     if (p.Has("dpi")) {
         if (!ParseReal(p.Text("dpi"), 1, 10000, &v))

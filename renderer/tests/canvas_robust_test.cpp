@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "canvas.h"
+#include "cairo_setup.h"
 
 namespace zrender {
 namespace {
@@ -149,7 +150,7 @@ TEST(CanvasRobustness, AnySequenceOfCallsMakesAPictureOrSaysWhy) {
     for (const Format format : {Format::Svg, Format::Memory}) {
         for (uint32_t seed = 1; seed <= 40; ++seed) {
             SCOPED_TRACE((format == Format::Svg ? "svg seed " : "memory seed ") + std::to_string(seed));
-            CanvasSetup setup;
+            CanvasSetup setup = CairoSetup();
             setup.format = format;
             setup.maxSide = 600;
             setup.maxPixels = 1 << 18;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "canvas.h"
+#include "cairo_setup.h"
 
 namespace zrender {
 namespace {
@@ -11,7 +12,7 @@ namespace {
 // A canvas of 100 x 100 device pixels at 1 pixel each.
 class CanvasTest : public ::testing::Test {
 protected:
-    Canvas canvas{CanvasSetup{}, nullptr, {}};
+    Canvas canvas{CairoSetup(), nullptr, {}};
 
     void SetUp() override {
         GraphicsHeader h{48, 0, 0, 100, 100, 96, 96, 1, 0x00FFFFFF, {}};

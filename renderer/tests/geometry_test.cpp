@@ -8,6 +8,7 @@
 
 namespace zrender {
 namespace {
+using namespace zcommon;
 
 XformBlock Block(uint32_t flags, int32_t ox, int32_t oy, int32_t tx, int32_t ty, uint32_t sx, uint32_t sy,
                  uint32_t c1 = 1, uint32_t c2 = 1) {

@@ -15,6 +15,7 @@
 #include "output.h"
 #include "pictures.h"
 #include "render.h"
+#include "cairo_setup.h"
 
 namespace zrender {
 namespace {
@@ -47,7 +48,7 @@ protected:
     // accepted before every write fails.
     RenderResult To(Format format, const std::vector<uint8_t>& emf, std::string* out,
                     size_t failAfter = SIZE_MAX) {
-        CanvasSetup setup;
+        CanvasSetup setup = CairoSetup();
         setup.format = format;
         setup.name = "the test's picture";
         setup.write = [out, failAfter](const unsigned char* d, size_t n) {
@@ -134,7 +135,7 @@ TEST_F(Outputs, TheMetafileIsReadWhereItLiesNeverWhole) {
     std::vector<uint8_t> emf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const size_t sample = emf.size();
     emf.resize(sample + (size_t{64} << 20), 0);
-    CanvasSetup setup;
+    CanvasSetup setup = CairoSetup();
     uint64_t read = 0;
     const RenderResult r = Render(kit_, Memory(emf, &read), setup);
     EXPECT_EQ(r.status, Status::Ok) << r.error;
@@ -145,11 +146,11 @@ TEST_F(Outputs, TheMetafileIsReadWhereItLiesNeverWhole) {
 TEST_F(Outputs, InputsThatNeverEndAreRefused) {
     ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
     for (const std::string& input : {std::string("/dev/zero"), (dir_ / "fifo").string()}) {
-        const RenderResult r = RenderFile(kit_, input, CanvasSetup{});
+        const RenderResult r = RenderFile(kit_, input, CairoSetup());
         EXPECT_EQ(r.status, Status::CannotOpen) << input;
         EXPECT_NE(r.error.find("not a regular file"), std::string::npos) << r.error;
     }
-    EXPECT_EQ(RenderFile(kit_, dir_.string(), CanvasSetup{}).error, "cannot open " + dir_.string() + ": Is a directory");
+    EXPECT_EQ(RenderFile(kit_, dir_.string(), CairoSetup()).error, "cannot open " + dir_.string() + ": Is a directory");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "emf_writer.h"
 #include "pictures.h"
 #include "render.h"
+#include "cairo_setup.h"
 
 namespace zrender {
 namespace {
@@ -29,7 +30,7 @@ protected:
     // The written metafiles describe a reference device of 81 pixels per
     // inch: at that resolution a logical unit is a pixel times the scale.
     static RenderResult Render(const std::string& file, double scale) {
-        CanvasSetup setup;
+        CanvasSetup setup = CairoSetup();
         setup.dpi = 81;
         setup.scale = scale;
         return RenderFile(module_, file, setup);
@@ -144,7 +145,7 @@ TEST_F(Pictures, PicturesAre96PixelsPerInchUnlessTold) {
         int side;
     } cases[] = {{0, 237}, {81, 200}, {192, 474}};
     for (const Case& c : cases) {
-        CanvasSetup setup;
+        CanvasSetup setup = CairoSetup();
         setup.dpi = c.dpi;
         const RenderResult r = RenderFile(module_, file, setup);
         EXPECT_EQ(r.width, c.side) << "dpi " << c.dpi;
@@ -187,7 +188,7 @@ TEST_F(Pictures, EveryCorpusFileRendersWithoutACrash) {
     for (const char* folder : {"real", "corrupted", "mapmodes"}) {
         if (!fs::is_directory(corpus / folder)) continue;
         for (const auto& e : fs::directory_iterator(corpus / folder)) {
-            CanvasSetup setup;
+            CanvasSetup setup = CairoSetup();
             setup.width = 256;
             const RenderResult r = RenderFile(module_, e.path().string(), setup);
             if (std::string(folder) != "corrupted") {

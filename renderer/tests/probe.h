@@ -7,13 +7,14 @@
 #include <utility>
 
 #include "canvas.h"
+#include "cairo_setup.h"
 
 namespace zrender {
 
 class Probe {
 public:
     explicit Probe(BitmapSource bitmaps = nullptr)
-        : canvas_(std::make_unique<Canvas>(CanvasSetup{}, std::move(bitmaps), FileReader{})) {
+        : canvas_(std::make_unique<Canvas>(CairoSetup(), std::move(bitmaps), FileReader{})) {
         GraphicsHeader h{48, 0, 0, 100, 100, 96, 96, 1, 0x00FFFFFF, {}};
         canvas_->GraphicsHeader(reinterpret_cast<const uint8_t*>(&h));
     }

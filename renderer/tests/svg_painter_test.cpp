@@ -24,6 +24,7 @@
 
 namespace zrender {
 namespace {
+using namespace zinterp;
 
 constexpr double kPi = 3.14159265358979323846;
 // The most a single write may hold: the painter's 64 KiB piece and what one
@@ -208,9 +209,11 @@ TEST(SvgPainter, EveryKindOfDrawingMakesAWellFormedPicture) {
              r.bkMode = 2;
              r.at = {10, 30};
              r.angle = 0.3;
+             zinterp::MeasureRun(&r);
              p.Text(r);
              for (Glyph& g : r.glyphs) g.advance.reset();
              r.align = 6 | 24;
+             zinterp::MeasureRun(&r);
              p.Text(r);
          }},
         {"pictures",
@@ -761,9 +764,9 @@ TEST(SvgPainter, TextRunsAlignByTheirAdvancesOrTheViewers) {
         run.px = 20;
         run.at = {50, 40};
         run.color = kBlue;
-        double advance = 0;
-        const Out out = Draw(100, 80, [&](Painter& p) { advance = p.Text(run); });
-        EXPECT_NEAR(advance, c.width, 1e-9);
+        zinterp::MeasureRun(&run);
+        EXPECT_NEAR(run.width, c.width, 1e-9);
+        const Out out = Draw(100, 80, [&](Painter& p) { p.Text(run); });
         std::string xs;
         if (out.svg.find("<tspan") != std::string::npos) {
             for (size_t at = out.svg.find("<tspan x=\""); at != std::string::npos; at = out.svg.find("<tspan x=\"", at + 1))
@@ -791,6 +794,7 @@ TEST(SvgPainter, TextRunsCarryTheirFaceTurnAndBackground) {
     run.bkMode = 2;
     run.bkColor = kGreen;
     run.align = 2;  // right, top
+    zinterp::MeasureRun(&run);
     const Out out = Draw(50, 50, [&](Painter& p) { p.Text(run); });
     // The background box: from the run's start, the line's whole pixels
     // (1.107 em of the serif face) from its top, turned with it.
@@ -805,9 +809,10 @@ TEST(SvgPainter, TextRunsCarryTheirFaceTurnAndBackground) {
         << out.svg;
     EXPECT_NE(out.svg.find("<tspan x=\"-20\">\xC3\xA9</tspan><tspan x=\"-10\">&lt;</tspan>"), std::string::npos);
     // An empty run draws nothing and does not advance.
-    double advance = 1;
-    const Out empty = Draw(50, 50, [&](Painter& p) { advance = p.Text(TextRun{}); });
-    EXPECT_EQ(advance, 0);
+    TextRun none;
+    zinterp::MeasureRun(&none);
+    EXPECT_EQ(none.width, 0);
+    const Out empty = Draw(50, 50, [&](Painter& p) { p.Text(none); });
     EXPECT_EQ(empty.svg.find("<text"), std::string::npos);
 }
 
@@ -839,6 +844,7 @@ TEST(SvgPainter, WritesComeInBoundedPiecesAsTheDrawingGoes) {
          [](Painter& p) {
              TextRun r;
              r.glyphs.assign(20, Glyph{"x", 5.0});
+             zinterp::MeasureRun(&r);
              for (int k = 0; k < 20000; ++k) p.Text(r);
          },
          5000000},

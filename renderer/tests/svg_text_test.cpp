@@ -11,6 +11,7 @@
 #include "emf_writer.h"
 #include "pictures.h"
 #include "render.h"
+#include "cairo_setup.h"
 #include "svg_raster.h"
 #include "svg_write.h"
 #include "svg_words.h"
@@ -26,7 +27,7 @@ protected:
     static void TearDownTestSuite() { zora_kit_free(kit_); }
 
     static std::string Svg(const std::vector<uint8_t>& emf, bool svgText) {
-        CanvasSetup setup;
+        CanvasSetup setup = CairoSetup();
         setup.format = Format::Svg;
         setup.dpi = 81;
         setup.svgOutlines = !svgText;

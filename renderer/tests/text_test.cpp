@@ -7,6 +7,7 @@
 
 namespace zrender {
 namespace {
+using namespace zcommon;
 
 constexpr uint32_t kOne = 0x00010001, kMinusOne = 0xFFFF0001;
 
@@ -184,6 +185,7 @@ TEST(SymbolFonts, CodesMapToTheirUnicodeCharacters) {
 
 namespace zrender {
 namespace {
+using namespace zcommon;
 
 TEST(Text, ASpacingArrayPlacesEveryCharacterByItself) {
     // Each character 40 pixels after the one before, whatever the font's

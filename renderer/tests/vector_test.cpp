@@ -6,6 +6,7 @@
 #include <string>
 
 #include "canvas.h"
+#include "cairo_setup.h"
 #include "svg_raster.h"
 
 namespace zrender {
@@ -21,7 +22,7 @@ struct Sheet {
         canvas.GraphicsHeader(reinterpret_cast<const uint8_t*>(&h));
     }
     static CanvasSetup Setup(Format format, std::string* out) {
-        CanvasSetup s;
+        CanvasSetup s = CairoSetup();
         s.format = format;
         s.write = [out](const unsigned char* d, size_t n) {
             out->append(reinterpret_cast<const char*>(d), n);

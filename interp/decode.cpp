@@ -1,9 +1,9 @@
 // decode.cpp: SoEmitChar codes to UTF-8.
 #include "decode.h"
 
-namespace ztext {
+namespace zinterp {
 
-void Decoder::Add(uint32_t code, std::string* out) {
+Decoder::Read Decoder::Add(uint32_t code, std::string* out) {
     code &= 0xFFFF;
     const bool wide = charSet_ == kUtf16Set;
     if (zcommon::HasUnicodeTable(symbol_) && (!wide || code <= 0xFF || (code >= 0xF020 && code <= 0xF0FF))) {
@@ -12,31 +12,38 @@ void Decoder::Add(uint32_t code, std::string* out) {
         // characters are Unicode text.
         const char32_t u = zcommon::SymbolToUnicode(symbol_, code);
         AppendUtf8(out, u != 0 ? u : U' ');
-        return;
+        return Read::Ok;
     }
     if (wide) {
+        Read read = Read::Ok;
         if (code >= 0xD800 && code < 0xDC00) {
-            if (pendingHigh_ != 0) AppendUtf8(out, 0xFFFD);
+            if (pendingHigh_ != 0) AppendUtf8(out, 0xFFFD), read = Read::Unpaired;
             pendingHigh_ = code;
-            return;
+            return read == Read::Ok ? Read::Pending : read;
         }
-        if (code >= 0xDC00 && code < 0xE000 && pendingHigh_ != 0)
+        if (code >= 0xDC00 && code < 0xE000 && pendingHigh_ != 0) {
             AppendUtf8(out, 0x10000 + ((pendingHigh_ - 0xD800) << 10) + (code - 0xDC00));
-        else if (code >= 0xD800 && code < 0xE000)
+        } else if (code >= 0xD800 && code < 0xE000) {
             AppendUtf8(out, 0xFFFD);
-        else {
-            if (pendingHigh_ != 0) AppendUtf8(out, 0xFFFD);  // a high surrogate without its pair
+            read = Read::Unpaired;
+        } else {
+            // A high surrogate without its pair.
+            if (pendingHigh_ != 0) AppendUtf8(out, 0xFFFD), read = Read::Unpaired;
             AppendUtf8(out, code);
         }
         pendingHigh_ = 0;
-        return;
+        return read;
     }
     // The symbol set of a face without a table, and sets that are no code
     // page, read as the default page.
     const uint32_t page = (charSet_ >> 28) == 1 ? (charSet_ >> 16) & 0xFFF : 1252;
     const std::string s = pages_.ToUtf8(page, code);
-    if (s.empty()) AppendUtf8(out, 0xFFFD);
-    else *out += s;
+    if (s.empty()) {
+        AppendUtf8(out, 0xFFFD);
+        return Read::NotInPage;
+    }
+    *out += s;
+    return charSet_ == kSymbolSet ? Read::UnknownSymbolSet : Read::Ok;
 }
 
-}  // namespace ztext
+}  // namespace zinterp

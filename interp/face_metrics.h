@@ -3,13 +3,15 @@
 // in for the common Windows ones (Liberation Sans for Arial, Liberation
 // Serif for Times New Roman, Liberation Mono for Courier New), whose
 // ascent, descent and advances are those of the faces they replace.
-#ifndef ZORA_RENDERER_FACE_METRICS_H
-#define ZORA_RENDERER_FACE_METRICS_H
+#ifndef ZORA_INTERP_FACE_METRICS_H
+#define ZORA_INTERP_FACE_METRICS_H
 
 #include <string>
 #include <vector>
 
-namespace zrender {
+#include "types.h"
+
+namespace zinterp {
 
 enum class FaceClass { Sans, Serif, Mono };
 
@@ -38,6 +40,11 @@ double AdvanceEms(FaceClass face, bool bold, const std::string& utf8);
 bool KnownAdvances(const std::string& families, bool bold, bool italic, const std::string& utf8,
                    std::vector<double>* ems);
 
-}  // namespace zrender
+// Measures a run whose glyphs, reference point, angle, size, alignment and
+// family are set: its width and characters' starts (PlacedRun) and where
+// its baseline starts. Every device draws the run by these numbers.
+void MeasureRun(PlacedRun* run);
 
-#endif  // ZORA_RENDERER_FACE_METRICS_H
+}  // namespace zinterp
+
+#endif  // ZORA_INTERP_FACE_METRICS_H

@@ -6,10 +6,10 @@
 // surrogates, one call each), a code page for the single-byte records (a
 // double-byte character as lead * 256 + trail), or the symbol set, whose
 // codes only the named face gives a meaning. Code pages are read with
-// iconv; the symbol faces through the common Symbol and Wingdings tables,
-// the ones the renderer draws with.
-#ifndef ZORA_TEXT_DECODE_H
-#define ZORA_TEXT_DECODE_H
+// iconv; the symbol faces through the common Symbol and Wingdings tables.
+// The interpreter reads every run with it, for the picture and the text.
+#ifndef ZORA_INTERP_DECODE_H
+#define ZORA_INTERP_DECODE_H
 
 #include <cstdint>
 #include <string>
@@ -18,7 +18,7 @@
 #include "charsets.h"
 #include "symbol_fonts.h"
 
-namespace ztext {
+namespace zinterp {
 
 // SoCharSet ids: 0x1PPP0000 with PPP the code page (1200: UTF-16), and the
 // symbol set.
@@ -38,9 +38,13 @@ public:
     // A new run: a surrogate left waiting by the last one is dropped.
     void Begin() { pendingHigh_ = 0; }
 
+    // What Add made of a code, beside the characters it appended.
+    enum class Read { Ok, Pending, Unpaired, NotInPage, UnknownSymbolSet };
+
     // Appends the UTF-8 of one code: nothing for a high surrogate until its
     // pair comes, U+FFFD for a code the set cannot read.
-    void Add(uint32_t code, std::string* out);
+    Read Add(uint32_t code, std::string* out);
+    bool SymbolFace() const { return zcommon::HasUnicodeTable(symbol_); }
 
 private:
 
@@ -50,6 +54,6 @@ private:
     zcommon::CodePages pages_;
 };
 
-}  // namespace ztext
+}  // namespace zinterp
 
-#endif  // ZORA_TEXT_DECODE_H
+#endif  // ZORA_INTERP_DECODE_H

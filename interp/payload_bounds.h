@@ -1,7 +1,7 @@
-// canvas_bytes.h: reading the module's payloads and the canvas's numeric
-// bounds, shared by the files of the Canvas.
-#ifndef ZORA_RENDERER_CANVAS_BYTES_H
-#define ZORA_RENDERER_CANVAS_BYTES_H
+// payload_bounds.h: reading the module's payloads, and the numeric bounds of
+// the picture's coordinates, shared by the files of the interpreter.
+#ifndef ZORA_INTERP_PAYLOAD_BOUNDS_H
+#define ZORA_INTERP_PAYLOAD_BOUNDS_H
 
 #include <algorithm>
 #include <cstdint>
@@ -9,8 +9,8 @@
 #include "payload.h"
 #include "zorez_ora.h"
 
-namespace zrender {
-namespace canvas_bytes {
+namespace zinterp {
+namespace payload_bounds {
 
 constexpr double kPi = 3.14159265358979323846;
 // Canvas coordinates stay well inside cairo's fixed-point range.
@@ -28,7 +28,7 @@ inline double Clamp(double v) {
 }
 
 
-}  // namespace canvas_bytes
-}  // namespace zrender
+}  // namespace payload_bounds
+}  // namespace zinterp
 
-#endif  // ZORA_RENDERER_CANVAS_BYTES_H
+#endif  // ZORA_INTERP_PAYLOAD_BOUNDS_H

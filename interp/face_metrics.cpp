@@ -14,7 +14,7 @@
 #include "charsets.h"
 #include "symbol_fonts.h"
 
-namespace zrender {
+namespace zinterp {
 namespace {
 
 // ' ' (32) to '~' (126).
@@ -75,7 +75,7 @@ FaceClass ClassOf(const std::string& families) {
     while (from < families.size()) {
         size_t comma = families.find(',', from);
         if (comma == std::string::npos) comma = families.size();
-        const std::string face = FoldedFace(std::string_view(families).substr(from, comma - from));
+        const std::string face = zcommon::FoldedFace(std::string_view(families).substr(from, comma - from));
         // Mono before sans: "dejavu sans mono" begins as "dejavu sans" does.
         if (StartsWithAny(face, kMonoFaces, std::size(kMonoFaces))) return FaceClass::Mono;
         if (StartsWithAny(face, kSerifFaces, std::size(kSerifFaces))) return FaceClass::Serif;
@@ -99,7 +99,7 @@ bool KnownAdvances(const std::string& families, bool bold, bool italic, const st
     static const char* const kSans[] = {"arial", "helvetica", "liberation sans", "arimo"};
     static const char* const kSerif[] = {"times new roman", "times", "liberation serif", "tinos"};
     static const char* const kMono[] = {"courier new", "courier", "liberation mono", "cousine"};
-    const std::string first = FoldedFace(std::string_view(families).substr(0, families.find(',')));
+    const std::string first = zcommon::FoldedFace(std::string_view(families).substr(0, families.find(',')));
     auto named = [&first](const char* const* list, size_t n) {
         for (size_t k = 0; k < n; ++k)
             if (first == list[k]) return true;
@@ -137,4 +137,4 @@ double AdvanceEms(FaceClass face, bool bold, const std::string& utf8) {
     return thousandths / 1000 * (bold && face != FaceClass::Mono ? 1.05 : 1.0);
 }
 
-}  // namespace zrender
+}  // namespace zinterp

@@ -4,7 +4,7 @@
 // the current position to the run's end, so that consecutive runs follow
 // each other. The module cannot measure text: it sends each such run at the
 // current position it keeps, which text never moves, and after the run
-// echoes that same point with GA_CURRENT_POSITION. The renderer measures
+// echoes that same point with GA_CURRENT_POSITION. The interpreter measures
 // the runs, so it keeps their advance itself, by these rules:
 //   - an update-CP run at point P starts at P plus the advance anchored at
 //     P (none when the anchor is elsewhere); drawing it adds the run's
@@ -18,19 +18,19 @@
 //     anchor point;
 //   - runs without the flag neither use nor change the advance, as they
 //     leave the current position where it is.
-#ifndef ZORA_RENDERER_TEXT_PEN_H
-#define ZORA_RENDERER_TEXT_PEN_H
+#ifndef ZORA_INTERP_TEXT_PEN_H
+#define ZORA_INTERP_TEXT_PEN_H
 
-#include "geometry.h"
+#include "types.h"
 
-namespace zrender {
+namespace zinterp {
 
 class TextPen {
 public:
-    // The offset in canvas pixels of an update-CP run at logical point p.
+    // The offset in picture pixels of an update-CP run at logical point p.
     Pt Offset(Pt p) const { return At(p) ? advance_ : Pt{}; }
 
-    // An update-CP run at logical point p moved the pen by `by` canvas pixels.
+    // An update-CP run at logical point p moved the pen by `by` picture pixels.
     void Drawn(Pt p, Pt by) {
         if (!At(p)) advance_ = {};
         anchored_ = true;
@@ -56,6 +56,6 @@ private:
     Pt anchor_, advance_;
 };
 
-}  // namespace zrender
+}  // namespace zinterp
 
-#endif  // ZORA_RENDERER_TEXT_PEN_H
+#endif  // ZORA_INTERP_TEXT_PEN_H

@@ -1,25 +1,29 @@
-// figures.cpp: the figures of the canvas: moves, lines, curves, boxes,
-// polylines, arcs and rounded rectangles, collected in canvas pixels.
-#include "canvas.h"
+// figures.cpp: the figures of the interpreter: moves, lines, curves, boxes,
+// polylines, arcs and rounded rectangles, collected in picture pixels. A
+// device that draws no figures (the text core) is spared collecting them;
+// the current position moves all the same.
+#include "interpreter.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "canvas_bytes.h"
+#include "payload_bounds.h"
 
-namespace zrender {
-using namespace canvas_bytes;
+namespace zinterp {
+using namespace payload_bounds;
 
 // ---- Figures -----------------------------------------------------------------
 
-void Canvas::AddMove(Pt p) {
+void Interpreter::AddMove(Pt p) {
+    if (!draws_) return;
     Path& t = Target();
     t.ops.push_back({PathOp::Move, {p, {}, {}}});
     t.open = true;
 }
 
-void Canvas::AddLine(Pt p) {
+void Interpreter::AddLine(Pt p) {
+    if (!draws_) return;
     Path& t = Target();
     if (!t.open) {
         AddMove(p);
@@ -28,20 +32,22 @@ void Canvas::AddLine(Pt p) {
     t.ops.push_back({PathOp::Line, {p, {}, {}}});
 }
 
-void Canvas::AddCurve(Pt a, Pt b, Pt c) {
+void Interpreter::AddCurve(Pt a, Pt b, Pt c) {
+    if (!draws_) return;
     Path& t = Target();
     if (!t.open) AddMove(a);
     Target().ops.push_back({PathOp::Curve, {a, b, c}});
 }
 
-void Canvas::AddClose() {
+void Interpreter::AddClose() {
+    if (!draws_) return;
     Path& t = Target();
     if (!t.open) return;
     t.ops.push_back({PathOp::Close, {}});
     t.open = false;
 }
 
-void Canvas::AddBezierPoints(const std::vector<Pt>& logical, bool startFigure) {
+void Interpreter::AddBezierPoints(const std::vector<Pt>& logical, bool startFigure) {
     if (logical.empty()) return;
     if (startFigure || !Target().open) AddMove(Map(logical[0]));
     else AddLine(Map(logical[0]));
@@ -49,7 +55,7 @@ void Canvas::AddBezierPoints(const std::vector<Pt>& logical, bool startFigure) {
         AddCurve(Map(logical[i]), Map(logical[i + 1]), Map(logical[i + 2]));
 }
 
-void Canvas::AddBox(const ZoraBox& b) {
+void Interpreter::AddBox(const ZoraBox& b) {
     AddMove(Map(b.left, b.top));
     AddLine(Map(b.right, b.top));
     AddLine(Map(b.right, b.bottom));
@@ -57,7 +63,7 @@ void Canvas::AddBox(const ZoraBox& b) {
     AddClose();
 }
 
-void Canvas::AddPolyline(const std::vector<Pt>& pts, bool fromCurrent, bool close) {
+void Interpreter::AddPolyline(const std::vector<Pt>& pts, bool fromCurrent, bool close) {
     if (pts.empty()) return;
     size_t i = 0;
     if (fromCurrent) {
@@ -70,7 +76,7 @@ void Canvas::AddPolyline(const std::vector<Pt>& pts, bool fromCurrent, bool clos
     if (close) AddClose();
 }
 
-void Canvas::FinishPoly() {
+void Interpreter::FinishPoly() {
     if (!polyOpen_) return;
     polyOpen_ = false;
     std::vector<Pt> pts;
@@ -107,11 +113,11 @@ void Canvas::FinishPoly() {
     }
 }
 
-void Canvas::ShapeArc(uint32_t code, const uint8_t* p, uint32_t n) {
+void Interpreter::ShapeArc(uint32_t code, const uint8_t* p, uint32_t n) {
     const ZoraBox box = BoxAt(p, n, 0);
     const Pt start{double(I32(p, n, 16)), double(I32(p, n, 20))};
     const Pt end{double(I32(p, n, 24)), double(I32(p, n, 28))};
-    const std::vector<Pt> arc = ArcByRays(box, start, end, code == GC_ARC_CLOCKWISE);
+    const std::vector<Pt> arc = zcommon::ArcByRays(box, start, end, code == GC_ARC_CLOCKWISE);
     if (code == GC_PIE) {
         AddMove(Map(Pt{(double(box.left) + box.right) / 2, (double(box.top) + box.bottom) / 2}));
         AddBezierPoints(arc, false);
@@ -127,20 +133,20 @@ void Canvas::ShapeArc(uint32_t code, const uint8_t* p, uint32_t n) {
     }
 }
 
-void Canvas::ShapeArcAngles(uint32_t code, const uint8_t* p, uint32_t n) {
+void Interpreter::ShapeArcAngles(uint32_t code, const uint8_t* p, uint32_t n) {
     const ZoraBox box = BoxAt(p, n, 0);
     const double a0 = I32(p, n, 16) / 10.0 * kPi / 180.0, a1 = I32(p, n, 20) / 10.0 * kPi / 180.0;
-    AddBezierPoints(ArcByAngles(box, a0, a1, code == GC_ARC_ANGLES_CLOCKWISE), true);
+    AddBezierPoints(zcommon::ArcByAngles(box, a0, a1, code == GC_ARC_ANGLES_CLOCKWISE), true);
     Flush(false, true);
 }
 
-void Canvas::RoundRect(const ZoraBox& b, int32_t cw, int32_t ch) {
+void Interpreter::RoundRect(const ZoraBox& b, int32_t cw, int32_t ch) {
     const double l = std::min(b.left, b.right), r = std::max(b.left, b.right);
     const double t = std::min(b.top, b.bottom), bt = std::max(b.top, b.bottom);
     const double rx = std::min(std::fabs(double(cw)) / 2, (r - l) / 2);
     const double ry = std::min(std::fabs(double(ch)) / 2, (bt - t) / 2);
     auto corner = [&](double cx, double cy, double t0) {
-        AddBezierPoints(EllipseParam(cx, cy, rx, ry, t0, t0 + kPi / 2), false);
+        AddBezierPoints(zcommon::EllipseParam(cx, cy, rx, ry, t0, t0 + kPi / 2), false);
     };
     AddMove(Map(Pt{l + rx, t}));
     AddLine(Map(Pt{r - rx, t}));
@@ -154,4 +160,4 @@ void Canvas::RoundRect(const ZoraBox& b, int32_t cw, int32_t ch) {
     AddClose();
 }
 
-}  // namespace zrender
+}  // namespace zinterp

@@ -1,0 +1,155 @@
+// types.h: what the interpreter hands to the devices that consume it.
+//
+// Everything here is resolved from the module's output: figures are in
+// picture pixels (y down, the picture's top-left at 0, 0), text runs are
+// decoded, placed and measured, images are placed. What stays raw is the
+// device context's GDI state a figure is drawn with (DrawState): the paint
+// rules of a drawing device decide what it means for their picture.
+#ifndef ZORA_INTERP_TYPES_H
+#define ZORA_INTERP_TYPES_H
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "geometry.h"
+#include "zorez_ora.h"
+
+namespace zinterp {
+
+using zcommon::Affine;
+using zcommon::Pt;
+
+// ---- Figures ------------------------------------------------------------------
+
+struct PathOp {
+    enum Kind { Move, Line, Curve, Close } kind;
+    Pt p[3];
+};
+struct Path {
+    std::vector<PathOp> ops;
+    bool open = false;  // a figure has been started and not closed
+};
+struct ClipPath {
+    Path path;
+    bool evenOdd = true;
+};
+
+// ---- The device context's drawing attributes ------------------------------------
+// Colours are COLORREFs, 0x00BBGGRR.
+
+struct Pen {
+    uint32_t style = 5;  // PS_SOLID 0 ... PS_NULL 5, PS_INSIDEFRAME 6
+    int32_t width = 1;   // logical units
+    uint32_t color = 0;
+};
+struct Brush {
+    uint32_t style = 1, color = 0xFFFFFF, extra = 0;  // BS_*, colour, hatch / pattern / gradient
+    bool fromGradientFill = false;  // the 16-byte form: fill only
+};
+// A monochrome pattern brush: set bits take the background colour.
+struct MonoTile {
+    int width = 8, height = 8;
+    uint16_t rows[8] = {};  // the first byte of a row in the low half, its top bit leftmost
+};
+struct Gradient {
+    uint32_t angle = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> stops;  // position 0-100, colour
+};
+
+// The device context a figure is drawn with. The brush's pattern is looked
+// up: `mono` and `gradient` are set for brush styles 3 and 6 when the
+// pattern is known; an image pattern (style 8) is named by `patternImage`,
+// the index of its object, with where its packed bitmap lies in the file
+// (when the module said), for the device to read when it needs the pixels.
+struct DrawState {
+    Pen pen;
+    Brush brush;
+    uint32_t bkColor = 0xFFFFFF, bkMode = 1, fillMode = 1, rop2 = 13;
+    double unit = 1;   // picture pixels per device pixel (pens and patterns scale by it)
+    Pt brushOrigin;    // in picture pixels, where patterns are laid from
+    const MonoTile* mono = nullptr;
+    const Gradient* gradient = nullptr;
+    Pt gradientFrom, gradientTo;  // the gradient's axis, in picture pixels
+    bool imagePattern = false;     // brush style 8
+    uint32_t patternImage = 0;
+    bool patternFound = false;
+    uint32_t patternOffset = 0, patternLength = 0;
+};
+
+// ---- Text -------------------------------------------------------------------------
+
+struct Glyph {
+    std::string utf8;                // one character as drawn (a space for one without a glyph)
+    std::optional<double> advance;  // picture pixels along the baseline, from the spacing array
+    // The control character (tab included) that the space stands in for,
+    // which keeps its place and advance but is no text; 0 for the others.
+    uint8_t control = 0;
+};
+
+// A text run, decoded, placed and measured once for every device.
+struct PlacedRun {
+    std::vector<Glyph> glyphs;
+    Pt at;               // the reference point, picture pixels (TA_UPDATECP runs: where the pen stands)
+    double angle = 0;    // radians, clockwise on the picture
+    double px = 12;      // em size, picture pixels
+    uint32_t align = 0;  // TA_* bits: horizontal 6 (TA_RIGHT 2, TA_CENTER 6), vertical 24 (TA_BOTTOM 8, TA_BASELINE 24)
+    std::string face;    // as the metafile names it
+    std::string family;  // faces to draw it with, in order of preference, comma-separated
+    bool bold = false, italic = false, underline = false, strike = false;
+    uint32_t color = 0, bkColor = 0xFFFFFF, bkMode = 1;
+    // The layout: the run's advance along the baseline, from the spacing
+    // array when every character has one (`measured`), otherwise from the
+    // metric-compatible faces' widths (face_metrics.h); `starts` holds each
+    // character's start from the run's when they are known (a spacing array,
+    // or a face whose every advance is known), and is empty otherwise.
+    double width = 0;
+    bool measured = false;
+    std::vector<double> starts;
+    // Where the baseline starts, after the alignment: the reference point
+    // moved back along the baseline for right and centred runs and down or
+    // up to the baseline from a top or bottom reference.
+    Pt origin;
+    // As sent, for a host that reads the codes again by another code page.
+    std::vector<uint32_t> codes;
+    uint32_t charSet = 0;
+};
+
+// ---- Images ------------------------------------------------------------------------
+
+// Where an image goes: turned by `turn` radians about the picture's origin,
+// the box (left, top, width, height) receives the source rectangle of the
+// image, mirrored as the flags say. The source rectangle is as the header
+// gives it (left and top offsets, what is cut from the right and bottom;
+// all zero: the whole bitmap), for the device to clamp to the pixels it
+// reads.
+struct PictureRef {
+    uint32_t index = 0;             // the image object
+    uint32_t base = 0, locator = 0; // SoSpecialRef: where its packed bitmap lies
+    double turn = 0;
+    double left = 0, top = 0, width = 0, height = 0;
+    int32_t xSrc = 0, ySrc = 0, rightCut = 0, bottomCut = 0;
+    bool mirrorX = false, mirrorY = false;
+};
+
+// ---- The picture ---------------------------------------------------------------------
+
+// How large the picture is made from the graphics header.
+struct PageSetup {
+    double dpi = 0;                // pixels per inch; 0: 96
+    double scale = 1;              // multiplies the size
+    int width = 0, height = 0;     // fit to these pixels when not 0
+    int maxSide = 0;               // bound on the picture's sides; 0: none
+    int64_t maxPixels = 0;         // bound on its area; 0: none
+};
+
+struct Page {
+    int width = 0, height = 0;  // pixels
+    ZoraBox frame{};            // as the header gives it
+    Affine device;              // frame units to picture pixels
+};
+
+}  // namespace zinterp
+
+#endif  // ZORA_INTERP_TYPES_H
