@@ -163,8 +163,8 @@ TEST(Section, SendsTheStartSequence) {
                          "SoAttr 262 4 00000000",                          // GA_TEXT_COLOR black
                          "SoAttr 791 8 0000000000000000",                  // GA_CURRENT_POSITION
                          "SoAttr 267 4 00000000",                          // GA_SECTION_RESET
-                         "SoAttr 258 12 01000000ffffff0000000000",         // GA_BRUSH hollow
-                         "SoAttr 257 16 05000000010000000100000000000000",  // GA_PEN null
+                         "SoAttr 258 12 00000000ffffff0000000000",         // GA_BRUSH white
+                         "SoAttr 257 16 00000000000000000000000000000000",  // GA_PEN black
                      }));
     EXPECT_EQ(d.ResumeOffset(), 0u) << "reading starts at the header record";
 }

@@ -25,6 +25,7 @@ struct SavedDc {
     ZoraPoint windowOrg, windowExt, viewportOrg, viewportExt;
     XformBlock worldXform;
     uint8_t mapMode;
+    uint16_t bkMode;
     uint32_t textColor;
 };
 
@@ -66,7 +67,7 @@ RecordResult EmfSaveDc(ProcBlock& pb) {
         return kNoBreak;
     }
     entries[count - 1] = SavedDc{r.dcLevel, offset, r.windowOrg, r.windowExt, r.viewportOrg,
-                                 r.viewportExt, r.worldXform, r.mapMode, r.textColor};
+                                 r.viewportExt, r.worldXform, r.mapMode, r.bkMode, r.textColor};
     SYSNativeUnlock(list);
     ++r.dcLevel;
     return kNoBreak;
@@ -103,6 +104,7 @@ RecordResult EmfRestoreDc(ProcBlock& pb) {
         r.viewportExt = e.viewportExt;
         r.worldXform = e.worldXform;
         r.mapMode = e.mapMode;
+        r.bkMode = e.bkMode;
         r.textColor = e.textColor;
         EmfAttrCmd<GA_TEXT_COLOR>(pb, r.textColor);
         EmfUpdateMapping(pb, MappingPart::kBoth);
@@ -121,9 +123,13 @@ RecordResult EmfSetBrushOrg(ProcBlock& pb) {
     return kNoBreak;
 }
 
-// The background mode is not stored: it only goes to the host.
+// The background mode goes to the host and is kept, so that an opaque text
+// record, which draws its background whatever the mode is, can give the
+// host the mode back after it (a mode beyond 16 bits is sent, not kept).
 RecordResult EmfSetBkMode(ProcBlock& pb) {
-    EmfAttrU32<GA_BK_MODE>(pb, EmfReadU32(pb));
+    const uint32_t mode = EmfReadU32(pb);
+    pb.state.r.bkMode = mode <= 0xFFFF ? static_cast<uint16_t>(mode) : 0;
+    EmfAttrU32<GA_BK_MODE>(pb, mode);
     return kOfferBreak;
 }
 

@@ -134,8 +134,10 @@ ZORA_EXPORT int32_t VwStreamSection(void* stream, void* block) {
     }
     EmfPaletteEnd(pb);
 
-    st.brush = BrushRecord{1, 0x00FFFFFF, 0};  // BS_NULL
-    st.pen = PenRecord{5, 1, 1, 0};            // PS_NULL
+    // The device's defaults, which a metafile draws with until it selects
+    // its own: WHITE_BRUSH and BLACK_PEN (solid, one pixel wide).
+    st.brush = BrushRecord{0, 0x00FFFFFF, 0};
+    st.pen = PenRecord{0, 0, 0, 0};
     st.r.currentPos = ZoraPoint{0, 0};
     st.r.bkColor = 0x00FFFFFF;
     EmfAttrCmd<GA_BK_COLOR>(pb, st.r.bkColor);
@@ -149,7 +151,7 @@ ZORA_EXPORT int32_t VwStreamSection(void* stream, void* block) {
     st.objectFirstFree = 0;
     EmfIndexClear(st);
     st.r.arcDirection = 1;
-    st.r.inPath = st.r.pathAborted = st.r.pathBroken = 0;
+    st.r.inPath = st.r.bkMode = st.r.pathBroken = 0;
     if (st.inStream != nullptr) {
         EmfSeek(st.inStream, 0, kSeekSet);
         st.r.resumeOffset = EmfTell(st.inStream);

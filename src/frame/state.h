@@ -64,7 +64,7 @@ struct ResumeState {
     ZoraBox pathBounds;
     ZoraBox textBounds;      // rclBounds of the text record being handled
     uint16_t inPath;         // a path is being recorded
-    uint16_t pathAborted;    // EMR_ABORTPATH outside a path: no path is drawn any more
+    uint16_t bkMode;         // as EMR_SETBKMODE last set it, 0 before; sent again after opaque text
     uint16_t pathBroken;     // text ended the path: the next path draw sends nothing
     uint16_t pad3;
     ZoraPoint viewportExt;

@@ -134,20 +134,14 @@ RecordResult EmfCloseFigure(ProcBlock& pb) {
     return kNoBreak;
 }
 
-// Only EMR_ABORTPATH records outside a path reach this handler (the scan of
-// EMR_BEGINPATH consumes those inside one). From then on no path of the
-// section is drawn.
-RecordResult EmfAbortPath(ProcBlock& pb) {
-    pb.state.r.pathAborted = 1;
-    return kNoBreak;
-}
-
-// A path that text broke (the text ended it early) or that follows an
-// EMR_ABORTPATH is not drawn; the record that would have drawn it clears the
-// broken flag, so only that one draw is lost.
+// A path that text broke (the text ended it early) is not drawn; the record
+// that would have drawn it clears the broken flag, so only that one draw is
+// lost. (EMR_ABORTPATH outside a path discards a path the device does not
+// have: it changes nothing, and the record loop steps over it. One inside a
+// path is consumed by the scan of EMR_BEGINPATH.)
 RecordResult EmfDrawPath(ProcBlock& pb) {
     ResumeState& r = pb.state.r;
-    if (r.pathAborted == 0 && r.pathBroken == 0) {
+    if (r.pathBroken == 0) {
         const uint32_t type = pb.state.recordType;
         const uint32_t mode = type == EMR_FILLPATH            ? ZORA_PATH_FILL
                               : type == EMR_STROKEANDFILLPATH ? ZORA_PATH_STROKE_AND_FILL

@@ -49,8 +49,7 @@ enum Field : uint8_t {
 
 // Destination sizes are logical, so their signs count: under a mapping whose
 // y axis points up a blit of cy -67 is drawn upright, and one of +67 upside
-// down. A size mirrors an axis when its sign is opposite to the window
-// extent's.
+// down. A size mirrors an axis when the mapping turns it round (MirrorFlags).
 enum class SizeRule : uint8_t {
     kSigned,     // cx, cy: as read
     kBounds,     // placed at the origin with the size of rclBounds
@@ -186,15 +185,22 @@ void ApplySrcRule(const Layout& l, const uint32_t (&v)[kFieldCount], Image& im) 
 
 // ---- Output -----------------------------------------------------------------------
 
-// A size mirrors an axis when its sign is opposite to the window extent's.
-bool Opposite(int64_t size, int32_t extent) {
-    return (size < 0 && extent > 0) || (size > 0 && extent < 0);
+// A size mirrors an axis when the mapping turns it round: when the signs
+// of the size, the window extent and the viewport extent multiply to a
+// negative number. Both extents count: a mapping with both negative keeps
+// the axis's direction, and a bitmap of positive size is drawn upright.
+// Zero in any of them mirrors nothing.
+int Sign(int64_t v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
+
+bool Mirrors(int64_t size, int32_t windowExt, int32_t viewportExt) {
+    return Sign(size) * Sign(windowExt) * Sign(viewportExt) < 0;
 }
 
 uint32_t MirrorFlags(const EmfState& st, const Image& im) {
+    const ResumeState& r = st.r;
     uint32_t flags = 0;
-    if (Opposite(im.cy, st.r.windowExt.y)) flags |= 0x200;
-    if (Opposite(im.cx, st.r.windowExt.x)) flags |= 0x400;
+    if (Mirrors(im.cy, r.windowExt.y, r.viewportExt.y)) flags |= 0x200;
+    if (Mirrors(im.cx, r.windowExt.x, r.viewportExt.x)) flags |= 0x400;
     return flags;
 }
 

@@ -56,6 +56,7 @@ struct TextRecord {
     bool wide;       // UTF-16 string
     bool poly;       // EMR_POLYTEXTOUT
     bool clip;       // clipped to the record's rectangle
+    bool opaque;     // drawn on its background: GA_BK_MODE 2 was sent
 };
 
 void Seek(const ProcBlock& pb, uint32_t offset) {
@@ -87,6 +88,14 @@ void SetCurrentPosition(ProcBlock& pb, ZoraPoint p) {
 // The string must lie inside the record, offString + its length in bytes
 // computed in 32 bits; one that does not is reported and read all the same
 // from where offString points.
+// An opaque record is drawn on its background whatever the background mode
+// is; the mode EMR_SETBKMODE set holds again after it (none set: the host
+// keeps opaque, as the device's default is).
+void BkModeBack(ProcBlock& pb) {
+    const uint16_t mode = pb.state.r.bkMode;
+    if (mode != 0 && mode != kBkOpaque) EmfAttrU32<GA_BK_MODE>(pb, mode);
+}
+
 void CheckStringBounds(const ProcBlock& pb, const TextRecord& t) {
     const uint32_t bytes = t.wide ? t.nChars * 2u : t.nChars;
     if (t.offString + bytes > pb.state.recordSize) EmfFail(pb, ZORA_FAIL_INPUT);
@@ -111,6 +120,7 @@ TextRecord ReadTextRecord(ProcBlock& pb, bool poly) {
     const uint32_t options = EmfReadU32(pb);
     CheckStringBounds(pb, t);
     const bool opaque = options == kOpaque || options == kOpaqueClipped;
+    t.opaque = opaque;
     if (opaque) {
         if (!poly) EmfAttrCmd<GA_BK_COLOR>(pb, st.r.bkColor);
         EmfAttrU32<GA_BK_MODE>(pb, kBkOpaque);
@@ -248,6 +258,7 @@ bool SmallText(ProcBlock& pb, uint32_t start, ZoraPoint ref, uint32_t count, uin
     EmfEmitSpecial(pb, ZORA_SPECIAL_END_OF_TEXT);
     // Clipped with or without a rectangle in the record.
     if ((options & kSmallClipped) != 0) FrameReset(pb, true);
+    if ((options & kSmallOpaque) != 0) BkModeBack(pb);
     return true;
 }
 
@@ -270,6 +281,7 @@ RecordResult EmfTextOut(ProcBlock& pb) {
     if ((r.textAlign & kUpdateCp) != 0) SetCurrentPosition(pb, t.ref);
     EndOfText(pb);
     if (t.clip) FrameReset(pb, false);
+    if (t.opaque) BkModeBack(pb);
     if (r.inPath != 0) EmfPathBegin(pb, r.pathBounds);
     return kOfferBreak;
 }
@@ -287,6 +299,7 @@ RecordResult EmfPolyTextOut(ProcBlock& pb) {
     EndOfText(pb);
     if (t.clip) FrameReset(pb, true);
     if ((st.r.textAlign & kUpdateCp) != 0) SetCurrentPosition(pb, t.ref);
+    if (t.opaque) BkModeBack(pb);
     return kOfferBreak;
 }
 

@@ -126,10 +126,11 @@ struct Played {
     zt::Doc d;
 };
 
-inline Writer WithWindow(int32_t cx, int32_t cy) {
+inline Writer WithWindow(int32_t cx, int32_t cy, ZoraPoint viewport = {0, 0}) {
     Writer w;
     w.Header();
-    if (cx != 100 || cy != 100) w.SetMapMode(8).SetWindowExt(cx, cy);
+    if (cx != 100 || cy != 100 || viewport.x != 0) w.SetMapMode(8).SetWindowExt(cx, cy);
+    if (viewport.x != 0) w.SetViewportExt(viewport.x, viewport.y);
     return w;
 }
 

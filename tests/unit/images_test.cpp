@@ -30,6 +30,7 @@ TEST(BitmapRecord, MirrorFlags) {
         Fields fields;
         ZoraPoint window;
         uint32_t flags, cx, cy;
+        ZoraPoint viewport = {0, 0};  // {0, 0}: as the header sets it
     };
     const Fields blit = {{24, 0}, {28, 0}, {32, 200}, {36, uint32_t(-100)}, {40, 0x00CC0020}};
     const Case cases[] = {
@@ -47,9 +48,17 @@ TEST(BitmapRecord, MirrorFlags) {
         {"alpha blend likewise", kAlphaBlend, blit, {10080, -7200}, 0, 200, uint32_t(-100)},
         {"stretched blit with a positive height under a y-up window", kStretchBlt,
          {{24, 0}, {28, 0}, {32, 200}, {36, 100}, {40, 0x00CC0020}}, {1000, -1000}, 0x200, 200, 100},
+        // The viewport's sign counts as the window's: both negative keep the
+        // axes as they are, a viewport flipped alone flips them.
+        {"window and viewport both flipped", kStretchDiBits, StretchDiBitsFields(200, 100), {-1000, -1000}, 0, 200,
+         100, {-1000, -1000}},
+        {"viewport flipped vertically", kStretchDiBits, StretchDiBitsFields(200, 100), {1000, 1000}, 0x200, 200, 100,
+         {1000, -1000}},
+        {"blit with a negative height, window and viewport flipped", kBitBlt, blit, {1000, -1000}, 0x200, 200,
+         uint32_t(-100), {1000, -1000}},
     };
     for (const Case& c : cases) {
-        Writer w = WithWindow(c.window.x, c.window.y);
+        Writer w = WithWindow(c.window.x, c.window.y, c.viewport);
         w.Record(c.shape.type, BitmapPayload(c.shape, c.fields, Bottom100x50())).Eof();
         Played r(w.Bytes());
         const auto headers = r.d.rec.Of(ZORA_ID_SoImageHeader);
@@ -118,7 +127,7 @@ TEST(BitmapRecord, RecordsWithoutBitmap) {
     const Lines patCopy = {"SoAttr 261 4 0d000000",
                            "SoAttr 257 16 " + Words({{4, 1}, {8, 1}, {12, 0xFF}}, 16),
                            box,
-                           "SoAttr 257 16 " + Words({{0, 5}, {4, 1}, {8, 1}}, 16),
+                           "SoAttr 257 16 " + Words({}, 16),  // the document's pen again: BLACK_PEN
                            "SoAttr 261 4 0d000000",
                            "SoSignalBreak 10 0"};
     const Lines patInvert = {"SoAttr 261 4 07000000", box, "SoAttr 261 4 0d000000", "SoSignalBreak 10 0"};

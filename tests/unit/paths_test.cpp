@@ -103,7 +103,6 @@ TEST(Paths, AbortPathInsidePathSkipsItUnread) {
     EXPECT_EQ(r.Draws(), (Lines{Draw(GC_RECTANGLE, {1, 2, 3, 4}), PathBegin(0, 0, 9, 9), Draw(GC_PATH_END),
                                 Draw(GC_PATH_DRAW, {2})}));
     EXPECT_EQ(r.d.InputFailures(), 0);
-    EXPECT_EQ(r.State().r.pathAborted, 0);
 }
 
 TEST(Paths, AbandonedPathResumesAfterEightBytesOfTheAbortRecord) {
@@ -118,21 +117,25 @@ TEST(Paths, AbandonedPathResumesAfterEightBytesOfTheAbortRecord) {
     EXPECT_TRUE(r.d.ended);
 }
 
-TEST(Paths, AbortPathOutsidePathStopsEveryLaterDraw) {
+// EMR_ABORTPATH outside a path discards a path the device does not have:
+// every later path is drawn as if it were not there.
+TEST(Paths, AbortPathOutsidePathChangesNothing) {
     Writer w = Doc();
     Bare(w, emfw::EMR_ABORTPATH);
     for (int i = 0; i < 2; ++i) {
         Bare(w, emfw::EMR_BEGINPATH).LineTo(2, 3);
         Bare(w, emfw::EMR_ENDPATH);
         BoundsRecord(w, emfw::EMR_FILLPATH, {0, 0, 4, 4});
+        Bare(w, emfw::EMR_ABORTPATH);
     }
     w.Eof();
     Played r(w);
-    const Lines path = {PathBegin(0, 0, 4, 4), Draw(GC_LINE_TO, {2, 3}), Draw(GC_PATH_END)};
+    const Lines path = {PathBegin(0, 0, 4, 4), Draw(GC_LINE_TO, {2, 3}), Draw(GC_PATH_END), Draw(GC_PATH_DRAW, {2})};
     Lines twice = path;
     twice.insert(twice.end(), path.begin(), path.end());
     EXPECT_EQ(r.Draws(), twice);
-    EXPECT_EQ(r.d.LinesOf("SoSignalBreak 10").size(), 4u) << "line-to and the draw records still offer breaks";
+    EXPECT_EQ(r.d.LinesOf("SoSignalBreak 10").size(), 4u) << "line-to and the draw records offer breaks";
+    EXPECT_EQ(r.d.InputFailures(), 0);
 }
 
 TEST(Paths, PathRunningIntoEofIsBegun) {

@@ -29,8 +29,9 @@ std::string Segment(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     return Draw(GC_LINE_SEGMENT, {x1, y1, x2, y2});
 }
 
-// The pen and brush of section start.
-const std::string kStartPen = Attr(GA_PEN, {5, 1, 1, 0});
+// The pen and brush of section start: the device's BLACK_PEN and WHITE_BRUSH.
+const std::string kStartPen = Attr(GA_PEN, {0, 0, 0, 0});
+const std::string kStartBrush = Attr(GA_BRUSH, {0, 0xFFFFFF, 0});
 
 struct Played {
     explicit Played(const Writer& w) : d(w.Bytes()) {
@@ -244,7 +245,7 @@ TEST(Fills, RectangleGradientsAreDefinedAndDrawn) {
                          "SoProperty 180 0 0 0", Attr(GA_BRUSH, {6, 0, 1, 0}), Rect(0, 0, 10, 20),
                          GradientBegin(angle), "SoProperty 179 0 5649426 0", "SoProperty 179 100 16711680 0",
                          "SoProperty 180 0 0 0", Attr(GA_BRUSH, {6, 0, 2, 0}), Rect(10, 20, 5, 30),
-                         Attr(GA_BRUSH, {1, 0xFFFFFF, 0})}))
+                         kStartBrush}))
             << mode;
     }
 }
@@ -257,7 +258,7 @@ TEST(Fills, TrianglesAreFilledWithTheFirstVertexColour) {
               (Lines{Attr(GA_BRUSH, {0, 0x000080FF, -1, 0}), Draw(GC_POLY_BEGIN, {2, 3}),
                      Draw(GC_POLY_POINTS, {0, 0, 10, 20, 5, 30}), Draw(GC_POLY_END),
                      Attr(GA_BRUSH, {0, 0x00563412, -1, 0}), Draw(GC_POLY_BEGIN, {2, 3}),
-                     Draw(GC_POLY_POINTS, {10, 20, 5, 30, 0, 0}), Draw(GC_POLY_END), Attr(GA_BRUSH, {1, 0xFFFFFF, 0})}))
+                     Draw(GC_POLY_POINTS, {10, 20, 5, 30, 0, 0}), Draw(GC_POLY_END), kStartBrush}))
         << "the set naming vertex 3 is passed over";
 }
 

@@ -42,10 +42,10 @@ inline Lines Clip(int32_t l, int32_t t, int32_t r, int32_t b) {
             Attr(GA_CLIP_MODE, {1})};
 }
 // ETO_OPAQUE's rectangle filled with the background colour (white), then the
-// document's own brush (hollow, white) and pen (null) again.
+// document's own brush (the device's white) and pen (its black) again.
 inline Lines OpaqueFill(int32_t l, int32_t t, int32_t r, int32_t b, uint32_t color = 0xFFFFFF) {
     return {Attr(GA_BRUSH, {0, int32_t(color), 0}), Attr(GA_PEN, {0, 1, 1, int32_t(color)}),
-            Draw(GC_RECTANGLE, {l, t, r, b}), Attr(GA_BRUSH, {1, 0xFFFFFF, 0}), Attr(GA_PEN, {5, 1, 1, 0})};
+            Draw(GC_RECTANGLE, {l, t, r, b}), Attr(GA_BRUSH, {0, 0xFFFFFF, 0}), Attr(GA_PEN, {0, 0, 0, 0})};
 }
 // The default header's frame in device pixels.
 inline const Lines kFrameReset = Clip(0, 0, 100, 100);

@@ -275,3 +275,53 @@ TEST(ExtTextOut, CountsAndStringBounds) {
 }
 
 }  // namespace
+
+// An opaque record draws its background whatever the background mode is;
+// the mode EMR_SETBKMODE set (and EMR_RESTOREDC brought back) holds again
+// after it. Without one the host keeps opaque, the device's default.
+TEST(ExtTextOut, TheBackgroundModeComesBackAfterOpaqueText) {
+    constexpr uint32_t kSmallTextOut = 108;
+    using Prelude = void (*)(Writer&);
+    struct Case {
+        const char* what;
+        Prelude prelude;
+        uint32_t type, options;
+        std::vector<int32_t> modes;  // every GA_BK_MODE, in order
+    };
+    auto transparent = [](Writer& w) { w.SetBkMode(1); };
+    const Case cases[] = {
+        {"no mode set", [](Writer&) {}, emfw::EMR_EXTTEXTOUTW, 2, {2}},
+        {"transparent", transparent, emfw::EMR_EXTTEXTOUTW, 2, {1, 2, 1}},
+        {"transparent, opaque and clipped", transparent, emfw::EMR_EXTTEXTOUTW, 6, {1, 2, 1}},
+        {"transparent, text not opaque", transparent, emfw::EMR_EXTTEXTOUTW, 0, {1}},
+        {"opaque already", [](Writer& w) { w.SetBkMode(2); }, emfw::EMR_EXTTEXTOUTW, 2, {2, 2}},
+        {"poly text", transparent, emfw::EMR_POLYTEXTOUTW, 2, {1, 2, 1}},
+        {"small text", transparent, kSmallTextOut, 0x0302, {1, 2, 1}},
+        {"restored with the device context",
+         [](Writer& w) { w.SetBkMode(1).SaveDc().SetBkMode(2).RestoreDc(-1); }, emfw::EMR_EXTTEXTOUTW, 2,
+         {1, 2, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Writer w = Doc();
+        c.prelude(w);
+        if (c.type == kSmallTextOut) {
+            Payload p;
+            p.I32(5).I32(6).U32(1).U32(c.options).U32(1).F32(1.0f).F32(1.0f).U8('A').Fill(3, 0);
+            w.Record(c.type, p);
+        } else {
+            Text t;
+            t.type = c.type;
+            t.codes = {0x41};
+            t.options = c.options;
+            t.clip = {0, 0, 10, 10};
+            AddText(w, t);
+        }
+        w.Eof();
+        std::vector<int32_t> modes;
+        const std::string bkMode = "SoAttr " + std::to_string(GA_BK_MODE) + " 4 ";
+        for (const std::string& l : Played(w).Output())
+            if (l.rfind(bkMode, 0) == 0) modes.push_back(std::stoi(l.substr(bkMode.size(), 2), nullptr, 16));
+        EXPECT_EQ(modes, c.modes);
+    }
+}
