@@ -1,5 +1,6 @@
-// clipping.cpp: EMR_INTERSECTCLIPRECT, EMR_SELECTCLIPPATH and
-// EMR_EXTSELECTCLIPRGN.
+// clipping.cpp: EMR_INTERSECTCLIPRECT and EMR_SELECTCLIPPATH
+// (EMR_EXTSELECTCLIPRGN, whose region is in device units, is with the
+// coordinates: coords/clip_region.cpp).
 //
 // The filter keeps no clipping of its own: each record tells the host how to
 // clip from now on, to a rectangle sent as a one-rectangle path or to the path
@@ -13,10 +14,6 @@
 #include "input/readers.h"
 
 namespace zora {
-
-namespace {
-constexpr uint32_t kRgnCopy = 5;
-}  // namespace
 
 // The rectangle replaces the clipping (GA_CLIP_MODE 1) rather than
 // intersecting with it: the filter keeps no clipping of its own to intersect.
@@ -35,25 +32,6 @@ RecordResult EmfSelectClipPath(ProcBlock& pb) {
     if (mode < 1 || mode > 5) return kNoBreak;
     EmfAttrU32<GA_CLIP_MODE>(pb, kClipMode[mode]);
     return kOfferBreak;
-}
-
-// Programs write EMR_EXTSELECTCLIPRGN with RGN_COPY and no region data to go
-// back to the default clipping, typically right after a clipped part of the
-// picture: that one switches clipping off (GA_CLIP_MODE 0). cbRgnData is the
-// u32 at offset 8, iMode the one at offset 12. A record too short to hold
-// both, any other mode and any record with region data are stepped over
-// without output: the filter sends no regions as clipping.
-RecordResult EmfExtSelectClipRgn(ProcBlock& pb) {
-    const uint32_t size = pb.state.recordSize;
-    if (size < 16) return EmfSkipRecord(pb);
-    const uint32_t regionBytes = EmfReadU32(pb);
-    const uint32_t mode = EmfReadU32(pb);
-    if (regionBytes == 0 && mode == kRgnCopy) {
-        EmfAttrU32<GA_CLIP_MODE>(pb, ZORA_CLIP_OFF);
-        return kOfferBreak;
-    }
-    if (EmfSeekAhead(pb.state.inStream, static_cast<int32_t>(size - 16u)) != 0) EmfFail(pb, ZORA_FAIL_INPUT);
-    return kNoBreak;
 }
 
 }  // namespace zora

@@ -149,7 +149,9 @@ RecordResult EmfPolyRecord(ProcBlock& pb) {
 }
 
 // EMR_POLYPOLYLINE, EMR_POLYPOLYGON and their 16-bit forms: every figure
-// closed, in one path that is stroked and filled.
+// closed, in one path that is stroked and filled. Between EMR_BEGINPATH and
+// EMR_ENDPATH the figures are the path's own, as the device adds them to
+// the path being built: no path of their own, and nothing drawn.
 RecordResult EmfPolyPolyRecord(ProcBlock& pb) {
     EmfState& st = pb.state;
     const uint32_t type = st.recordType;
@@ -183,7 +185,8 @@ RecordResult EmfPolyPolyRecord(ProcBlock& pb) {
     PointRun run{reinterpret_cast<ZoraPoint*>(memory + polys), 0};
     for (uint32_t i = 0; i < polys; ++i) counts[i] = EmfReadU32(pb);
 
-    EmfPathBegin(pb, bounds);
+    const bool own = st.r.inPath == 0;
+    if (own) EmfPathBegin(pb, bounds);
     // Points the data holds for all figures, found once (a well-formed
     // record's points are usually in the buffer already): the figures take
     // them in order, and the first figure that finds too few reports it,
@@ -209,8 +212,10 @@ RecordResult EmfPolyPolyRecord(ProcBlock& pb) {
         read += counts[i];
         if (read > total) EmfFail(pb, ZORA_FAIL_INPUT);
     }
-    EmfPathEnd(pb);
-    EmfDrawU32<GC_PATH_DRAW>(pb, ZORA_PATH_STROKE_AND_FILL);
+    if (own) {
+        EmfPathEnd(pb);
+        EmfDrawU32<GC_PATH_DRAW>(pb, ZORA_PATH_STROKE_AND_FILL);
+    }
     EmfFreeLocked(handle);
     return kOfferBreak;
 }

@@ -112,6 +112,28 @@ TEST(Figures, PolyPolygonIsOnePathOfClosedFigures) {
     EXPECT_EQ(r.d.InputFailures(), 0);
 }
 
+// Between EMR_BEGINPATH and EMR_ENDPATH the figures are the open path's:
+// no path of their own, and the record that draws the path draws them.
+TEST(Figures, PolyPolygonInsideAPathAddsToIt) {
+    for (const uint32_t type : {emfw::EMR_POLYPOLYGON, emfw::EMR_POLYPOLYGON16}) {
+        Writer w = Doc();
+        Payload p;
+        p.Box({1, 2, 3, 4}).U32(1).U32(3).U32(3);
+        for (int i = 0; i < 3; ++i) type == emfw::EMR_POLYPOLYGON ? p.Point(i, i) : p.I16(int16_t(i)).I16(int16_t(i));
+        w.Record(emfw::EMR_BEGINPATH, {}).MoveTo(9, 9);
+        w.Record(type, p.Data());
+        w.Record(emfw::EMR_ENDPATH, {});
+        w.Record(emfw::EMR_FILLPATH, {0, 0, 10, 10}).Eof();
+        Played r(w);
+        EXPECT_EQ(r.Draws(), (Lines{Draw(GC_PATH_BEGIN, {24, 0, 0, 10, 10, 0}), Draw(GC_MOVE_TO, {9, 9}),
+                                    Draw(GC_POLY_BEGIN, {2, 3}), Draw(GC_POLY_POINTS, {0, 0, 1, 1, 2, 2}),
+                                    Draw(GC_POLY_END), Draw(GC_CLOSE_FIGURE), Draw(GC_PATH_END),
+                                    Draw(GC_PATH_DRAW, {2})}))
+            << type;
+        EXPECT_EQ(r.d.InputFailures(), 0);
+    }
+}
+
 TEST(Figures, PolyPolylineSixteenAndNoFigures) {
     Writer w = Doc();
     w.Record(emfw::EMR_POLYPOLYLINE16, Payload().Box({0, 0, 0, 0}).U32(0).U32(0).Data()).Eof();

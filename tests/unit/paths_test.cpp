@@ -204,21 +204,50 @@ TEST(ClipPath, ModesTable) {
     }
 }
 
-TEST(ClipRegion, OnlyTheDefaultClippingRecordSwitchesClippingOff) {
-    // EMR_EXTSELECTCLIPRGN: cbRgnData, iMode, then the region data.
+// EMR_EXTSELECTCLIPRGN: cbRgnData, iMode, then the region data (an
+// RGNDATAHEADER of 32 bytes: dwSize, iType, nCount, nRgnSize, rcBound; then
+// nCount rectangles). The region is in device units: it goes to the host
+// under the identity transform, the document's transform again after it.
+std::vector<uint32_t> Region(uint32_t mode, std::vector<ZoraBox> rects, uint32_t count = ~0u) {
+    std::vector<uint32_t> p = {uint32_t(32 + 16 * rects.size()), mode, 32, 1,
+                               count == ~0u ? uint32_t(rects.size()) : count, uint32_t(16 * rects.size()),
+                               0, 0, 100, 100};
+    for (const ZoraBox& b : rects)
+        p.insert(p.end(), {uint32_t(b.left), uint32_t(b.top), uint32_t(b.right), uint32_t(b.bottom)});
+    return p;
+}
+
+TEST(ClipRegion, TheRegionBecomesTheClipInDeviceUnits) {
+    const std::string identity = Draw(GC_TRANSFORM, {1, 1, 0, 0, 0, 0, 0x00010001, 0x00010001, 1, 1, 0});
+    auto clip = [&identity](std::vector<ZoraBox> rects, int32_t mode) {
+        Lines l = {identity, PathBegin(0, 0, 100, 100)};
+        for (const ZoraBox& b : rects) l.push_back(Draw(GC_RECTANGLE, {b.left, b.top, b.right, b.bottom}));
+        l.insert(l.end(), {Draw(GC_PATH_END), Attr(GA_CLIP_MODE, {mode}), "SoSignalBreak 10 0"});
+        return l;
+    };
+    const std::vector<ZoraBox> two = {{0, 0, 10, 10}, {20, 0, 30, 10}};
     struct Case {
         const char* what;
         std::vector<uint32_t> payload;  // after the header
-        bool off;
+        Lines expected;                 // before the rectangle that follows
     };
     const Case cases[] = {
-        {"RGN_COPY without region data", {0, 5}, true},
-        {"RGN_COPY without region data, trailing bytes", {0, 5, 0, 0}, true},
-        {"RGN_COPY with region data", {32, 5, 32, 1, 0, 0, 0, 0, 0, 0}, false},
-        {"RGN_AND without region data", {0, 1}, false},
-        {"RGN_DIFF without region data", {0, 4}, false},
-        {"too short to hold the mode", {0}, false},
-        {"no payload", {}, false},
+        {"RGN_COPY without region data: default clipping", {0, 5}, {Attr(GA_CLIP_MODE, {0}), "SoSignalBreak 10 0"}},
+        {"RGN_COPY without region data, trailing bytes", {0, 5, 0, 0}, {Attr(GA_CLIP_MODE, {0}), "SoSignalBreak 10 0"}},
+        {"RGN_COPY with a region replaces the clip", Region(5, two), clip(two, 1)},
+        {"RGN_AND intersects", Region(1, two), clip(two, 0x11)},
+        {"RGN_OR", Region(2, two), clip(two, 0x12)},
+        {"RGN_XOR", Region(3, two), clip(two, 0x13)},
+        {"RGN_DIFF", Region(4, two), clip(two, 0x14)},
+        {"an empty region clips everything away", Region(5, {}), clip({}, 1)},
+        {"nCount beyond the data: the rectangles held", Region(5, two, 1000), clip(two, 1)},
+        {"RGN_AND without region data", {0, 1}, {}},
+        {"RGN_DIFF without region data", {0, 4}, {}},
+        {"a mode beyond RGN_COPY", Region(6, two), {}},
+        {"region data shorter than its header", {16, 5, 32, 1, 0, 0}, {}},
+        {"region data beyond the record", {200, 5, 32, 1, 0, 0, 0, 0, 0, 0}, {}},
+        {"too short to hold the mode", {0}, {}},
+        {"no payload", {}, {}},
     };
     for (const Case& c : cases) {
         Writer w = Doc();
@@ -226,12 +255,35 @@ TEST(ClipRegion, OnlyTheDefaultClippingRecordSwitchesClippingOff) {
         for (uint32_t v : c.payload) p.U32(v);
         w.Record(emfw::EMR_EXTSELECTCLIPRGN, p.Data()).Rectangle({1, 2, 3, 4}).Eof();
         Played r(w);
-        const Lines after = {Draw(GC_RECTANGLE, {1, 2, 3, 4}), "SoSignalBreak 10 0"};
-        Lines expected = c.off ? Lines{Attr(GA_CLIP_MODE, {0}), "SoSignalBreak 10 0"} : Lines{};
-        expected.insert(expected.end(), after.begin(), after.end());
+        Lines expected = c.expected;
+        expected.insert(expected.end(), {Draw(GC_RECTANGLE, {1, 2, 3, 4}), "SoSignalBreak 10 0"});
         EXPECT_EQ(r.Output(), expected) << c.what;
         EXPECT_EQ(r.d.InputFailures(), 0) << c.what;
     }
+}
+
+TEST(ClipRegion, TheDocumentsTransformComesBackAndPathsAreLeftAlone) {
+    // Under a mapping, the transform is sent again after the region.
+    Writer w = Doc();
+    w.SetMapMode(8).SetWindowExt(200, 200);
+    Payload p;
+    for (uint32_t v : Region(5, {{0, 0, 10, 10}})) p.U32(v);
+    w.Record(emfw::EMR_EXTSELECTCLIPRGN, p.Data()).Eof();
+    Played r(w);
+    const Lines draws = r.Draws();
+    ASSERT_GE(draws.size(), 6u);
+    const Lines tail(draws.end() - 5, draws.end());
+    EXPECT_EQ(tail[0].rfind("SoDraw 265 44 01000000", 0), 0u) << tail[0];
+    EXPECT_EQ(tail[4], draws[draws.size() - 6]) << "the mapping's transform, as before the region";
+    // Inside a path the region would end the host's path: it is stepped over.
+    Writer q = Doc();
+    Bare(q, emfw::EMR_BEGINPATH).LineTo(1, 1);
+    q.Record(emfw::EMR_EXTSELECTCLIPRGN, p.Data());
+    Bare(q, emfw::EMR_ENDPATH);
+    BoundsRecord(q, emfw::EMR_FILLPATH, {0, 0, 9, 9}).Eof();
+    Played inPath(q);
+    EXPECT_EQ(inPath.Draws(), (Lines{PathBegin(0, 0, 9, 9), Draw(GC_LINE_TO, {1, 1}), Draw(GC_PATH_END),
+                                     Draw(GC_PATH_DRAW, {2})}));
 }
 
 TEST(ClipRect, EachRecordSendsTheWholeSequence) {
