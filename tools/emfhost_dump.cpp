@@ -1,4 +1,4 @@
-// emfhost_group.cpp: emfhost dump, the calls of a document for people, each
+// emfhost_dump.cpp: emfhost dump, the calls of a document for people, each
 // group under the record that sent it.
 //
 // The module does not say which record it is handling, but it hands control
@@ -9,14 +9,13 @@
 // calls of a stretch are then handed to its records by what each record can
 // send (emfhost_attribute.cpp). Resuming after every break changes nothing
 // in what the module sends (a test of the module checks it).
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "emfhost.h"
+#include "search_path.h"
 
 namespace emfhost {
 
@@ -254,72 +253,68 @@ struct Dumper {
     }
 };
 
+// Reads with a budget of one break, so that each stretch read is named by
+// its records; after the run, what the module left in host memory.
+class DumpReader : public DocumentReader {
+public:
+    DumpReader(bool verbose, bool json) {
+        dumper_.verbose = verbose;
+        dumper_.json = json;
+    }
+
+private:
+    void Loaded() override {
+        liveBefore_ = zora_host_live_handles();
+        misuseBefore_ = zora_host_misuse_count();
+    }
+    void Prepare(zora_doc* doc, const Input& in, bool) override {
+        dumper_.walk.in = &in;
+        zora_doc_on_all(doc, &Dumper::OnCall, &dumper_);
+        zora_doc_on_step(doc, &Dumper::OnStep, &dumper_);
+    }
+    int Read(zora_doc* doc, const Input&) override {
+        int r = ZORA_KIT_OK;
+        for (int finished = 0; !finished && r == ZORA_KIT_OK;) r = zora_doc_step(doc, 1, &finished);
+        return r;
+    }
+    int Finish(int result, const Input& in) override {
+        if (!dumper_.calls.empty()) dumper_.Flush(dumper_.walk.offset);
+        return FailWith(result, in);
+    }
+    void Unloaded() override {
+        if (dumper_.json) return;
+        const uint32_t live = zora_host_live_handles();
+        std::printf("= host memory: %u handles left", live > liveBefore_ ? live - liveBefore_ : 0);
+        const uint32_t misuse = zora_host_misuse_count();
+        std::printf(misuse == misuseBefore_ ? ", no misuse\n" : ", misuse:\n");
+        for (uint32_t i = misuseBefore_; i < misuse; ++i) std::printf("=   %s\n", zora_host_misuse(i));
+    }
+
+    Dumper dumper_;
+    uint32_t liveBefore_ = 0, misuseBefore_ = 0;
+};
+
 }  // namespace
 
-const CommandInfo& DumpCommand() {
-    static const CommandInfo cmd = [] {
-        CommandInfo s{"dump", "[OPTIONS] [FILE]",
-                      "Shows the calls the module makes for FILE for people: each group under\n"
-                      "the record that sent it (#N @OFFSET NAME (SIZE bytes)), payloads decoded,\n"
-                      "characters as UTF-8 text per run, the default palette as one line.\n"
-                      "Without FILE: the bundled sample.emf beside emfhost; - reads standard input.",
-                      CommonOptions(), 0, 1};
-        for (const OptionInfo& o : AnswerOptions(false))
-            if (std::strcmp(o.name, "break-answer") != 0) s.options.push_back(o);
-        s.options.push_back({"verbose", 'v', OptionInfo::kFlag,
-                             "also show break queries and the host's steps"});
-        s.options.push_back({"json", 0, OptionInfo::kFlag,
-                             "one JSON object per record, with its commands and decoded payloads"});
-        return s;
-    }();
-    return cmd;
-}
+const CommandLine kDumpLine = [] {
+    CommandLine s{"dump", "[OPTIONS] [FILE]",
+                  "Shows the calls the module makes for FILE for people: each group under\n"
+                  "the record that sent it (#N @OFFSET NAME (SIZE bytes)), payloads decoded,\n"
+                  "characters as UTF-8 text per run, the default palette as one line.\n"
+                  "Without FILE: the bundled sample.emf beside emfhost; - reads standard input.",
+                  CommonOptions(), 0, 1};
+    for (const OptionUse& o : AnswerOptions(false))
+        if (o.id != Opt::BreakAnswer) s.options.push_back(o);
+    s.options.push_back({Opt::Verbose, "also show break queries and the host's steps"});
+    s.options.push_back({Opt::Json, "one JSON object per record, with its commands and decoded payloads"});
+    return s;
+}();
 
-int RunDump(int argc, char** argv, const std::string& module) {
-    Parsed p;
-    if (auto done = ParseOrAnswer(DumpCommand(), argc, argv, &p)) return *done;
-    std::string name = p.inputs.empty() ? "" : p.inputs[0];
-    if (name.empty()) {
-        char buf[4096];
-        const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-        const std::string exe(buf, n > 0 ? static_cast<size_t>(n) : 0);
-        name = exe.substr(0, exe.rfind('/') + 1) + "sample.emf";
-    }
-    Input in;
-    std::string why;
-    if (!PrepareInput(name, &in, &why)) return Report(kCannotOpen, why);
-    int code = kOk;
-    zora_kit* kit = LoadModule(p.Text("module", module), &code);
-    if (kit == nullptr) return code;
-
-    Dumper d;
-    d.verbose = p.Has("verbose");
-    d.json = p.Has("json");
-    d.walk.in = &in;
-    const uint32_t liveBefore = zora_host_live_handles();
-    const uint32_t misuseBefore = zora_host_misuse_count();
-    zora_doc* doc = nullptr;
-    zora_doc_new(kit, &doc);
-    ApplyAnswers(doc, p, false);
-    zora_doc_on_all(doc, &Dumper::OnCall, &d);
-    zora_doc_on_step(doc, &Dumper::OnStep, &d);
-    int r = OpenInput(doc, in);
-    for (int finished = r != ZORA_KIT_OK; !finished && r == ZORA_KIT_OK;)
-        r = zora_doc_step(doc, 1, &finished);
-    zora_doc_close(doc);
-    if (!d.calls.empty()) d.Flush(d.walk.offset);
-    zora_doc_free(doc);
-    zora_kit_free(kit);
-    if (!d.json) {
-        const uint32_t live = zora_host_live_handles();
-        std::printf("= host memory: %u handles left", live > liveBefore ? live - liveBefore : 0);
-        const uint32_t misuse = zora_host_misuse_count();
-        std::printf(misuse == misuseBefore ? ", no misuse\n" : ", misuse:\n");
-        for (uint32_t i = misuseBefore; i < misuse; ++i) std::printf("=   %s\n", zora_host_misuse(i));
-    }
-    const bool written = FlushStdout();
-    if (r != ZORA_KIT_OK) return FailWith(r, in);
-    return written ? kOk : kWriteError;
+int RunDump(const Invocation& call) {
+    Options o = call.options;
+    if (o.inputs.empty()) o.inputs.push_back(zpath::ExecutableFolder() + "/sample.emf");
+    DumpReader reader(o.Flag(Opt::Verbose), o.Flag(Opt::Json));
+    return RunInputs(o, call.module, reader);
 }
 
 }  // namespace emfhost

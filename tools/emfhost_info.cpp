@@ -192,23 +192,20 @@ int InfoOne(const std::string& name) {
 
 }  // namespace
 
-const CommandInfo& InfoCommand() {
-    static const CommandInfo cmd{
-        "info", "[OPTIONS] FILE...",
-        "Describes each FILE from its bytes alone, without the module: what the header\n"
-        "says, the records by type, where the walk ended, and whether EMF+ is inside.\n"
-        "- reads standard input. The exit code is the first failure's.",
-        {{"help", 'h', OptionInfo::kFlag, "show this help"}}, 1, SIZE_MAX};
-    return cmd;
-}
+const CommandLine kInfoLine{
+    "info", "[OPTIONS] FILE...",
+    "Describes each FILE from its bytes alone, without the module: what the header\n"
+    "says, the records by type, where the walk ended, and whether EMF+ is inside.\n"
+    "- reads standard input. The exit code is the first failure's.",
+    {{Opt::Help}}, 1, SIZE_MAX};
 
-int RunInfo(int argc, char** argv) {
-    Parsed p;
-    if (auto done = ParseOrAnswer(InfoCommand(), argc, argv, &p)) return *done;
+// Without the module: nothing to load, and no document.
+int RunInfo(const Invocation& call) {
+    const Options& o = call.options;
     int code = kOk;
-    for (size_t i = 0; i < p.inputs.size(); ++i) {
+    for (size_t i = 0; i < o.inputs.size(); ++i) {
         if (i != 0) std::printf("\n");
-        const int r = InfoOne(p.inputs[i]);
+        const int r = InfoOne(o.inputs[i]);
         if (code == kOk) code = r;
     }
     if (!FlushStdout()) return kWriteError;

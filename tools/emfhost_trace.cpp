@@ -1,4 +1,4 @@
-// emfhost_document.cpp: emfhost trace, the canonical trace of one document
+// emfhost_trace.cpp: emfhost trace, the canonical trace of one document
 // driven through the host kit, printed as each call happens (so a crash of
 // the module still leaves the lines before it).
 #include <cstdio>
@@ -78,47 +78,36 @@ struct Tracer {
     }
 };
 
+// The canonical host: option 112 unanswered unless --buffer-kb says.
+class TraceReader : public DocumentReader {
+public:
+    explicit TraceReader(bool images) : DocumentReader(true) { tracer_.images = images; }
+
+private:
+    void Prepare(zora_doc* doc, const Input&, bool) override {
+        tracer_.doc = doc;
+        zora_doc_on_all(doc, &Tracer::OnCall, &tracer_);
+        zora_doc_on_step(doc, &Tracer::OnStep, &tracer_);
+    }
+    Tracer tracer_;
+};
+
 }  // namespace
 
-const CommandInfo& TraceCommand() {
-    static const CommandInfo cmd = [] {
-        CommandInfo s{"trace", "[OPTIONS] FILE",
-                      "Prints one line per output routine call in the canonical trace format\n"
-                      "(byte-comparable between runs), with the host's own steps as '=' lines.\n"
-                      "FILE - reads the metafile from standard input.",
-                      CommonOptions()};
-        for (const OptionInfo& o : AnswerOptions(true)) s.options.push_back(o);
-        s.options.push_back({"images", 0, OptionInfo::kFlag,
-                             "open, read and checksum every announced image"});
-        return s;
-    }();
-    return cmd;
-}
+const CommandLine kTraceLine = [] {
+    CommandLine s{"trace", "[OPTIONS] FILE",
+                  "Prints one line per output routine call in the canonical trace format\n"
+                  "(byte-comparable between runs), with the host's own steps as '=' lines.\n"
+                  "FILE - reads the metafile from standard input.",
+                  CommonOptions()};
+    for (const OptionUse& o : AnswerOptions(true)) s.options.push_back(o);
+    s.options.push_back({Opt::Images});
+    return s;
+}();
 
-int RunTrace(int argc, char** argv, const std::string& module) {
-    Parsed p;
-    if (auto done = ParseOrAnswer(TraceCommand(), argc, argv, &p)) return *done;
-    Input in;
-    std::string why;
-    if (!PrepareInput(p.inputs[0], &in, &why)) return Report(kCannotOpen, why);
-    int code = kOk;
-    zora_kit* kit = LoadModule(p.Text("module", module), &code);
-    if (kit == nullptr) return code;
-
-    Tracer t;
-    zora_doc_new(kit, &t.doc);
-    t.images = p.Has("images");
-    ApplyAnswers(t.doc, p, true);
-    zora_doc_on_all(t.doc, &Tracer::OnCall, &t);
-    zora_doc_on_step(t.doc, &Tracer::OnStep, &t);
-    int r = OpenInput(t.doc, in);
-    if (r == ZORA_KIT_OK) r = zora_doc_read_all(t.doc);
-    zora_doc_close(t.doc);  // "= VwStreamClose" also after a failed open
-    zora_doc_free(t.doc);
-    zora_kit_free(kit);
-    const bool written = FlushStdout();
-    if (r != ZORA_KIT_OK) return FailWith(r, in);
-    return written ? kOk : kWriteError;
+int RunTrace(const Invocation& call) {
+    TraceReader reader(call.options.Flag(Opt::Images));
+    return RunInputs(call.options, call.module, reader);
 }
 
 }  // namespace emfhost
