@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "emfhost.h"
+#include "emfhost_wire.h"
 #include "emfhost_fields.h"
 
 namespace emfhost {
@@ -183,21 +184,21 @@ std::string DescribeCall(const host::Call& c) {
         case ZORA_ID_SoGradientBegin:
             return n + " code=" + std::to_string(u(0)) + " " + RecordFields(c);
         case ZORA_ID_SoProperty:
-            if (u(0) == 62) return n + " spacing advance=" + std::to_string(c.ints.at(2));
-            if (u(0) == 179)
+            if (u(0) == wire::kPropertySpacing) return n + " spacing advance=" + std::to_string(c.ints.at(2));
+            if (u(0) == wire::kPropertyGradientStop)
                 return n + " gradient-stop at=" + std::to_string(c.ints.at(1)) +
                        " color=" + Color(u(2));
-            if (u(0) == 180) return n + " gradient-end";
+            if (u(0) == wire::kPropertyGradientEnd) return n + " gradient-end";
             return n + Ints(c, 0);
         case ZORA_ID_SoCharAttr: {
-            if (u(0) == 9) return n + " size=" + std::to_string(c.ints.at(1));
+            if (u(0) == wire::kCharAttrSize) return n + " size=" + std::to_string(c.ints.at(1));
             const uint32_t v = u(1);
-            const char* what = v == 2    ? "bold"
-                               : v == 3  ? "italic"
-                               : v == 4  ? "underline"
-                               : v == 12 ? "strike-out"
-                                         : nullptr;
-            if (u(0) == 8 && what) return n + " " + what + (u(2) ? " on" : " off");
+            const char* what = v == wire::kStyleBold        ? "bold"
+                               : v == wire::kStyleItalic    ? "italic"
+                               : v == wire::kStyleUnderline ? "underline"
+                               : v == wire::kStyleStrikeOut ? "strike-out"
+                                                            : nullptr;
+            if (u(0) == wire::kCharAttrStyle && what) return n + " " + what + (u(2) ? " on" : " off");
             return n + Ints(c, 0);
         }
         case ZORA_ID_SoSpecialRef:

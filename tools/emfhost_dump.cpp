@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "emfhost.h"
+#include "emfhost_wire.h"
 #include "search_path.h"
 
 namespace emfhost {
@@ -140,8 +141,8 @@ struct Dumper {
     bool viewportKnown = true;
     int32_t viewportOrg[2] = {0, 0};
     bool Quiet(uint32_t type, uint64_t offset) {
-        if (type == 34) viewportKnown = false;  // EMR_RESTOREDC
-        if (type != 12) return false;           // EMR_SETVIEWPORTORGEX
+        if (type == wire::EMR_RESTOREDC) viewportKnown = false;
+        if (type != wire::EMR_SETVIEWPORTORGEX) return false;
         uint8_t b[8];
         if (!walk.in->ReadAt(offset + 8, b, 8)) return false;
         int32_t o[2];
@@ -196,7 +197,7 @@ struct Dumper {
                 run.Add(static_cast<uint32_t>(c.ints[0]));
                 continue;
             }
-            if (c.routine == ZORA_ID_SoProperty && !run.Empty() && c.ints[0] == 62) {
+            if (c.routine == ZORA_ID_SoProperty && !run.Empty() && static_cast<uint32_t>(c.ints[0]) == wire::kPropertySpacing) {
                 advances.push_back(c.ints[2]);  // the spacing of the character before
                 continue;
             }

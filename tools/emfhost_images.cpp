@@ -20,11 +20,10 @@
 #include <vector>
 
 #include "emfhost.h"
+#include "emfhost_wire.h"
 
 namespace emfhost {
 namespace {
-
-constexpr uint32_t kImageKind = 0xA0090000;
 
 uint32_t Get32(const std::vector<uint8_t>& b, uint64_t at) {
     if (at + 4 > b.size()) return 0;
@@ -61,10 +60,9 @@ uint32_t InfoLength(const std::vector<uint8_t>& dib, uint32_t cbBmi) {
 // BI_JPEG or BI_PNG bitmap, which few BMP readers take, is written as the
 // JPEG or PNG file it carries.
 std::vector<uint8_t> Packaged(const std::vector<uint8_t>& dib, uint32_t info, std::string* path) {
-    enum : uint32_t { kJpeg = 4, kPng = 5 };
     const uint32_t compression = Get32(dib, 16);
-    if (dib.size() >= 40 && (compression == kJpeg || compression == kPng)) {
-        *path += compression == kPng ? ".png" : ".jpg";
+    if (dib.size() >= 40 && (compression == wire::kBiJpeg || compression == wire::kBiPng)) {
+        *path += compression == wire::kBiPng ? ".png" : ".jpg";
         return std::vector<uint8_t>(dib.begin() + info, dib.end());
     }
     *path += ".bmp";
@@ -136,7 +134,7 @@ struct ImageWriter {
                           const uint8_t*, uint32_t) {
         auto* w = static_cast<ImageWriter*>(user);
         auto u = [ints](uint32_t i) { return static_cast<uint32_t>(ints[i]); };
-        if (routine == ZORA_ID_SoObjectBegin && nints >= 2 && u(0) == kImageKind)
+        if (routine == ZORA_ID_SoObjectBegin && nints >= 2 && u(0) == wire::kObjectImage)
             w->current = u(1);
         else if (routine == ZORA_ID_SoSpecialRef && nints == 3)
             w->refs[w->current] = {u(1), u(2)};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "emfhost.h"
+#include "emfhost_wire.h"
 
 namespace emfhost {
 
@@ -28,17 +29,17 @@ const char* RecordName(uint32_t type) {
 std::string CharSetName(uint32_t id) {
     char hex[16];
     std::snprintf(hex, sizeof hex, "0x%08x", id);
-    const uint32_t page = (id >> 16) & 0xFFF;
+    const uint32_t page = wire::CodePageOf(id);
     std::string s = hex;
-    if (id == 0x20000100u) return s + " symbol";
-    if ((id >> 28) == 1) s += page == 1200 ? " utf-16" : " code-page " + std::to_string(page);
+    if (id == wire::kCharSetSymbol) return s + " symbol";
+    if (wire::IsCodePage(id)) s += page == wire::kCodePageUtf16 ? " utf-16" : " code-page " + std::to_string(page);
     return s;
 }
 
 std::string TextRun::Encoding() const {
-    const uint32_t page = (charSet_ >> 16) & 0xFFF;
-    if ((charSet_ >> 28) != 1) return "CP1252";  // symbol and unknown sets: as the default
-    if (page == 1200) return "UTF-16LE";
+    const uint32_t page = wire::CodePageOf(charSet_);
+    if (!wire::IsCodePage(charSet_)) return "CP1252";  // symbol and unknown sets: as the default
+    if (page == wire::kCodePageUtf16) return "UTF-16LE";
     return "CP" + std::to_string(page);
 }
 
