@@ -206,7 +206,7 @@ bool RendererAvailable(const std::string& module, std::string* why);
 // A packed bitmap as PNG bytes through the plugin; false with the reason.
 bool RendererPng(const uint8_t* dib, size_t size, uint32_t info, std::vector<uint8_t>* png, std::string* why);
 
-// ---- Describing calls (emfhost_dump.cpp, emfhost_text.cpp) ----------------------
+// ---- Describing calls (emfhost_describe.cpp, emfhost_strings.cpp) ---------------
 // One line for people describing a recorded call (or a host step).
 std::string DescribeCall(const host::Call& call);
 std::string CharSetName(uint32_t id);

@@ -230,7 +230,7 @@ const CommandLine kImagesLine = [] {
 int RunImages(const Invocation& call) {
     const Options& o = call.options;
     const std::string module = o.Text(Opt::Module, call.module);
-    if (o.Text(Opt::Outdir).empty()) return Report(kUsage, "images needs --outdir DIR (see emfhost images --help)");
+    if (o.Text(Opt::Outdir).empty()) return UsageError(kImagesLine, "images needs --outdir DIR");
 #if !defined(ZORA_HAVE_RENDER)
     if (o.Flag(Opt::Png)) return Report(kUsage, "--png: this emfhost was built without PNG support (ZORA_RENDER off)");
 #else

@@ -265,9 +265,12 @@ std::string HelpOf(const CommandLine& cmd) {
     return s;
 }
 
+int UsageError(const CommandLine& cmd, const std::string& message) {
+    return Report(kUsage, message + " (see emfhost " + cmd.name + " --help)");
+}
+
 std::optional<int> ParseOrAnswer(const CommandLine& cmd, int argc, char** argv, Options* out) {
-    if (auto err = ParseCommand(cmd, argc, argv, out))
-        return Report(kUsage, *err + " (see emfhost " + cmd.name + " --help)");
+    if (auto err = ParseCommand(cmd, argc, argv, out)) return UsageError(cmd, *err);
     if (!out->Has(Opt::Help)) return std::nullopt;
     std::fputs(HelpOf(cmd).c_str(), stdout);
     return FlushStdout() ? kOk : kWriteError;

@@ -15,27 +15,8 @@ namespace emfhost {
 
 // The options, by what they mean; emfhost_options.cpp holds their table.
 enum class Opt : uint8_t {
-    Module,
-    Help,
-    BreakAnswer,
-    EofAnswer,
-    BufferKb,
-    Io32,
-    Images,
-    Verbose,
-    Json,
-    Outdir,
-    Png,
-    Dpi,
-    Jobs,
-    Output,
-    Format,
-    Scale,
-    Width,
-    Height,
-    Background,
-    SvgText,
-    SvgOutlines,
+    Module, Help, BreakAnswer, EofAnswer, BufferKb, Io32, Images, Verbose, Json, Outdir, Png,
+    Dpi, Jobs, Output, Format, Scale, Width, Height, Background, SvgText, SvgOutlines,
     Count
 };
 
@@ -128,6 +109,9 @@ std::optional<std::string> ParseCommand(const CommandLine& cmd, int argc, char**
 // reported naming the command's help; --help, printed), or nothing to go on.
 std::optional<int> ParseOrAnswer(const CommandLine& cmd, int argc, char** argv, Options* out);
 std::string HelpOf(const CommandLine& cmd);
+// A mistake in the command line: "emfhost: MESSAGE (see emfhost NAME
+// --help)" on standard error; the usage exit code.
+int UsageError(const CommandLine& cmd, const std::string& message);
 
 }  // namespace emfhost
 

@@ -179,13 +179,12 @@ int RenderMain(int argc, char** argv, const std::string& module) {
     if (auto done = ParseOrAnswer(kRenderLine, argc, argv, &o)) return *done;
     Settings s = SettingsOf(o);
     std::vector<Job> jobs;
-    if (auto err = PlanJobs(o, &s, &jobs)) return Report(kUsage, *err + " (see emfhost render --help)");
+    if (auto err = PlanJobs(o, &s, &jobs)) return UsageError(kRenderLine, *err);
     for (const Opt svgOnly : {Opt::SvgText, Opt::SvgOutlines})
         if (o.Flag(svgOnly) && s.setup.format != zrender::Format::Svg)
-            return Report(kUsage, std::string("--") + SpecOf(svgOnly).name +
-                                      " is for SVG output only (see emfhost render --help)");
+            return UsageError(kRenderLine, std::string("--") + SpecOf(svgOnly).name + " is for SVG output only");
     if (o.Flag(Opt::SvgText) && o.Flag(Opt::SvgOutlines))
-        return Report(kUsage, "give --svg-text or --svg-outlines, not both (see emfhost render --help)");
+        return UsageError(kRenderLine, "give --svg-text or --svg-outlines, not both");
     Drawer drawer(std::move(s), std::move(jobs));
     RunMode mode;
     mode.isolate = true;  // a crash or a leak of one picture stays with it

@@ -21,15 +21,18 @@ emfhost::CommandLine Everything() {
     return line;
 }
 
-// Parses "test ARGS..."; the error, or "" with the values in *out.
-std::string Parse(std::vector<std::string> args, Options* out) {
-    args.insert(args.begin(), "test");
+// Parses "NAME ARGS..." as `line` says; the error, or "" with the values
+// in *out.
+std::string ParseWith(const emfhost::CommandLine& line, std::vector<std::string> args, Options* out) {
+    args.insert(args.begin(), line.name);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    const auto err = emfhost::ParseCommand(Everything(), static_cast<int>(args.size()), argv.data(), out);
+    const auto err = emfhost::ParseCommand(line, static_cast<int>(args.size()), argv.data(), out);
     return err ? *err : "";
 }
+
+std::string Parse(const std::vector<std::string>& args, Options* out) { return ParseWith(Everything(), args, out); }
 
 TEST(Options, EachKindTakesWhatItsDeclarationAllows) {
     struct Case {
@@ -131,21 +134,13 @@ TEST(Options, InputCountsAreCheckedAgainstTheCommand) {
     };
     for (const Case& c : cases) {
         const emfhost::CommandLine line{"one", "", "", {{Opt::Help}}, c.min, c.max};
-        std::vector<std::string> args = {"one"};
-        args.insert(args.end(), c.inputs.begin(), c.inputs.end());
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        Options o;
-        const auto err = emfhost::ParseCommand(line, static_cast<int>(args.size()), argv.data(), &o);
-        EXPECT_EQ(err ? *err : "", c.error);
+        Options o, h;
+        EXPECT_EQ(ParseWith(line, c.inputs, &o), c.error);
         // --help answers whatever the inputs.
-        args.push_back("--help");
-        argv.clear();
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        Options h;
-        EXPECT_FALSE(emfhost::ParseCommand(line, static_cast<int>(args.size()), argv.data(), &h));
+        std::vector<std::string> withHelp = c.inputs;
+        withHelp.push_back("--help");
+        EXPECT_EQ(ParseWith(line, withHelp, &h), "");
+        EXPECT_TRUE(h.Flag(Opt::Help));
     }
 }
 
