@@ -70,7 +70,9 @@ private:
 bool PrepareInput(const std::string& name, Input* out, std::string* why);
 // Opens the input in the document; returns the kit's result.
 int OpenInput(zora_doc* doc, const Input& in);
-// The exit code and message for a kit result of opening or reading.
+// The exit code and message for a kit result of opening or reading:
+// FailureOf sets *message (when not kOk), FailWith reports it.
+int FailureOf(int kitResult, const Input& in, std::string* message);
 int FailWith(int kitResult, const Input& in);
 
 // The records of an input walked by their headers alone (emfhost_info.cpp):

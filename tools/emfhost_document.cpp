@@ -3,6 +3,7 @@
 // processes with -j), the module freed and standard output flushed; and for
 // the commands that read documents, the steps of one document around the
 // command's own callbacks.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ int DocumentReader::Handle(zora_kit* kit, const Options& o, size_t index, bool s
     int r = OpenInput(doc, in);
     if (r == ZORA_KIT_OK) r = Read(doc, in);
     zora_doc_close(doc);  // the close step also after a failed open (trace shows it)
+    // What the document printed comes before any message about it.
+    std::fflush(stdout);
     const int code = Finish(r, in);
     zora_doc_free(doc);
     return code;

@@ -278,21 +278,27 @@ private:
         for (int finished = 0; !finished && r == ZORA_KIT_OK;) r = zora_doc_step(doc, 1, &finished);
         return r;
     }
+    // The failure is told after the host memory's line, below the dump.
     int Finish(int result, const Input& in) override {
         if (!dumper_.calls.empty()) dumper_.Flush(dumper_.walk.offset);
-        return FailWith(result, in);
+        return failure_ = FailureOf(result, in, &why_);
     }
     void Unloaded() override {
-        if (dumper_.json) return;
-        const uint32_t live = zora_host_live_handles();
-        std::printf("= host memory: %u handles left", live > liveBefore_ ? live - liveBefore_ : 0);
-        const uint32_t misuse = zora_host_misuse_count();
-        std::printf(misuse == misuseBefore_ ? ", no misuse\n" : ", misuse:\n");
-        for (uint32_t i = misuseBefore_; i < misuse; ++i) std::printf("=   %s\n", zora_host_misuse(i));
+        if (!dumper_.json) {
+            const uint32_t live = zora_host_live_handles();
+            std::printf("= host memory: %u handles left", live > liveBefore_ ? live - liveBefore_ : 0);
+            const uint32_t misuse = zora_host_misuse_count();
+            std::printf(misuse == misuseBefore_ ? ", no misuse\n" : ", misuse:\n");
+            for (uint32_t i = misuseBefore_; i < misuse; ++i) std::printf("=   %s\n", zora_host_misuse(i));
+        }
+        std::fflush(stdout);
+        if (failure_ != kOk) Report(failure_, why_);
     }
 
     Dumper dumper_;
     uint32_t liveBefore_ = 0, misuseBefore_ = 0;
+    int failure_ = kOk;
+    std::string why_;
 };
 
 }  // namespace

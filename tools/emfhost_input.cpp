@@ -139,19 +139,29 @@ int OpenInput(zora_doc* doc, const Input& in) {
     return zora_doc_open_file(doc, in.name.c_str());
 }
 
-int FailWith(int kitResult, const Input& in) {
+int FailureOf(int kitResult, const Input& in, std::string* message) {
     switch (kitResult) {
         case ZORA_KIT_OK:
             return kOk;
         case ZORA_KIT_E_OPEN:
-            return Report(kCannotOpen, "cannot open " + std::string(zora_last_message()));
+            *message = "cannot open " + std::string(zora_last_message());
+            return kCannotOpen;
         case ZORA_KIT_E_NOT_EMF:
-            return Report(kNotEmf, in.Shown() + " is not an Enhanced Metafile");
+            *message = in.Shown() + " is not an Enhanced Metafile";
+            return kNotEmf;
         case ZORA_KIT_E_NO_MEMORY:
-            return Report(kNoMemory, "host memory exhausted");
+            *message = "host memory exhausted";
+            return kNoMemory;
         default:
-            return Report(kFailed, in.Shown() + ": " + zora_last_message());
+            *message = in.Shown() + ": " + zora_last_message();
+            return kFailed;
     }
+}
+
+int FailWith(int kitResult, const Input& in) {
+    std::string message;
+    const int code = FailureOf(kitResult, in, &message);
+    return code == kOk ? kOk : Report(code, message);
 }
 
 void ApplyAnswers(zora_doc* doc, const Options& o, bool canonical) {
