@@ -13,6 +13,7 @@
 #include "engine.h"
 #include "host.h"
 #include "kit_doc.h"
+#include "search_path.h"
 
 namespace {
 
@@ -31,14 +32,7 @@ int OfModule(int32_t r, const char* what) {
 }
 
 // The folder of this library (or of the executable it is linked into).
-std::string OwnFolder() {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&zora_kit_load), &info) == 0 || info.dli_fname == nullptr)
-        return ".";
-    const std::string self = info.dli_fname;
-    const size_t slash = self.rfind('/');
-    return slash == std::string::npos ? "." : self.substr(0, slash);
-}
+std::string OwnFolder() { return zpath::BinaryFolder(reinterpret_cast<const void*>(&zora_kit_load)); }
 
 // A caller that loaded the kit with RTLD_LOCAL (ctypes does) would leave the
 // host functions out of the global scope, where the module looks for them:
@@ -148,8 +142,8 @@ int zora_kit_load(const char* path, zora_kit** out) {
         // Installed: lib/libzora_host.so beside lib/zorez_ora/zorez_ora.so;
         // in the build tree both lie in bin/.
         const std::string dir = OwnFolder();
-        where = dir + "/zorez_ora/zorez_ora.so";
-        if (access(where.c_str(), R_OK) != 0) where = dir + "/zorez_ora.so";
+        where = zpath::FirstPresent({dir + "/zorez_ora/zorez_ora.so"}, R_OK, nullptr);
+        if (where.empty()) where = dir + "/zorez_ora.so";
     }
     MakeHostFunctionsGlobal();
     auto* kit = new zora_kit;

@@ -1,11 +1,10 @@
 // module.cpp: loading zorez_ora.so and resolving its entry points by name.
 #include <dlfcn.h>
-#include <unistd.h>
 
-#include <climits>
 #include <string>
 
 #include "host.h"
+#include "search_path.h"
 
 namespace host {
 namespace {
@@ -61,13 +60,6 @@ void ModuleUnload(Module* m) {
     *m = Module{};
 }
 
-std::string ModuleBesideExecutable() {
-    char buf[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return "zorez_ora.so";
-    std::string exe(buf, static_cast<size_t>(n));
-    const size_t slash = exe.rfind('/');
-    return (slash == std::string::npos ? std::string(".") : exe.substr(0, slash)) + "/zorez_ora.so";
-}
+std::string ModuleBesideExecutable() { return zpath::ExecutableFolder() + "/zorez_ora.so"; }
 
 }  // namespace host

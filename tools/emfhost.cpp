@@ -12,35 +12,6 @@
 
 namespace {
 
-const char kUsage[] =
-    "usage: emfhost [--module PATH] COMMAND [OPTIONS] FILE...\n"
-    "       emfhost --version | --help | help COMMAND\n"
-    "\n"
-    "commands:\n"
-    "  trace FILE         print the canonical trace of FILE\n"
-    "  dump [FILE]        the same calls described for people, by record\n"
-    "                     (without FILE: sample.emf beside emfhost)\n"
-    "  info FILE...       what each file's header and records say\n"
-    "  images FILE...     write each placed image (--outdir DIR)\n"
-    "  text FILE...       print the text of each file in reading order\n"
-    "  render FILE -o OUT draw FILE to OUT (.png, .svg, .pdf; - for standard\n"
-    "                     output, with --format)\n"
-    "  render -d DIR FILE...  draw each FILE to DIR/STEM.png (--format, -j N)\n"
-    "\n"
-    "FILE - reads standard input. emfhost COMMAND --help lists the command's\n"
-    "options. Exit codes: 0 done, 2 usage, 3 cannot open an input, 4 not an\n"
-    "Enhanced Metafile, 5 out of memory, 6 module not loaded, 7 the module or\n"
-    "a conversion failed, 8 an output could not be written.\n";
-
-const emfhost::CommandInfo* CommandOf(const std::string& name) {
-    if (name == "trace") return &emfhost::TraceCommand();
-    if (name == "dump") return &emfhost::DumpCommand();
-    if (name == "info") return &emfhost::InfoCommand();
-    if (name == "images") return &emfhost::ImagesCommand();
-    if (name == "text") return &emfhost::TextCommand();
-    return nullptr;
-}
-
 int Version(const std::string& module) {
     std::printf("emfhost %s (host kit %s)\n", ZORA_VERSION, zora_kit_version());
     int code = emfhost::kOk;
@@ -65,7 +36,7 @@ int Main(int argc, char** argv) {
     for (; i < argc && argv[i][0] == '-' && argv[i][1] != '\0'; ++i) {
         const std::string arg = argv[i];
         if (arg == "--version") return Version(module);
-        if (arg == "--help" || arg == "-h") return std::fputs(kUsage, stdout), emfhost::kOk;
+        if (arg == "--help" || arg == "-h") return std::fputs(emfhost::Usage().c_str(), stdout), emfhost::kOk;
         if (arg == "--") {
             ++i;
             break;
@@ -80,32 +51,14 @@ int Main(int argc, char** argv) {
         }
     }
     if (i >= argc) {
-        std::fputs(kUsage, stderr);
+        std::fputs(emfhost::Usage().c_str(), stderr);
         return emfhost::kUsage;
     }
-    const std::string command = argv[i];
-    if (command == "help") {
-        if (i + 1 >= argc) return std::fputs(kUsage, stdout), emfhost::kOk;
-        const std::string topic = argv[i + 1];
-        if (topic == "render") {
-            std::fputs(emfhost::RenderHelp(module).c_str(), stdout);
-            return emfhost::FlushStdout() ? emfhost::kOk : emfhost::kWriteError;
-        }
-        const emfhost::CommandInfo* cmd = CommandOf(topic);
-        if (cmd == nullptr)
-            return emfhost::Report(emfhost::kUsage, "no command " + topic +
-                                                      " (commands: trace, dump, info, images, text, render)");
-        std::fputs(emfhost::HelpOf(*cmd).c_str(), stdout);
-        return emfhost::FlushStdout() ? emfhost::kOk : emfhost::kWriteError;
+    if (std::strcmp(argv[i], "help") == 0) {
+        if (i + 1 >= argc) return std::fputs(emfhost::Usage().c_str(), stdout), emfhost::kOk;
+        return emfhost::ShowHelp(argv[i + 1], module);
     }
-    if (command == "render") return emfhost::RunRender(argc - i, argv + i, module);
-    if (command == "trace") return emfhost::RunTrace(argc - i, argv + i, module);
-    if (command == "dump") return emfhost::RunDump(argc - i, argv + i, module);
-    if (command == "images") return emfhost::RunImages(argc - i, argv + i, module);
-    if (command == "text") return emfhost::RunText(argc - i, argv + i, module);
-    if (command == "info") return emfhost::RunInfo(argc - i, argv + i);
-    return emfhost::Report(emfhost::kUsage, "unknown command " + command +
-                                              " (commands: trace, dump, info, images, text, render)");
+    return emfhost::RunCommand(argc - i, argv + i, module);
 }
 
 // Whatever a command runs out of memory for (a huge input on standard input,

@@ -4,11 +4,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "emfhost_options.h"
 #include "host.h"
 #include "zorez_ora/host_kit.h"
 
@@ -28,51 +31,6 @@ enum Exit {
 
 // Prints "emfhost: MESSAGE" on standard error and returns code.
 int Report(int code, const std::string& message);
-
-// ---- Command lines (emfhost_args.cpp) -----------------------------------------
-// One option of a subcommand. Integers are checked against [lo, hi].
-struct OptionInfo {
-    const char* name;   // long name, without "--"
-    char letter;        // short name, or 0
-    enum Kind { kFlag, kInt, kText } kind;
-    const char* help;
-    long long lo = 0, hi = 0;
-    const char* valueName = "N";
-};
-
-struct CommandInfo {
-    const char* name;
-    const char* synopsis;     // after "emfhost NAME "
-    const char* description;  // one paragraph
-    std::vector<OptionInfo> options;
-    size_t minInputs = 1, maxInputs = 1;  // operands
-};
-
-struct Parsed {
-    std::map<std::string, std::string> values;  // options given, by long name ("" for flags)
-    std::vector<std::string> inputs;
-    bool help = false;
-
-    bool Has(const std::string& name) const { return values.count(name) != 0; }
-    long long Int(const std::string& name, long long fallback) const;
-    std::string Text(const std::string& name, const std::string& fallback = "") const;
-};
-
-// Parses argv[0..argc) (argv[0] the subcommand's name) with getopt_long:
-// --opt=value and --opt value, short options, "--" ends the options, "-" is
-// an input. On a mistake returns the message (naming the bad value and the
-// allowed range).
-std::optional<std::string> ParseCommand(const CommandInfo& cmd, int argc, char** argv, Parsed* out);
-// The start every command shares: parses its command line into *out and
-// returns the exit code when that already ends the command (a usage error,
-// reported naming the command's help; --help, printed), or nothing to go on.
-std::optional<int> ParseOrAnswer(const CommandInfo& cmd, int argc, char** argv, Parsed* out);
-std::string HelpOf(const CommandInfo& cmd);
-// The options every document command takes: --module, --help.
-std::vector<OptionInfo> CommonOptions();
-// --break-answer, --eof-answer, --buffer-kb, --io32: how the host answers.
-// canonical: for trace, whose host leaves option 112 unanswered by default.
-std::vector<OptionInfo> AnswerOptions(bool canonical);
 
 // ---- The module and the inputs (emfhost_input.cpp) -----------------------------
 // Loads the module: --module when given, else beside emfhost, then
@@ -112,7 +70,9 @@ private:
 bool PrepareInput(const std::string& name, Input* out, std::string* why);
 // Opens the input in the document; returns the kit's result.
 int OpenInput(zora_doc* doc, const Input& in);
-// The exit code and message for a kit result of opening or reading.
+// The exit code and message for a kit result of opening or reading:
+// FailureOf sets *message (when not kOk), FailWith reports it.
+int FailureOf(int kitResult, const Input& in, std::string* message);
 int FailWith(int kitResult, const Input& in);
 
 // The records of an input walked by their headers alone (emfhost_info.cpp):
@@ -130,27 +90,117 @@ std::string EmfPlusNote(uint64_t comments);
 // Applies --buffer-kb, --io32, --break-answer, --eof-answer. Without
 // --buffer-kb option 112 gets the kit's answer (64 KiB), or none when
 // canonical (trace).
-void ApplyAnswers(zora_doc* doc, const Parsed& p, bool canonical);
+void ApplyAnswers(zora_doc* doc, const Options& o, bool canonical);
 
 // Checks stdout's writes: false (with the message printed) when any failed.
 bool FlushStdout();
 
-// ---- Subcommands ---------------------------------------------------------------
-int RunTrace(int argc, char** argv, const std::string& module);
-int RunDump(int argc, char** argv, const std::string& module);
-int RunInfo(int argc, char** argv);
-int RunImages(int argc, char** argv, const std::string& module);
-int RunText(int argc, char** argv, const std::string& module);
-int RunRender(int argc, char** argv, const std::string& module);
+// ---- The commands (emfhost_commands.cpp) ---------------------------------------
+// A command as emfhost's table lists it.
+struct Invocation {
+    int argc;
+    char** argv;         // argv[0] is the command's name
+    std::string module;  // emfhost's own --module ("" when none)
+    Options options;     // parsed from argv (not for kInPlugin commands)
+};
+enum CommandFlags : unsigned {
+    // Its command line, help and run are the renderer's plugin's: emfhost
+    // hands it argv as given, and loads the plugin for its help.
+    kInPlugin = 1u << 0,
+};
+struct Command {
+    const char* name;
+    // Its lines in emfhost --help: how it is called, and what it does (a
+    // '\n' continues the text on the next line).
+    std::vector<std::pair<const char*, const char*>> summary;
+    const CommandLine* line;  // nullptr for kInPlugin
+    int (*run)(const Invocation& call);
+    unsigned flags;
+};
+const std::vector<Command>& Commands();
+// "trace, dump, info, images, text, render"
+std::string CommandNames();
+// emfhost --help.
+std::string Usage();
+// emfhost help TOPIC: the command's help, or the usage error.
+int ShowHelp(const std::string& topic, const std::string& module);
+// The command argv[0] with its arguments: its command line parsed (usage
+// errors and --help answered), then run; the exit code.
+int RunCommand(int argc, char** argv, const std::string& module);
 
-const CommandInfo& TraceCommand();
-const CommandInfo& DumpCommand();
-const CommandInfo& InfoCommand();
-const CommandInfo& ImagesCommand();
-const CommandInfo& TextCommand();
-const CommandInfo& RenderCommand();  // emfhost_render.cpp (in the plugin), or emfhost_norender.cpp
+// The commands' lines and runs (emfhost_trace.cpp, emfhost_dump.cpp, ...).
+extern const CommandLine kTraceLine, kDumpLine, kInfoLine, kImagesLine, kTextLine;
+int RunTrace(const Invocation& call);
+int RunDump(const Invocation& call);
+int RunInfo(const Invocation& call);
+int RunImages(const Invocation& call);
+int RunText(const Invocation& call);
+// render: through the plugin (emfhost_renderer.cpp), or emfhost_norender.cpp.
+int RunRender(const Invocation& call);
 // render --help (from the plugin when it is there).
 std::string RenderHelp(const std::string& module);
+// In the plugin (emfhost_render.cpp): render's own command line and run.
+extern const CommandLine kRenderLine;
+int RenderMain(int argc, char** argv, const std::string& module);
+
+// ---- What the commands over inputs share (emfhost_document.cpp) -----------------
+// What a command does with each of its inputs, given the loaded module.
+class InputHandler {
+public:
+    virtual ~InputHandler() = default;
+    // Input `index` of the options' inputs (several: there is more than
+    // one); the exit code for it.
+    virtual int Handle(zora_kit* kit, const Options& o, size_t index, bool several) = 0;
+    // The module loaded, before the first input; the module freed, after the last.
+    virtual void Loaded() {}
+    virtual void Unloaded() {}
+};
+struct RunMode {
+    // With several inputs, each in a process of its own even without -j.
+    bool isolate = false;
+    // The progress line of several inputs on a terminal ("emfhost render: 3
+    // of 10 done"): the command's name, or nullptr for none.
+    const char* progress = nullptr;
+};
+// The run every command over inputs shares: the module loaded (the
+// command's --module, else emfhost's), each input handled in order, the
+// module freed, standard output flushed. With -j N and several inputs the
+// inputs are handled by up to N worker processes (RunEach), their output in
+// the order of the inputs. The exit code is the first failing input's, else
+// a write error's.
+int RunInputs(const Options& o, const std::string& module, InputHandler& handler, const RunMode& mode = {});
+
+// A command that reads each input as a document of the module: the input
+// prepared, a document made, the host's answers applied, the command's
+// callbacks set (Prepare), the document opened and read (Read), closed
+// (Finish), freed.
+class DocumentReader : public InputHandler {
+public:
+    explicit DocumentReader(bool canonical = false) : canonical_(canonical) {}
+    int Handle(zora_kit* kit, const Options& o, size_t index, bool several) final;
+
+protected:
+    virtual void Prepare(zora_doc*, const Input&, bool /*several*/) {}
+    // The document open: reads it; the kit's result.
+    virtual int Read(zora_doc* doc, const Input&) { return zora_doc_read_all(doc); }
+    // The document closed, result the kit's of opening and reading: the
+    // input's exit code.
+    virtual int Finish(int result, const Input& in) { return FailWith(result, in); }
+
+private:
+    bool canonical_;
+};
+
+// Runs convert(0) .. convert(n-1) (emfhost_pool.cpp), each in a process of
+// its own (the host memory under the module is process-wide: one document
+// per process), up to `parallel` at a time. Each child's standard output is
+// passed on in the order of the inputs, as without workers; its standard
+// error is collected and shown whole when it ends. With `progress` (a
+// command's name) a one-line progress display is kept below on a terminal.
+// names: the inputs as messages show them. Returns the exit code of the
+// first input (in order) that failed.
+int RunEach(const std::vector<std::string>& names, int parallel, const char* progress,
+            const std::function<int(size_t)>& convert);
 
 // ---- The renderer's plugin (emfhost_renderer.cpp) ----------------------------------
 // Whether emfhost_render.so can be loaded; false with the message.
@@ -158,7 +208,7 @@ bool RendererAvailable(const std::string& module, std::string* why);
 // A packed bitmap as PNG bytes through the plugin; false with the reason.
 bool RendererPng(const uint8_t* dib, size_t size, uint32_t info, std::vector<uint8_t>* png, std::string* why);
 
-// ---- Describing calls (emfhost_dump.cpp, emfhost_text.cpp) ----------------------
+// ---- Describing calls (emfhost_describe.cpp, emfhost_strings.cpp) ---------------
 // One line for people describing a recorded call (or a host step).
 std::string DescribeCall(const host::Call& call);
 std::string CharSetName(uint32_t id);

@@ -15,15 +15,12 @@
 #include <vector>
 
 #include "emfhost.h"
+#include "emfhost_wire.h"
 
 namespace emfhost {
 namespace {
 
-enum RecordType : uint32_t {
-#define ZORA_RECORD(type, name) name = (type),
-#include "zorez_ora/records.def"
-#undef ZORA_RECORD
-};
+using namespace wire;
 
 constexpr uint32_t kAnyCode = 0xFFFFFFFF;
 

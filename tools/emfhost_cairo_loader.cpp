@@ -9,19 +9,15 @@
 
 #include "emfhost_cairo.h"
 #include "painter.h"
+#include "search_path.h"
 
 namespace zrender {
 namespace {
 
 using MakeFn = void* (*)(const void*, char*, unsigned long);
 
-std::string OwnFolder() {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&OwnFolder), &info) == 0 || info.dli_fname == nullptr) return ".";
-    const std::string path = info.dli_fname;
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash);
-}
+// Its own folder, wherever the render plugin was loaded from.
+std::string OwnFolder() { return zpath::BinaryFolder(reinterpret_cast<const void*>(&PluginCairoPainter)); }
 
 MakeFn Load(std::string* why) {
     static MakeFn make = nullptr;

@@ -1,124 +1,57 @@
-// emfhost_document.cpp: emfhost trace, the canonical trace of one document
-// driven through the host kit, printed as each call happens (so a crash of
-// the module still leaves the lines before it).
+// emfhost_document.cpp: the run that trace, dump, images, text and render
+// share: the module loaded once, each input handled in order (or by worker
+// processes with -j), the module freed and standard output flushed; and for
+// the commands that read documents, the steps of one document around the
+// command's own callbacks.
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "emfhost.h"
 
 namespace emfhost {
-namespace {
 
-struct Tracer {
-    zora_doc* doc = nullptr;
-    bool images = false;
-    uint32_t base = 0, locator = 0;  // of the last SoSpecialRef
-
-    void Line(const std::string& line) {
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fputc('\n', stdout);
-    }
-
-    // "= image BASE LOCATOR R LENGTH CRC": the announced image opened inside
-    // SoSpecialRefEnd, read to its end in reads of 4096 bytes, closed.
-    void Image() {
-        zora_image* img = nullptr;
-        const int r = zora_image_open(doc, base, locator, &img);
-        // The trace shows VwDoSpecial's own answer.
-        const int32_t answer = r == ZORA_KIT_OK ? 0 : zora_doc_module_result(doc);
-        uint64_t length = 0;
-        uint32_t crc = 0;
-        if (img != nullptr) {
-            std::vector<uint8_t> buf(4096);
-            for (;;) {
-                uint32_t got = 0;
-                if (zora_image_read(img, buf.data(), 4096, &got) != ZORA_KIT_OK || got == 0) break;
-                crc = host::Crc32(buf.data(), got, crc);
-                length += got;
-            }
-            zora_image_close(img);
-        }
-        char hex[9];
-        std::snprintf(hex, sizeof hex, "%08x", crc);
-        Line("= image " + std::to_string(base) + " " + std::to_string(locator) + " " +
-             std::to_string(answer) + " " + std::to_string(length) + " " + hex);
-    }
-
-    static int32_t OnCall(void* user, uint32_t routine, const int32_t* ints, uint32_t nints,
-                          const uint8_t* bytes, uint32_t nbytes) {
-        auto* t = static_cast<Tracer*>(user);
-        host::RoutineCall rc;
-        rc.routine = static_cast<uint16_t>(routine);
-        rc.nints = nints;
-        std::memcpy(rc.ints, ints, sizeof(int32_t) * nints);
-        rc.bytes = bytes;
-        rc.nbytes = nbytes;
-        t->Line(host::FormatCall(rc).line);
-        if (routine == ZORA_ID_SoSpecialRef && nints == 3) {
-            t->base = static_cast<uint32_t>(ints[1]);
-            t->locator = static_cast<uint32_t>(ints[2]);
-        } else if (routine == ZORA_ID_SoSpecialRefEnd && t->images) {
-            t->Image();
-        }
-        return 0;  // the kit numbers patterns and gradients 1, 2, 3, ...
-    }
-
-    static void OnStep(void* user, uint32_t step, int32_t result, uint32_t resume) {
-        auto* t = static_cast<Tracer*>(user);
-        switch (step) {
-            case ZORA_STEP_OPEN: t->Line("= VwStreamOpen " + std::to_string(result)); break;
-            case ZORA_STEP_SECTION: t->Line("= VwStreamSection " + std::to_string(result)); break;
-            case ZORA_STEP_READ:
-                t->Line("= VwStreamRead " + std::to_string(result) + " " + std::to_string(resume));
-                break;
-            default: t->Line("= VwStreamClose");
+int RunInputs(const Options& o, const std::string& module, InputHandler& handler, const RunMode& mode) {
+    int code = kOk;
+    zora_kit* kit = LoadModule(o.Text(Opt::Module, module), &code);
+    if (kit == nullptr) return code;
+    handler.Loaded();
+    const size_t n = o.inputs.size();
+    const long long jobs = o.Int(Opt::Jobs, 1);
+    if (n > 1 && (jobs > 1 || mode.isolate)) {
+        std::vector<std::string> names;
+        for (const std::string& in : o.inputs) names.push_back(in == "-" ? "standard input" : in);
+        code = RunEach(names, static_cast<int>(jobs), mode.progress,
+                       [&](size_t i) { return handler.Handle(kit, o, i, true); });
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            const int r = handler.Handle(kit, o, i, n > 1);
+            if (code == kOk) code = r;
         }
     }
-};
-
-}  // namespace
-
-const CommandInfo& TraceCommand() {
-    static const CommandInfo cmd = [] {
-        CommandInfo s{"trace", "[OPTIONS] FILE",
-                      "Prints one line per output routine call in the canonical trace format\n"
-                      "(byte-comparable between runs), with the host's own steps as '=' lines.\n"
-                      "FILE - reads the metafile from standard input.",
-                      CommonOptions()};
-        for (const OptionInfo& o : AnswerOptions(true)) s.options.push_back(o);
-        s.options.push_back({"images", 0, OptionInfo::kFlag,
-                             "open, read and checksum every announced image"});
-        return s;
-    }();
-    return cmd;
+    zora_kit_free(kit);
+    handler.Unloaded();
+    const bool written = FlushStdout();
+    if (code != kOk) return code;
+    return written ? kOk : kWriteError;
 }
 
-int RunTrace(int argc, char** argv, const std::string& module) {
-    Parsed p;
-    if (auto done = ParseOrAnswer(TraceCommand(), argc, argv, &p)) return *done;
+int DocumentReader::Handle(zora_kit* kit, const Options& o, size_t index, bool several) {
     Input in;
     std::string why;
-    if (!PrepareInput(p.inputs[0], &in, &why)) return Report(kCannotOpen, why);
-    int code = kOk;
-    zora_kit* kit = LoadModule(p.Text("module", module), &code);
-    if (kit == nullptr) return code;
-
-    Tracer t;
-    zora_doc_new(kit, &t.doc);
-    t.images = p.Has("images");
-    ApplyAnswers(t.doc, p, true);
-    zora_doc_on_all(t.doc, &Tracer::OnCall, &t);
-    zora_doc_on_step(t.doc, &Tracer::OnStep, &t);
-    int r = OpenInput(t.doc, in);
-    if (r == ZORA_KIT_OK) r = zora_doc_read_all(t.doc);
-    zora_doc_close(t.doc);  // "= VwStreamClose" also after a failed open
-    zora_doc_free(t.doc);
-    zora_kit_free(kit);
-    const bool written = FlushStdout();
-    if (r != ZORA_KIT_OK) return FailWith(r, in);
-    return written ? kOk : kWriteError;
+    if (!PrepareInput(o.inputs[index], &in, &why)) return Report(kCannotOpen, why);
+    zora_doc* doc = nullptr;
+    zora_doc_new(kit, &doc);
+    ApplyAnswers(doc, o, canonical_);
+    Prepare(doc, in, several);
+    int r = OpenInput(doc, in);
+    if (r == ZORA_KIT_OK) r = Read(doc, in);
+    zora_doc_close(doc);  // the close step also after a failed open (trace shows it)
+    // What the document printed comes before any message about it.
+    std::fflush(stdout);
+    const int code = Finish(r, in);
+    zora_doc_free(doc);
+    return code;
 }
 
 }  // namespace emfhost

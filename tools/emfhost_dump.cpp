@@ -1,211 +1,327 @@
-// emfhost_dump.cpp: recorded calls described for people, one line each.
-// Payloads are decoded by emfhost_payload.cpp; a payload whose size does not
-// fit its command is shown in hex with the size it should have had.
+// emfhost_dump.cpp: emfhost dump, the calls of a document for people, each
+// group under the record that sent it.
+//
+// The module does not say which record it is handling, but it hands control
+// back after any record that offers a break when the host asks for it: the
+// dump reads with a budget of one break, so each VwStreamRead covers the
+// records from the resume offset before it to the one after it, and the
+// dump's own walk of the record headers over that stretch names them. The
+// calls of a stretch are then handed to its records by what each record can
+// send (emfhost_attribute.cpp). Resuming after every break changes nothing
+// in what the module sends (a test of the module checks it).
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "emfhost.h"
-#include "emfhost_fields.h"
+#include "emfhost_wire.h"
+#include "search_path.h"
 
 namespace emfhost {
+
+// For each call of a stretch, the index of the record (of `types`, the
+// stretch's record types in file order) that sent it.
+// quiet[i]: the record is known to send nothing.
+std::vector<size_t> AttributeCalls(const std::vector<uint32_t>& types, const std::vector<bool>& quiet,
+                                   const std::vector<host::Call>& calls);
+
 namespace {
 
-struct Command {
-    uint32_t code;
-    const char* name;
-    int size;  // -1: varies
+// The record headers of the input, read as they are needed.
+struct RecordWalk {
+    const Input* in = nullptr;
+    uint64_t number = 1, offset = 0;  // of the next record to name
+
+    bool Header(uint64_t at, uint32_t* type, uint32_t* size) const {
+        uint8_t h[8];
+        if (!in->ReadAt(at, h, 8)) return false;
+        std::memcpy(type, h, 4);
+        std::memcpy(size, h + 4, 4);
+        return true;
+    }
 };
 
-const Command kDrawCommands[] = {
-#define ZORA_DRAW(code, name, size) {code, #name, size},
-#define ZORA_ATTR(code, name, size)
-#include "zorez_ora/commands.def"
-#undef ZORA_DRAW
-#undef ZORA_ATTR
+struct Dumper {
+    bool verbose = false, json = false;
+    RecordWalk walk;
+    std::vector<host::Call> calls;  // of the stretch being read
+    bool firstGroup = true;
+
+    static int32_t OnCall(void* user, uint32_t routine, const int32_t* ints, uint32_t nints,
+                          const uint8_t* bytes, uint32_t nbytes) {
+        host::RoutineCall rc;
+        rc.routine = static_cast<uint16_t>(routine);
+        rc.nints = nints;
+        std::memcpy(rc.ints, ints, sizeof(int32_t) * nints);
+        rc.bytes = bytes;
+        rc.nbytes = nbytes;
+        static_cast<Dumper*>(user)->calls.push_back(host::FormatCall(rc));
+        return 0;
+    }
+
+    static void OnStep(void* user, uint32_t step, int32_t result, uint32_t resume) {
+        auto* d = static_cast<Dumper*>(user);
+        host::Call c;
+        c.ints = {result};
+        switch (step) {
+            case ZORA_STEP_OPEN: c.line = "= VwStreamOpen " + std::to_string(result); break;
+            case ZORA_STEP_SECTION:
+                c.line = "= VwStreamSection " + std::to_string(result);
+                d->calls.push_back(c);
+                d->Flush(0);  // open and section: under the header record
+                return;
+            case ZORA_STEP_READ:
+                c.line = "= VwStreamRead " + std::to_string(result) + " " + std::to_string(resume);
+                d->calls.push_back(c);
+                d->Flush(resume);
+                return;
+            default: c.line = "= VwStreamClose";
+        }
+        d->calls.push_back(c);
+    }
+
+    // Names the records up to `upTo` and prints the stretch's calls under
+    // the last of them (upTo 0: the header record alone).
+    void Flush(uint64_t upTo) {
+        struct Rec {
+            uint64_t number, offset;
+            uint32_t type, size;
+        };
+        std::vector<Rec> recs;
+        uint32_t type = 0, size = 0;
+        if (upTo == 0) {
+            if (walk.Header(0, &type, &size) && size >= 8) {
+                recs.push_back({1, 0, type, size});
+                walk.number = 2;
+                walk.offset = size;
+            }
+        } else {
+            while (walk.offset < upTo && walk.Header(walk.offset, &type, &size) && size >= 8 &&
+                   walk.offset + size <= upTo) {
+                recs.push_back({walk.number++, walk.offset, type, size});
+                walk.offset += size;
+            }
+            if (walk.offset != upTo) walk.offset = upTo;  // resumed elsewhere: the walk follows
+        }
+        std::vector<std::string> heads;
+        for (const Rec& r : recs) {
+            char b[96];
+            const char* name = RecordName(r.type);
+            std::snprintf(b, sizeof b, "#%llu @0x%llx %s (%u bytes)",
+                          static_cast<unsigned long long>(r.number),
+                          static_cast<unsigned long long>(r.offset),
+                          name ? name : ("type " + std::to_string(r.type)).c_str(), r.size);
+            heads.push_back(b);
+        }
+        // Each record with the calls it sent; calls after the last record
+        // (the end of the data) stand alone.
+        std::vector<std::vector<host::Call>> own(recs.size() + 1);
+        std::vector<uint32_t> types;
+        std::vector<bool> quiet;
+        for (const Rec& r : recs) {
+            types.push_back(r.type);
+            quiet.push_back(Quiet(r.type, r.offset));
+        }
+        const std::vector<size_t> owner = AttributeCalls(types, quiet, calls);
+        for (size_t i = 0; i < calls.size(); ++i) own[recs.empty() ? 0 : owner[i]].push_back(calls[i]);
+        for (size_t i = 0; i < recs.size(); ++i) {
+            if (json) Json(&recs[i], heads[i], own[i]);
+            else People(&heads[i], own[i]);
+        }
+        if (recs.empty()) {
+            if (json) Json<Rec>(nullptr, "", own[0]);
+            else People(nullptr, own[0]);
+        }
+        calls.clear();
+    }
+
+    // The module recomputes the mapping for EMR_SETVIEWPORTORGEX only when
+    // the origin moves; EMR_RESTOREDC may bring back any origin.
+    bool viewportKnown = true;
+    int32_t viewportOrg[2] = {0, 0};
+    bool Quiet(uint32_t type, uint64_t offset) {
+        if (type == wire::EMR_RESTOREDC) viewportKnown = false;
+        if (type != wire::EMR_SETVIEWPORTORGEX) return false;
+        uint8_t b[8];
+        if (!walk.in->ReadAt(offset + 8, b, 8)) return false;
+        int32_t o[2];
+        std::memcpy(o, b, 8);
+        const bool same = viewportKnown && o[0] == viewportOrg[0] && o[1] == viewportOrg[1];
+        viewportKnown = true;
+        viewportOrg[0] = o[0];
+        viewportOrg[1] = o[1];
+        return same;
+    }
+
+    bool Hidden(const host::Call& c) const {
+        if (verbose) return false;
+        if (c.routine == ZORA_ID_SoSignalBreak) return true;
+        // The host's steps only when they did not succeed.
+        return c.routine == 0 && (c.ints.empty() || c.ints[0] == 0);
+    }
+
+    // The default palette, a grey ramp of 256 entries, as one line.
+    static bool DefaultPalette(const std::vector<host::Call>& v, size_t at) {
+        if (at + 257 >= v.size() || v[at].routine != ZORA_ID_SoPaletteBegin) return false;
+        for (size_t i = 0; i < 256; ++i) {
+            const host::Call& c = v[at + 1 + i];
+            if (c.routine != ZORA_ID_SoPaletteColor || c.ints.size() != 3) return false;
+            for (int32_t x : c.ints)
+                if ((static_cast<uint32_t>(x) & 0xFF) != i) return false;
+        }
+        return v[at + 257].routine == ZORA_ID_SoPaletteEnd;
+    }
+
+    // The lines of some calls: text runs joined, the default palette folded.
+    std::vector<std::string> Lines(const std::vector<host::Call>& of) const {
+        std::vector<std::string> out;
+        TextRun run;
+        std::vector<int32_t> advances;
+        auto endRun = [&] {
+            if (run.Empty()) return;
+            std::string s = "text \"" + run.Text() + "\" (" +
+                            std::to_string(run.Size()) + " characters, " + run.Encoding() + ")";
+            if (!advances.empty()) {
+                s += " advances";
+                for (int32_t a : advances) s += " " + std::to_string(a);
+            }
+            out.push_back(s);
+            run.Clear();
+            advances.clear();
+        };
+        for (size_t i = 0; i < of.size(); ++i) {
+            const host::Call& c = of[i];
+            if (c.routine == ZORA_ID_SoCharSet) run.SetCharSet(static_cast<uint32_t>(c.ints[0]));
+            if (c.routine == ZORA_ID_SoEmitChar) {
+                run.Add(static_cast<uint32_t>(c.ints[0]));
+                continue;
+            }
+            if (c.routine == ZORA_ID_SoProperty && !run.Empty() && static_cast<uint32_t>(c.ints[0]) == wire::kPropertySpacing) {
+                advances.push_back(c.ints[2]);  // the spacing of the character before
+                continue;
+            }
+            if (Hidden(c)) continue;
+            endRun();
+            if (DefaultPalette(of, i)) {
+                out.push_back("SoPaletteBegin .. SoPaletteEnd: the default palette, 256 greys");
+                i += 257;
+                continue;
+            }
+            out.push_back(DescribeCall(c));
+        }
+        endRun();
+        return out;
+    }
+
+    void People(const std::string* head, const std::vector<host::Call>& of) {
+        const std::vector<std::string> lines = Lines(of);
+        if (head != nullptr) std::printf("%s\n", head->c_str());
+        if (head == nullptr && !lines.empty() && !firstGroup) std::printf("(after the last record)\n");
+        for (const std::string& l : lines) std::printf("  %s\n", l.c_str());
+        firstGroup = false;
+    }
+
+    template <typename R>
+    void Json(const R* rec, const std::string& head, const std::vector<host::Call>& of) {
+        const std::vector<std::string> lines = Lines(of);
+        if (rec == nullptr && lines.empty()) return;
+        std::string s = "{";
+        if (rec != nullptr) {
+            const char* name = RecordName(rec->type);
+            s += "\"record\":" + std::to_string(rec->number) + ",\"offset\":" + std::to_string(rec->offset) +
+                 ",\"type\":" + std::to_string(rec->type) + ",\"name\":" + JsonString(name ? name : "") +
+                 ",\"size\":" + std::to_string(rec->size) + ",\"title\":" + JsonString(head) + ",";
+        }
+        s += "\"commands\":[";
+        for (size_t i = 0; i < lines.size(); ++i) s += (i ? "," : "") + JsonString(lines[i]);
+        s += "],\"calls\":[";
+        bool first = true;
+        for (const host::Call& c : of) {
+            if (Hidden(c)) continue;
+            s += first ? "{" : ",{";
+            first = false;
+            const char* n = host::RoutineName(c.routine);
+            s += "\"routine\":" + JsonString(c.routine == 0 ? "host" : n ? n : "?");
+            s += ",\"args\":[";
+            for (size_t k = 0; k < c.ints.size(); ++k) s += (k ? "," : "") + std::to_string(c.ints[k]);
+            s += "]";
+            if (c.hasBytes) s += ",\"bytes\":" + JsonString(c.line.substr(c.line.rfind(' ') + 1));
+            s += ",\"decoded\":" + JsonString(DescribeCall(c)) + "}";
+        }
+        s += "]}\n";
+        std::fputs(s.c_str(), stdout);
+    }
 };
-const Command kAttrCommands[] = {
-#define ZORA_DRAW(code, name, size)
-#define ZORA_ATTR(code, name, size) {code, #name, size},
-#include "zorez_ora/commands.def"
-#undef ZORA_DRAW
-#undef ZORA_ATTR
+
+// Reads with a budget of one break, so that each stretch read is named by
+// its records; after the run, what the module left in host memory.
+class DumpReader : public DocumentReader {
+public:
+    DumpReader(bool verbose, bool json) {
+        dumper_.verbose = verbose;
+        dumper_.json = json;
+    }
+
+private:
+    void Loaded() override {
+        liveBefore_ = zora_host_live_handles();
+        misuseBefore_ = zora_host_misuse_count();
+    }
+    void Prepare(zora_doc* doc, const Input& in, bool) override {
+        dumper_.walk.in = &in;
+        zora_doc_on_all(doc, &Dumper::OnCall, &dumper_);
+        zora_doc_on_step(doc, &Dumper::OnStep, &dumper_);
+    }
+    int Read(zora_doc* doc, const Input&) override {
+        int r = ZORA_KIT_OK;
+        for (int finished = 0; !finished && r == ZORA_KIT_OK;) r = zora_doc_step(doc, 1, &finished);
+        return r;
+    }
+    // The failure is told after the host memory's line, below the dump.
+    int Finish(int result, const Input& in) override {
+        if (!dumper_.calls.empty()) dumper_.Flush(dumper_.walk.offset);
+        return failure_ = FailureOf(result, in, &why_);
+    }
+    void Unloaded() override {
+        if (!dumper_.json) {
+            const uint32_t live = zora_host_live_handles();
+            std::printf("= host memory: %u handles left", live > liveBefore_ ? live - liveBefore_ : 0);
+            const uint32_t misuse = zora_host_misuse_count();
+            std::printf(misuse == misuseBefore_ ? ", no misuse\n" : ", misuse:\n");
+            for (uint32_t i = misuseBefore_; i < misuse; ++i) std::printf("=   %s\n", zora_host_misuse(i));
+        }
+        std::fflush(stdout);
+        if (failure_ != kOk) Report(failure_, why_);
+    }
+
+    Dumper dumper_;
+    uint32_t liveBefore_ = 0, misuseBefore_ = 0;
+    int failure_ = kOk;
+    std::string why_;
 };
-
-template <size_t N>
-const Command* Find(const Command (&table)[N], uint32_t code) {
-    for (const Command& c : table)
-        if (c.code == code) return &c;
-    return nullptr;
-}
-
-bool SizeFits(const Command& c, size_t size) {
-    if (c.size >= 0) return size == static_cast<size_t>(c.size);
-    switch (c.code) {
-        case GC_TRANSFORM:
-            return size == 44 || size == 84;
-        case GC_POLY_POINTS:
-            return size >= 8 && size <= 8 * ZORA_POINTS_PER_RUN && size % 8 == 0;
-        case GA_BRUSH:
-            return size == 12 || size == 16;
-        default:
-            return true;
-    }
-}
-
-std::string DrawOrAttr(const host::Call& c) {
-    const bool draw = c.routine == ZORA_ID_SoDraw;
-    const uint32_t code = static_cast<uint32_t>(c.ints.at(0));
-    const uint32_t size = static_cast<uint32_t>(c.ints.at(1));
-    const Command* cmd = draw ? Find(kDrawCommands, code) : Find(kAttrCommands, code);
-    std::string s = draw ? "SoDraw " : "SoAttr ";
-    if (cmd == nullptr) {
-        // Not a code of this routine: name it from the other list if it is there.
-        const Command* other = draw ? Find(kAttrCommands, code) : Find(kDrawCommands, code);
-        s += other ? std::string(other->name) + " (on the wrong routine)"
-                   : "code=" + std::to_string(code);
-        return s + " size=" + std::to_string(size) + " " + HexBytes(c.bytes);
-    }
-    s += cmd->name;
-    if (!SizeFits(*cmd, size) || c.bytes.size() != size) {
-        const std::string expected = cmd->size >= 0 ? std::to_string(cmd->size) : "another size";
-        return s + " size=" + std::to_string(size) + " (expected " + expected + ") " +
-               HexBytes(c.bytes);
-    }
-    if (size == 0) return s;
-    return s + " " + Payload(code, c.bytes);
-}
-
-// Non-zero u32 fields of a fixed record, as [offset]=value.
-std::string RecordFields(const host::Call& c) {
-    std::string s = std::to_string(c.bytes.size()) + " bytes:";
-    Fields f{c.bytes};
-    bool any = false;
-    while (f.at + 4 <= c.bytes.size()) {
-        const size_t at = f.at;
-        const int32_t v = f.I();
-        if (v == 0) continue;
-        s += " [" + std::to_string(at) + "]=" + std::to_string(v);
-        any = true;
-    }
-    return any ? s : s + " all zero";
-}
-
-// The constant fields are shown only when they are not what they should be.
-std::string GraphicsHeader(const host::Call& c) {
-    Fields f{c.bytes};
-    const uint32_t size = f.U();
-    const std::string frame = f.Box();
-    const uint32_t rx = f.U(), ry = f.U(), one = f.U(), white = f.U();
-    std::string s = "SoGraphicsHeader frame=" + frame + " resolution=" + std::to_string(rx) + "x" +
-                    std::to_string(ry);
-    if (size != 48) s += " size=" + std::to_string(size);
-    if (one != 1) s += " field28=" + std::to_string(one);
-    if (white != 0x00FFFFFFu) s += " field32=" + Hex32(white);
-    return s;
-}
-
-std::string EmitChar(uint32_t code) {
-    char b[32];
-    std::snprintf(b, sizeof b, "U+%04X", code & 0xFFFF);
-    std::string s = b;
-    if (code >= 0x20 && code < 0x7F) s += std::string(" '") + static_cast<char>(code) + "'";
-    return s;
-}
-
-std::string Ints(const host::Call& c, size_t from) {
-    std::string s;
-    for (size_t i = from; i < c.ints.size(); ++i) s += " " + std::to_string(c.ints[i]);
-    return s;
-}
 
 }  // namespace
 
-std::string DescribeCall(const host::Call& c) {
-    if (c.routine == 0) return c.line;  // a host step, already readable
-    const char* name = host::RoutineName(c.routine);
-    const std::string n = name ? name : "routine " + std::to_string(c.routine);
-    auto u = [&c](size_t i) { return static_cast<uint32_t>(c.ints.at(i)); };
-    switch (c.routine) {
-        case ZORA_ID_SoDraw:
-        case ZORA_ID_SoAttr:
-            return DrawOrAttr(c);
-        case ZORA_ID_SoEmitChar:
-            return n + " " + EmitChar(u(0));
-        case ZORA_ID_SoEmitSpecial: {
-            const uint32_t v = u(0);
-            return n + (v == ZORA_SPECIAL_TAB           ? " tab"
-                        : v == ZORA_SPECIAL_LINE_BREAK  ? " line-break"
-                        : v == ZORA_SPECIAL_END_OF_TEXT ? " end-of-text"
-                                                        : " code=" + std::to_string(v));
-        }
-        case ZORA_ID_SoSignalBreak:
-            return n + (u(0) == ZORA_BREAK_RECORD ? " record-break"
-                        : u(0) == ZORA_BREAK_EOF  ? " end-of-file"
-                                                  : " code=" + std::to_string(c.ints[0]));
-        case ZORA_ID_SoDeclareSection:
-            return n + " kind=" + std::to_string(c.ints.at(0)) + Ints(c, 1);
-        case ZORA_ID_SoFail: {
-            const int32_t v = c.ints.at(0);
-            return n + " " + std::to_string(v) +
-                   (v == ZORA_FAIL_INPUT     ? " (malformed or truncated input)"
-                    : v == ZORA_FAIL_MEMORY  ? " (no host memory)"
-                    : v == ZORA_FAIL_WORKING ? " (no working buffer)"
-                                             : "");
-        }
-        case ZORA_ID_SoPaletteColor: {
-            char b[48];
-            std::snprintf(b, sizeof b, " r=%u g=%u b=%u", u(0) & 0xFF, u(1) & 0xFF, u(2) & 0xFF);
-            return n + b;
-        }
-        case ZORA_ID_SoFontFace: {
-            static const char* const families[] = {nullptr,  "dont-care", "roman",     "swiss",
-                                                   "modern", "script",    "decorative"};
-            return n + " family=" + Name(families, 7, u(0)) + " face=\"" +
-                   Escaped(std::string(c.bytes.begin(), c.bytes.end())) + "\"";
-        }
-        case ZORA_ID_SoGraphicsHeader:
-            return GraphicsHeader(c);
-        case ZORA_ID_SoImageInfo:
-        case ZORA_ID_SoImageHeader:
-        case ZORA_ID_SoImagePrepare:
-            return n + " " + RecordFields(c);
-        case ZORA_ID_SoObjectBegin:
-        case ZORA_ID_SoObjectEnd:
-            return n + " kind=" + Hex32(u(0)) + " image=" + std::to_string(u(1));
-        case ZORA_ID_SoPlaceObject:
-            return n + " image=" + std::to_string(u(1)) + " " + RecordFields(c);
-        case ZORA_ID_SoCharSet:
-            return n + " " + CharSetName(u(0));
-        case ZORA_ID_SoMonoPattern:
-            return n + Ints(c, 0) + " pattern=" + HexBytes(c.bytes);
-        case ZORA_ID_SoGradientBegin:
-            return n + " code=" + std::to_string(u(0)) + " " + RecordFields(c);
-        case ZORA_ID_SoProperty:
-            if (u(0) == 62) return n + " spacing advance=" + std::to_string(c.ints.at(2));
-            if (u(0) == 179)
-                return n + " gradient-stop at=" + std::to_string(c.ints.at(1)) +
-                       " color=" + Color(u(2));
-            if (u(0) == 180) return n + " gradient-end";
-            return n + Ints(c, 0);
-        case ZORA_ID_SoCharAttr: {
-            if (u(0) == 9) return n + " size=" + std::to_string(c.ints.at(1));
-            const uint32_t v = u(1);
-            const char* what = v == 2    ? "bold"
-                               : v == 3  ? "italic"
-                               : v == 4  ? "underline"
-                               : v == 12 ? "strike-out"
-                                         : nullptr;
-            if (u(0) == 8 && what) return n + " " + what + (u(2) ? " on" : " off");
-            return n + Ints(c, 0);
-        }
-        case ZORA_ID_SoSpecialRef:
-            return n + " code=" + std::to_string(u(0)) + " base=" + std::to_string(u(1)) +
-                   " locator=" + std::to_string(u(2));
-        default:
-            return n + Ints(c, 0);
-    }
+const CommandLine kDumpLine = [] {
+    CommandLine s{"dump", "[OPTIONS] [FILE]",
+                  "Shows the calls the module makes for FILE for people: each group under\n"
+                  "the record that sent it (#N @OFFSET NAME (SIZE bytes)), payloads decoded,\n"
+                  "characters as UTF-8 text per run, the default palette as one line.\n"
+                  "Without FILE: the bundled sample.emf beside emfhost; - reads standard input.",
+                  CommonOptions(), 0, 1};
+    for (const OptionUse& o : AnswerOptions(false))
+        if (o.id != Opt::BreakAnswer) s.options.push_back(o);
+    s.options.push_back({Opt::Verbose, "also show break queries and the host's steps"});
+    s.options.push_back({Opt::Json, "one JSON object per record, with its commands and decoded payloads"});
+    return s;
+}();
+
+int RunDump(const Invocation& call) {
+    Options o = call.options;
+    if (o.inputs.empty()) o.inputs.push_back(zpath::ExecutableFolder() + "/sample.emf");
+    DumpReader reader(o.Flag(Opt::Verbose), o.Flag(Opt::Json));
+    return RunInputs(o, call.module, reader);
 }
 
 }  // namespace emfhost

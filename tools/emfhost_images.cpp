@@ -20,11 +20,10 @@
 #include <vector>
 
 #include "emfhost.h"
+#include "emfhost_wire.h"
 
 namespace emfhost {
 namespace {
-
-constexpr uint32_t kImageKind = 0xA0090000;
 
 uint32_t Get32(const std::vector<uint8_t>& b, uint64_t at) {
     if (at + 4 > b.size()) return 0;
@@ -61,10 +60,9 @@ uint32_t InfoLength(const std::vector<uint8_t>& dib, uint32_t cbBmi) {
 // BI_JPEG or BI_PNG bitmap, which few BMP readers take, is written as the
 // JPEG or PNG file it carries.
 std::vector<uint8_t> Packaged(const std::vector<uint8_t>& dib, uint32_t info, std::string* path) {
-    enum : uint32_t { kJpeg = 4, kPng = 5 };
     const uint32_t compression = Get32(dib, 16);
-    if (dib.size() >= 40 && (compression == kJpeg || compression == kPng)) {
-        *path += compression == kPng ? ".png" : ".jpg";
+    if (dib.size() >= 40 && (compression == wire::kBiJpeg || compression == wire::kBiPng)) {
+        *path += compression == wire::kBiPng ? ".png" : ".jpg";
         return std::vector<uint8_t>(dib.begin() + info, dib.end());
     }
     *path += ".bmp";
@@ -136,7 +134,7 @@ struct ImageWriter {
                           const uint8_t*, uint32_t) {
         auto* w = static_cast<ImageWriter*>(user);
         auto u = [ints](uint32_t i) { return static_cast<uint32_t>(ints[i]); };
-        if (routine == ZORA_ID_SoObjectBegin && nints >= 2 && u(0) == kImageKind)
+        if (routine == ZORA_ID_SoObjectBegin && nints >= 2 && u(0) == wire::kObjectImage)
             w->current = u(1);
         else if (routine == ZORA_ID_SoSpecialRef && nints == 3)
             w->refs[w->current] = {u(1), u(2)};
@@ -185,67 +183,62 @@ struct ImageWriter {
     }
 };
 
-int ImagesOne(zora_kit* kit, const Parsed& p, const std::string& name, bool several) {
-    Input in;
-    std::string why;
-    if (!PrepareInput(name, &in, &why)) return Report(kCannotOpen, why);
-    ImageWriter w;
-    w.in = &in;
-    w.dir = p.Text("outdir");
-    w.png = p.Has("png");
-    if (several) {
-        std::string stem = in.fromStdin ? "stdin" : std::filesystem::path(name).stem().string();
-        w.prefix = stem + "-";
+// Each input's images under DIR (DIR/STEM-ID with several inputs).
+class ImagesReader : public DocumentReader {
+public:
+    ImagesReader(std::string dir, bool png) : dir_(std::move(dir)), png_(png) {}
+
+private:
+    void Prepare(zora_doc* doc, const Input& in, bool several) override {
+        writer_ = ImageWriter{};
+        writer_.doc = doc;
+        writer_.in = &in;
+        writer_.dir = dir_;
+        writer_.png = png_;
+        if (several) {
+            const std::string stem = in.fromStdin ? "stdin" : std::filesystem::path(in.name).stem().string();
+            writer_.prefix = stem + "-";
+        }
+        zora_doc_on_all(doc, &ImageWriter::OnCall, &writer_);
     }
-    zora_doc_new(kit, &w.doc);
-    ApplyAnswers(w.doc, p, false);
-    zora_doc_on_all(w.doc, &ImageWriter::OnCall, &w);
-    int r = OpenInput(w.doc, in);
-    if (r == ZORA_KIT_OK) r = zora_doc_read_all(w.doc);
-    zora_doc_free(w.doc);
-    if (r != ZORA_KIT_OK) return FailWith(r, in);
-    if (w.writeFailed) return kWriteError;
-    return w.failed ? kFailed : kOk;
-}
+    int Finish(int result, const Input& in) override {
+        if (result != ZORA_KIT_OK) return FailWith(result, in);
+        if (writer_.writeFailed) return kWriteError;
+        return writer_.failed ? kFailed : kOk;
+    }
+
+    std::string dir_;
+    bool png_;
+    ImageWriter writer_;
+};
 
 }  // namespace
 
-const CommandInfo& ImagesCommand() {
-    static const CommandInfo cmd = [] {
-        CommandInfo s{"images", "[OPTIONS] --outdir DIR FILE...",
-                      "Writes every image each FILE places as DIR/ID.bmp (or .jpg/.png for bitmaps\n"
-                      "that carry one; DIR/STEM-ID... with several inputs), and prints each file\n"
-                      "written with its size. DIR is made when there is something to write.\n"
-                      "- reads standard input.",
-                      CommonOptions(), 1, SIZE_MAX};
-        s.options.push_back({"outdir", 'd', OptionInfo::kText, "the folder to write into", 0, 0, "DIR"});
-        s.options.push_back({"png", 0, OptionInfo::kFlag, "convert every image to PNG"});
-        for (const OptionInfo& o : AnswerOptions(false)) s.options.push_back(o);
-        return s;
-    }();
-    return cmd;
-}
+const CommandLine kImagesLine = [] {
+    CommandLine s{"images", "[OPTIONS] --outdir DIR FILE...",
+                  "Writes every image each FILE places as DIR/ID.bmp (or .jpg/.png for bitmaps\n"
+                  "that carry one; DIR/STEM-ID... with several inputs), and prints each file\n"
+                  "written with its size. DIR is made when there is something to write.\n"
+                  "- reads standard input.",
+                  CommonOptions(), 1, SIZE_MAX};
+    s.options.push_back({Opt::Outdir});
+    s.options.push_back({Opt::Png});
+    for (const OptionUse& o : AnswerOptions(false)) s.options.push_back(o);
+    return s;
+}();
 
-int RunImages(int argc, char** argv, const std::string& module) {
-    Parsed p;
-    if (auto done = ParseOrAnswer(ImagesCommand(), argc, argv, &p)) return *done;
-    if (p.Text("outdir").empty()) return Report(kUsage, "images needs --outdir DIR (see emfhost images --help)");
+int RunImages(const Invocation& call) {
+    const Options& o = call.options;
+    const std::string module = o.Text(Opt::Module, call.module);
+    if (o.Text(Opt::Outdir).empty()) return UsageError(kImagesLine, "images needs --outdir DIR");
 #if !defined(ZORA_HAVE_RENDER)
-    if (p.Has("png")) return Report(kUsage, "--png: this emfhost was built without PNG support (ZORA_RENDER off)");
+    if (o.Flag(Opt::Png)) return Report(kUsage, "--png: this emfhost was built without PNG support (ZORA_RENDER off)");
 #else
     // PNG comes from the renderer's plugin: without it nothing could be written.
-    if (std::string why; p.Has("png") && !RendererAvailable(p.Text("module", module), &why)) return Report(kNoModule, why);
+    if (std::string why; o.Flag(Opt::Png) && !RendererAvailable(module, &why)) return Report(kNoModule, why);
 #endif
-    int code = kOk;
-    zora_kit* kit = LoadModule(p.Text("module", module), &code);
-    if (kit == nullptr) return code;
-    for (const std::string& name : p.inputs) {
-        const int r = ImagesOne(kit, p, name, p.inputs.size() > 1);
-        if (code == kOk) code = r;
-    }
-    zora_kit_free(kit);
-    if (!FlushStdout()) return kWriteError;
-    return code;
+    ImagesReader reader(o.Text(Opt::Outdir), o.Flag(Opt::Png));
+    return RunInputs(o, call.module, reader);
 }
 
 }  // namespace emfhost

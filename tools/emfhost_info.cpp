@@ -13,11 +13,10 @@
 #include <vector>
 
 #include "emfhost.h"
+#include "emfhost_wire.h"
 
 namespace emfhost {
 namespace {
-
-enum : uint32_t { kComment = 70, kEmfPlusTag = 0x2B464D45 };  // EMR_COMMENT, "EMF+"
 
 // The first bytes of the file (the header record, and its description when it
 // lies close behind), read once; fields past them read as missing.
@@ -130,15 +129,15 @@ RecordWalk WalkRecords(const Input& in) {
                     " bytes runs past the end of the file";
             break;
         }
-        if (type == kComment && rsize >= 16 && in.ReadAt(at + 8, h + 8, 8)) {
+        if (type == wire::EMR_GDICOMMENT && rsize >= 16 && in.ReadAt(at + 8, h + 8, 8)) {
             uint32_t tag;
             std::memcpy(&tag, h + 12, 4);
-            if (tag == kEmfPlusTag) ++w.emfPlus;
+            if (tag == wire::kEmfPlusTag) ++w.emfPlus;
         }
         ++w.counts[type];
         ++w.records;
         at += rsize;
-        if (type == 14) {
+        if (type == wire::EMR_EOF) {
             w.end = "EMR_EOF ends at offset " + std::to_string(at);
             if (at < size) w.end += "; " + std::to_string(size - at) + " bytes follow it";
             break;
@@ -176,7 +175,7 @@ int InfoOne(const std::string& name) {
     b.v.resize(static_cast<size_t>(in.size < 108 ? in.size : 108));
     if (!in.ReadAt(0, b.v.data(), b.v.size()))
         return Report(kCannotOpen, "cannot read " + in.Shown());
-    if (b.U32(0) != 1u || b.U32(40) != 0x464D4520u)
+    if (b.U32(0) != wire::EMR_HEADER || b.U32(40) != wire::kEmfSignature)
         return Report(kNotEmf, in.Shown() + " is not an Enhanced Metafile");
     // The description, when the header points into the first 64 KiB.
     const uint64_t descEnd = uint64_t{b.U32(64).value_or(0)} + 2ull * b.U32(60).value_or(0);
@@ -192,23 +191,20 @@ int InfoOne(const std::string& name) {
 
 }  // namespace
 
-const CommandInfo& InfoCommand() {
-    static const CommandInfo cmd{
-        "info", "[OPTIONS] FILE...",
-        "Describes each FILE from its bytes alone, without the module: what the header\n"
-        "says, the records by type, where the walk ended, and whether EMF+ is inside.\n"
-        "- reads standard input. The exit code is the first failure's.",
-        {{"help", 'h', OptionInfo::kFlag, "show this help"}}, 1, SIZE_MAX};
-    return cmd;
-}
+const CommandLine kInfoLine{
+    "info", "[OPTIONS] FILE...",
+    "Describes each FILE from its bytes alone, without the module: what the header\n"
+    "says, the records by type, where the walk ended, and whether EMF+ is inside.\n"
+    "- reads standard input. The exit code is the first failure's.",
+    {{Opt::Help}}, 1, SIZE_MAX};
 
-int RunInfo(int argc, char** argv) {
-    Parsed p;
-    if (auto done = ParseOrAnswer(InfoCommand(), argc, argv, &p)) return *done;
+// Without the module: nothing to load, and no document.
+int RunInfo(const Invocation& call) {
+    const Options& o = call.options;
     int code = kOk;
-    for (size_t i = 0; i < p.inputs.size(); ++i) {
+    for (size_t i = 0; i < o.inputs.size(); ++i) {
         if (i != 0) std::printf("\n");
-        const int r = InfoOne(p.inputs[i]);
+        const int r = InfoOne(o.inputs[i]);
         if (code == kOk) code = r;
     }
     if (!FlushStdout()) return kWriteError;

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -13,29 +13,22 @@
 #include <vector>
 
 #include "emfhost.h"
+#include "search_path.h"
 
 namespace emfhost {
-namespace {
 
-std::string OwnFolder() {
-    char buf[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return ".";
-    const std::string exe(buf, static_cast<size_t>(n));
-    const size_t slash = exe.rfind('/');
-    return slash == std::string::npos ? "." : exe.substr(0, slash);
+int Report(int code, const std::string& message) {
+    std::fprintf(stderr, "emfhost: %s\n", message.c_str());
+    return code;
 }
-
-}  // namespace
 
 std::string FindModule(std::string* tried) {
     // Beside emfhost (the build tree), relative to the install prefix, then
     // where the environment says.
-    const std::string dir = OwnFolder();
-    for (const std::string& p : {dir + "/zorez_ora.so", dir + "/../lib/zorez_ora/zorez_ora.so"}) {
-        if (access(p.c_str(), F_OK) == 0) return p;
-        *tried += "  " + p + " (not there)\n";
-    }
+    const std::string dir = zpath::ExecutableFolder();
+    const std::string found =
+        zpath::FirstPresent({dir + "/zorez_ora.so", dir + "/../lib/zorez_ora/zorez_ora.so"}, F_OK, tried);
+    if (!found.empty()) return found;
     const char* env = std::getenv("ZOREZ_ORA_MODULE");
     if (env != nullptr && *env != '\0') {
         if (access(env, F_OK) == 0) return env;
@@ -146,29 +139,39 @@ int OpenInput(zora_doc* doc, const Input& in) {
     return zora_doc_open_file(doc, in.name.c_str());
 }
 
-int FailWith(int kitResult, const Input& in) {
+int FailureOf(int kitResult, const Input& in, std::string* message) {
     switch (kitResult) {
         case ZORA_KIT_OK:
             return kOk;
         case ZORA_KIT_E_OPEN:
-            return Report(kCannotOpen, "cannot open " + std::string(zora_last_message()));
+            *message = "cannot open " + std::string(zora_last_message());
+            return kCannotOpen;
         case ZORA_KIT_E_NOT_EMF:
-            return Report(kNotEmf, in.Shown() + " is not an Enhanced Metafile");
+            *message = in.Shown() + " is not an Enhanced Metafile";
+            return kNotEmf;
         case ZORA_KIT_E_NO_MEMORY:
-            return Report(kNoMemory, "host memory exhausted");
+            *message = "host memory exhausted";
+            return kNoMemory;
         default:
-            return Report(kFailed, in.Shown() + ": " + zora_last_message());
+            *message = in.Shown() + ": " + zora_last_message();
+            return kFailed;
     }
 }
 
-void ApplyAnswers(zora_doc* doc, const Parsed& p, bool canonical) {
+int FailWith(int kitResult, const Input& in) {
+    std::string message;
+    const int code = FailureOf(kitResult, in, &message);
+    return code == kOk ? kOk : Report(code, message);
+}
+
+void ApplyAnswers(zora_doc* doc, const Options& o, bool canonical) {
     // The kit answers option 112 with 64 KiB, fewer reads through the IO
     // calls; a canonical trace is made by a host that does not answer.
-    if (p.Has("buffer-kb")) zora_doc_set_option(doc, ZORA_OPT_BUFFER_KB, p.Int("buffer-kb", -1));
+    if (o.Has(Opt::BufferKb)) zora_doc_set_option(doc, ZORA_OPT_BUFFER_KB, o.Int(Opt::BufferKb, -1));
     else if (canonical) zora_doc_set_option(doc, ZORA_OPT_BUFFER_KB, -1);
-    if (p.Has("io32")) zora_doc_set_option(doc, ZORA_OPT_LARGE_IO, 0);
-    zora_doc_set_option(doc, ZORA_OPT_BREAK_ANSWER, p.Int("break-answer", 0));
-    zora_doc_set_option(doc, ZORA_OPT_EOF_ANSWER, p.Int("eof-answer", 1));
+    if (o.Flag(Opt::Io32)) zora_doc_set_option(doc, ZORA_OPT_LARGE_IO, 0);
+    zora_doc_set_option(doc, ZORA_OPT_BREAK_ANSWER, o.Int(Opt::BreakAnswer, 0));
+    zora_doc_set_option(doc, ZORA_OPT_EOF_ANSWER, o.Int(Opt::EofAnswer, 1));
 }
 
 bool FlushStdout() {

@@ -5,33 +5,29 @@
 #include "emfhost.h"
 
 namespace emfhost {
+namespace {
 
-const CommandInfo& RenderCommand() {
-    static const CommandInfo cmd{
-        "render", "[OPTIONS] FILE -o OUT | --outdir DIR FILE...",
-        "This emfhost was built without rendering (ZORA_RENDER off): rebuild with\n"
-        "cairo, Pango, libpng and libjpeg installed.",
-        {{"help", 'h', OptionInfo::kFlag, "show this help"}}, 0, SIZE_MAX};
-    return cmd;
-}
+const CommandLine kNoRenderLine{
+    "render", "[OPTIONS] FILE -o OUT | --outdir DIR FILE...",
+    "This emfhost was built without rendering (ZORA_RENDER off): rebuild with\n"
+    "cairo, Pango, libpng and libjpeg installed.",
+    {{Opt::Help}}, 0, SIZE_MAX};
 
-std::string RenderHelp(const std::string&) { return HelpOf(RenderCommand()); }
+}  // namespace
 
-int RunRender(int argc, char** argv, const std::string&) {
-    Parsed p;
+std::string RenderHelp(const std::string&) { return HelpOf(kNoRenderLine); }
+
+int RunRender(const Invocation& call) {
+    Options o;
     // Whatever the options, the answer is the same; only --help differs.
-    ParseCommand(RenderCommand(), argc, argv, &p);
-    if (p.help) {
-        std::fputs(HelpOf(RenderCommand()).c_str(), stdout);
+    ParseCommand(kNoRenderLine, call.argc, call.argv, &o);
+    if (o.Flag(Opt::Help)) {
+        std::fputs(HelpOf(kNoRenderLine).c_str(), stdout);
         return FlushStdout() ? kOk : kWriteError;
     }
     return Report(kFailed, "this emfhost was built without rendering: rebuild with cairo, Pango, "
                          "libpng and libjpeg installed (ZORA_RENDER=ON)");
 }
-
-}  // namespace emfhost
-
-namespace emfhost {
 
 bool RendererAvailable(const std::string&, std::string* why) {
     *why = "this emfhost was built without rendering (ZORA_RENDER off)";

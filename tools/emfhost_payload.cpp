@@ -2,13 +2,14 @@
 // field (pens, brushes, boxes, points, transform blocks, text positions, clip
 // modes); colours show as #rrggbb from the module's 0x00BBGGRR form.
 #include "emfhost_fields.h"
+#include "emfhost_wire.h"
 
 namespace emfhost {
 namespace {
 
 std::string Xform(Fields& f) {
     const uint32_t flags = f.U();
-    if (flags == 1) {
+    if (flags == wire::kTransformIdentity) {
         f.at += 36;
         return "identity";
     }
@@ -25,7 +26,7 @@ std::string Xform(Fields& f) {
 std::string Pen(Fields& f) {
     static const char* const styles[] = {"solid",        "dash", "dot",         "dash-dot",
                                          "dash-dot-dot", "null", "inside-frame"};
-    std::string s = "style=" + Name(styles, 7, f.U());
+    std::string s = "style=" + Name(styles, wire::kPenStyles, f.U());
     const int32_t wx = f.I();
     const int32_t wy = f.I();
     s += " width=" + std::to_string(wx) + "x" + std::to_string(wy);
@@ -38,15 +39,15 @@ std::string Brush(Fields& f, size_t size) {
     static const char* const hatches[] = {"horizontal",        "vertical", "forward-diagonal",
                                           "backward-diagonal", "cross",    "diagonal-cross"};
     const uint32_t style = f.U();
-    std::string s = "style=" + Name(styles, 9, style) + " color=" + Color(f.U());
+    std::string s = "style=" + Name(styles, wire::kBrushStyles, style) + " color=" + Color(f.U());
     const uint32_t third = f.U();
     if (size == 16) {
-        s += third == 0xFFFFFFFFu ? " gradient=none" : " gradient=" + std::to_string(third);
+        s += third == wire::kNoGradient ? " gradient=none" : " gradient=" + std::to_string(third);
         return s;
     }
-    if (style == 2) return s + " hatch=" + Name(hatches, 6, third);
-    if (style == 3) return s + " pattern=" + std::to_string(third);
-    if (style == 8) return s + " image=" + std::to_string(third);
+    if (style == wire::kBrushHatched) return s + " hatch=" + Name(hatches, wire::kHatches, third);
+    if (style == wire::kBrushMonoPattern) return s + " pattern=" + std::to_string(third);
+    if (style == wire::kBrushImagePattern) return s + " image=" + std::to_string(third);
     return third ? s + " extra=" + std::to_string(third) : s;
 }
 

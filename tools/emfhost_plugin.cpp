@@ -27,14 +27,14 @@ EMFHOST_EXPORT int emfhost_render_interface(void) { return EMFHOST_RENDER_INTERF
 
 EMFHOST_EXPORT int emfhost_render_main(int argc, char** argv, const char* module) {
     try {
-        return emfhost::RunRender(argc, argv, module != nullptr ? module : "");
+        return emfhost::RenderMain(argc, argv, module != nullptr ? module : "");
     } catch (const std::bad_alloc&) {
         return emfhost::Report(emfhost::kNoMemory, "out of memory");
     }
 }
 
 EMFHOST_EXPORT const char* emfhost_render_help(void) {
-    static const std::string help = emfhost::HelpOf(emfhost::RenderCommand());
+    static const std::string help = emfhost::HelpOf(emfhost::kRenderLine);
     return help.c_str();
 }
 

@@ -1,17 +1,15 @@
 // emfhost_render.cpp: emfhost render draws what the module describes,
 // through the renderer on the host kit, to PNG, SVG or PDF: one input to
 // -o OUT (or standard output), or several to --outdir DIR, named after them.
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "emfhost.h"
 #include "emfhost_cairo.h"
-#include "emfhost_render.h"
 #include "output.h"
 #include "render.h"
 
@@ -28,16 +26,6 @@ struct Settings {
 struct Job {
     std::string input, output, makeDir;  // output "-": standard output
 };
-
-bool ParseReal(const std::string& s, double lo, double hi, double* out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(s.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !(v >= lo && v <= hi)) return false;
-    *out = v;
-    return true;
-}
 
 int ExitOf(zrender::Status s) {
     switch (s) {
@@ -96,37 +84,26 @@ int Convert(zora_kit* kit, const Job& job, const Settings& s) {
     return kOk;
 }
 
-// Reads the drawing options into s; the mistake otherwise.
-std::optional<std::string> ReadSettings(const Parsed& p, Settings* s) {
-    zrender::CanvasSetup& setup = s->setup;
+// The drawing options, their values checked as they were parsed.
+Settings SettingsOf(const Options& o) {
+    Settings s;
+    zrender::CanvasSetup& setup = s.setup;
     setup.painters = zrender::PluginCairoPainter;
-    double v = 0;
-    if (p.Has("dpi")) {
-        if (!ParseReal(p.Text("dpi"), 1, 10000, &v))
-            return "--dpi: '" + p.Text("dpi") + "' is not a number from 1 to 10000";
-        setup.dpi = v;
-    }
-    if (p.Has("scale")) {
-        if (!ParseReal(p.Text("scale"), 1e-4, 1e4, &v))
-            return "--scale: '" + p.Text("scale") + "' is not a number from 0.0001 to 10000";
-        setup.scale = v;
-    }
-    setup.width = static_cast<int>(p.Int("width", 0));
-    setup.height = static_cast<int>(p.Int("height", 0));
-    if (p.Has("background") && !zrender::ParseColor(p.Text("background"), &setup.background))
-        return "--background: '" + p.Text("background") +
-               "' is not a colour (#RRGGBB, #AARRGGBB, white, black or none)";
-    if (p.Has("format") && !zrender::FormatOfName(p.Text("format"), &setup.format))
-        return "--format: '" + p.Text("format") + "' is not one of png, svg, pdf";
-    s->verbose = p.Has("verbose");
-    setup.svgOutlines = p.Has("svg-outlines");
-    if (p.Has("buffer-kb")) setup.bufferKb = p.Int("buffer-kb", -1);
-    return std::nullopt;
+    setup.dpi = o.Real(Opt::Dpi, setup.dpi);
+    setup.scale = o.Real(Opt::Scale, setup.scale);
+    setup.width = static_cast<int>(o.Int(Opt::Width, 0));
+    setup.height = static_cast<int>(o.Int(Opt::Height, 0));
+    setup.background = o.Colour(Opt::Background, setup.background);
+    if (o.Has(Opt::Format)) zrender::FormatOfName(o.Choice(Opt::Format), &setup.format);
+    s.verbose = o.Flag(Opt::Verbose);
+    setup.svgOutlines = o.Flag(Opt::SvgOutlines);
+    setup.bufferKb = o.Int(Opt::BufferKb, setup.bufferKb);
+    return s;
 }
 
 // Where each input goes; the mistake otherwise.
-std::optional<std::string> PlanJobs(const Parsed& p, Settings* s, std::vector<Job>* jobs) {
-    const bool toFile = p.Has("output"), toDir = p.Has("outdir");
+std::optional<std::string> PlanJobs(const Options& p, Settings* s, std::vector<Job>* jobs) {
+    const bool toFile = p.Has(Opt::Output), toDir = p.Has(Opt::Outdir);
     if (toFile && toDir) return std::string("give -o OUT or --outdir DIR, not both");
     if (!toFile && !toDir) return std::string("render needs -o OUT or --outdir DIR");
     size_t stdins = 0;
@@ -134,8 +111,8 @@ std::optional<std::string> PlanJobs(const Parsed& p, Settings* s, std::vector<Jo
     if (stdins > 1) return std::string("standard input can be read only once");
     if (toFile) {
         if (p.inputs.size() > 1) return std::string("-o names one picture: with several inputs use --outdir DIR");
-        const std::string out = p.Text("output");
-        if (!p.Has("format")) {
+        const std::string out = p.Text(Opt::Output);
+        if (!p.Has(Opt::Format)) {
             if (out == "-") return std::string("-o - needs --format png, svg or pdf");
             if (!zrender::FormatOfPath(out, &s->setup.format))
                 return "OUT must end in .png, .svg or .pdf (or give --format): " + out;
@@ -143,8 +120,8 @@ std::optional<std::string> PlanJobs(const Parsed& p, Settings* s, std::vector<Jo
         jobs->push_back({p.inputs[0], out, ""});
         return std::nullopt;
     }
-    if (!p.Has("format")) s->setup.format = zrender::Format::Png;
-    const std::string dir = p.Text("outdir");
+    if (!p.Has(Opt::Format)) s->setup.format = zrender::Format::Png;
+    const std::string dir = p.Text(Opt::Outdir);
     std::set<std::string> taken;
     for (const std::string& in : p.inputs) {
         const std::string stem = in == "-" ? "stdin" : fs::path(in).stem().string();
@@ -155,77 +132,66 @@ std::optional<std::string> PlanJobs(const Parsed& p, Settings* s, std::vector<Jo
     return std::nullopt;
 }
 
+// Each input drawn to its picture.
+class Drawer : public InputHandler {
+public:
+    Drawer(Settings settings, std::vector<Job> jobs) : settings_(std::move(settings)), jobs_(std::move(jobs)) {}
+    int Handle(zora_kit* kit, const Options&, size_t index, bool) override {
+        return Convert(kit, jobs_[index], settings_);
+    }
+
+private:
+    Settings settings_;
+    std::vector<Job> jobs_;
+};
+
 }  // namespace
 
-const CommandInfo& RenderCommand() {
-    static const CommandInfo cmd = [] {
-        CommandInfo s{"render", "[OPTIONS] FILE -o OUT | --outdir DIR FILE...",
-                      "Draws each FILE as the module describes it. -o OUT writes one picture, in the\n"
-                      "format OUT's extension names (.png, .svg, .pdf) or --format says; -o - writes\n"
-                      "it to standard output (with --format). --outdir DIR writes DIR/STEM.png (or\n"
-                      "the --format's extension) for each FILE. FILE - reads standard input. With\n"
-                      "several inputs the exit code is the first failure's.",
-                      CommonOptions(), 1, SIZE_MAX};
-        const std::vector<OptionInfo> own = {
-            {"output", 'o', OptionInfo::kText, "write the picture to OUT (- for standard output)", 0, 0, "OUT"},
-            {"outdir", 'd', OptionInfo::kText, "write each picture to DIR/STEM.EXT (created when needed)", 0, 0,
-             "DIR"},
-            {"format", 'f', OptionInfo::kText, "png, svg or pdf (default: OUT's extension; png with --outdir)", 0,
-             0, "FMT"},
-            {"jobs", 'j', OptionInfo::kInt, "convert N files at a time, one process each (default 1)", 1, 64},
-            {"dpi", 0, OptionInfo::kText, "pixels per inch of the picture, 1 to 10000 (default 96; the size is "
-                                          "bounded to 16384 pixels a side and 64 megapixels)", 0, 0, "N"},
-            {"scale", 0, OptionInfo::kText, "multiply the size by F, 0.0001 to 10000", 0, 0, "F"},
-            {"width", 0, OptionInfo::kInt, "make the picture N pixels wide (alone: keep the proportions)", 1,
-             16384},
-            {"height", 0, OptionInfo::kInt, "make the picture N pixels high (alone: keep the proportions)", 1,
-             16384},
-            {"background", 0, OptionInfo::kText, "#RRGGBB, #AARRGGBB, white, black or none (default white)", 0, 0,
-             "C"},
-            {"svg-text", 0, OptionInfo::kFlag, "SVG only: text as <text> elements, searchable (the default)"},
-            {"svg-outlines", 0, OptionInfo::kFlag, "SVG only: draw with cairo, text as glyph outlines (the exact "
-                                                   "shapes, not searchable; slower)"},
-            {"buffer-kb", 0, OptionInfo::kInt, "answer option 112, the input buffer in KiB (default 64)", 0,
-             UINT32_MAX},
-            {"verbose", 'v', OptionInfo::kFlag, "list what could not be drawn faithfully, on standard error (a "
-                                                "damaged or truncated file is always reported in one line)"},
-        };
-        s.options.insert(s.options.end(), own.begin(), own.end());
-        return s;
-    }();
-    return cmd;
-}
+const CommandLine kRenderLine = [] {
+    CommandLine s{"render", "[OPTIONS] FILE -o OUT | --outdir DIR FILE...",
+                  "Draws each FILE as the module describes it. -o OUT writes one picture, in the\n"
+                  "format OUT's extension names (.png, .svg, .pdf) or --format says; -o - writes\n"
+                  "it to standard output (with --format). --outdir DIR writes DIR/STEM.png (or\n"
+                  "the --format's extension) for each FILE. FILE - reads standard input. With\n"
+                  "several inputs the exit code is the first failure's.",
+                  CommonOptions(), 1, SIZE_MAX};
+    const std::vector<OptionUse> own = {
+        {Opt::Output},
+        {Opt::Outdir, "write each picture to DIR/STEM.EXT (created when needed)"},
+        {Opt::Format},
+        {Opt::Jobs, "convert N files at a time, one process each (default 1)"},
+        {Opt::Dpi, "pixels per inch of the picture, 1 to 10000 (default 96; the size is bounded to 16384 "
+                   "pixels a side and 64 megapixels)"},
+        {Opt::Scale},
+        {Opt::Width},
+        {Opt::Height},
+        {Opt::Background},
+        {Opt::SvgText},
+        {Opt::SvgOutlines},
+        {Opt::BufferKb},
+        {Opt::Verbose, "list what could not be drawn faithfully, on standard error (a damaged or truncated "
+                       "file is always reported in one line)"},
+    };
+    s.options.insert(s.options.end(), own.begin(), own.end());
+    return s;
+}();
 
-int RunRender(int argc, char** argv, const std::string& module) {
-    Parsed p;
-    if (auto err = ParseCommand(RenderCommand(), argc, argv, &p))
-        return Report(kUsage, *err + " (see emfhost render --help)");
-    if (p.help) {
-        std::fputs(HelpOf(RenderCommand()).c_str(), stdout);
-        return FlushStdout() ? kOk : kWriteError;
-    }
-    Settings s;
+int RenderMain(int argc, char** argv, const std::string& module) {
+    Options o;
+    if (auto done = ParseOrAnswer(kRenderLine, argc, argv, &o)) return *done;
+    Settings s = SettingsOf(o);
     std::vector<Job> jobs;
-    if (auto err = ReadSettings(p, &s)) return Report(kUsage, *err + " (see emfhost render --help)");
-    if (auto err = PlanJobs(p, &s, &jobs)) return Report(kUsage, *err + " (see emfhost render --help)");
-    for (const char* svgOnly : {"svg-text", "svg-outlines"})
-        if (p.Has(svgOnly) && s.setup.format != zrender::Format::Svg)
-            return Report(kUsage, std::string("--") + svgOnly + " is for SVG output only (see emfhost render --help)");
-    if (p.Has("svg-text") && p.Has("svg-outlines"))
-        return Report(kUsage, "give --svg-text or --svg-outlines, not both (see emfhost render --help)");
-    int code = kOk;
-    zora_kit* kit = LoadModule(p.Text("module", module), &code);
-    if (kit == nullptr) return code;
-    if (jobs.size() == 1) {
-        code = Convert(kit, jobs[0], s);
-    } else {
-        std::vector<std::string> names;
-        for (const Job& j : jobs) names.push_back(j.input == "-" ? "standard input" : j.input);
-        code = RunEach(names, static_cast<int>(p.Int("jobs", 1)),
-                       [&](size_t i) { return Convert(kit, jobs[i], s); });
-    }
-    zora_kit_free(kit);
-    return code;
+    if (auto err = PlanJobs(o, &s, &jobs)) return UsageError(kRenderLine, *err);
+    for (const Opt svgOnly : {Opt::SvgText, Opt::SvgOutlines})
+        if (o.Flag(svgOnly) && s.setup.format != zrender::Format::Svg)
+            return UsageError(kRenderLine, std::string("--") + SpecOf(svgOnly).name + " is for SVG output only");
+    if (o.Flag(Opt::SvgText) && o.Flag(Opt::SvgOutlines))
+        return UsageError(kRenderLine, "give --svg-text or --svg-outlines, not both");
+    Drawer drawer(std::move(s), std::move(jobs));
+    RunMode mode;
+    mode.isolate = true;  // a crash or a leak of one picture stays with it
+    mode.progress = "render";
+    return RunInputs(o, module, drawer, mode);
 }
 
 }  // namespace emfhost

@@ -4,13 +4,13 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "emfhost.h"
 #include "emfhost_plugin.h"
+#include "search_path.h"
 
 namespace emfhost {
 namespace {
@@ -21,17 +21,6 @@ struct Plugin {
     decltype(&emfhost_dib_to_png) dibToPng = nullptr;
 };
 
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
-std::string OwnFolder() {
-    char buf[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    return n <= 0 ? "." : FolderOf(std::string(buf, static_cast<size_t>(n)));
-}
-
 // The plugin lies beside emfhost in the build tree, beside the module once
 // installed (lib/zorez_ora/), and so also beside a module named by --module
 // or ZOREZ_ORA_MODULE. It is loaded once and never unloaded: the font
@@ -40,18 +29,14 @@ const Plugin* Load(const std::string& module, std::string* why) {
     static Plugin plugin;
     static bool loaded = false;
     if (loaded) return &plugin;
-    const std::string dir = OwnFolder();
+    const std::string dir = zpath::ExecutableFolder();
     std::vector<std::string> places = {dir + "/" EMFHOST_RENDER_PLUGIN,
                                        dir + "/../lib/zorez_ora/" EMFHOST_RENDER_PLUGIN};
-    if (!module.empty()) places.push_back(FolderOf(module) + "/" EMFHOST_RENDER_PLUGIN);
+    if (!module.empty()) places.push_back(zpath::FolderOf(module) + "/" EMFHOST_RENDER_PLUGIN);
     if (const char* env = std::getenv("ZOREZ_ORA_MODULE"); env != nullptr && *env != '\0')
-        places.push_back(FolderOf(env) + "/" EMFHOST_RENDER_PLUGIN);
+        places.push_back(zpath::FolderOf(env) + "/" EMFHOST_RENDER_PLUGIN);
     std::string tried;
-    for (const std::string& p : places) {
-        if (access(p.c_str(), F_OK) != 0) {
-            tried += "  " + p + " (not there)\n";
-            continue;
-        }
+    if (const std::string p = zpath::FirstPresent(places, F_OK, &tried); !p.empty()) {
         void* h = dlopen(p.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (h == nullptr) {
             const char* e = dlerror();
@@ -100,11 +85,11 @@ std::string RenderHelp(const std::string& module) {
     return p != nullptr ? std::string(p->help()) : "emfhost render: " + why + "\n";
 }
 
-int RunRender(int argc, char** argv, const std::string& module) {
+int RunRender(const Invocation& call) {
     std::string why;
-    const Plugin* p = Load(module, &why);
+    const Plugin* p = Load(call.module, &why);
     if (p == nullptr) return Report(kNoModule, why);
-    return p->main(argc, argv, module.c_str());
+    return p->main(call.argc, call.argv, call.module.c_str());
 }
 
 }  // namespace emfhost

@@ -1,119 +1,108 @@
-// emfhost_text.cpp: text for people: characters decoded as the font's
-// character set says, escaped names, JSON strings, record names.
-#include <iconv.h>
-
-#include <cerrno>
+// emfhost_text.cpp: emfhost text, the words of metafiles in reading order,
+// through the host kit's zora_text: plain UTF-8 lines, or with --json one
+// object per run and one per line with positions in the rendered picture's
+// pixels (docs/text.schema.json). With -j N the files are read by N worker
+// processes and printed in the order given.
+#include <cmath>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <string>
-#include <vector>
 
 #include "emfhost.h"
 
 namespace emfhost {
+namespace {
 
-const char* RecordName(uint32_t type) {
-    switch (type) {
-#define ZORA_RECORD(t, name) \
-    case t:                           \
-        return #name;
-#include "zorez_ora/records.def"
-#undef ZORA_RECORD
-        default:
-            return nullptr;
-    }
-}
-
-// SoCharSet ids: 0x1PPP.... names code page PPP (1200 is UTF-16), and
-// 0x20000100 the symbol set.
-std::string CharSetName(uint32_t id) {
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "0x%08x", id);
-    const uint32_t page = (id >> 16) & 0xFFF;
-    std::string s = hex;
-    if (id == 0x20000100u) return s + " symbol";
-    if ((id >> 28) == 1) s += page == 1200 ? " utf-16" : " code-page " + std::to_string(page);
-    return s;
-}
-
-std::string TextRun::Encoding() const {
-    const uint32_t page = (charSet_ >> 16) & 0xFFF;
-    if ((charSet_ >> 28) != 1) return "CP1252";  // symbol and unknown sets: as the default
-    if (page == 1200) return "UTF-16LE";
-    return "CP" + std::to_string(page);
-}
-
-std::string TextRun::Text() const {
-    // The codes as the bytes of the set: UTF-16 units little-endian; a
-    // double-byte pair (sent as lead * 256 + trail) as its two bytes.
-    const std::string enc = Encoding();
-    std::string in;
-    for (uint32_t c : codes_) {
-        if (enc == "UTF-16LE") {
-            in += static_cast<char>(c & 0xFF);
-            in += static_cast<char>((c >> 8) & 0xFF);
-        } else if (c > 0xFF) {
-            in += static_cast<char>((c >> 8) & 0xFF);
-            in += static_cast<char>(c & 0xFF);
-        } else {
-            in += static_cast<char>(c);
-        }
-    }
-    iconv_t cd = iconv_open("UTF-8", enc.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) return Escaped(in);  // a code page iconv lacks
+struct Extract {
+    bool json = false;
+    std::string file;  // as shown in JSON objects
     std::string out;
-    std::vector<char> buf(4 * in.size() + 16);
-    char* src = in.data();
-    size_t left = in.size();
-    while (left > 0) {
-        char* dst = buf.data();
-        size_t room = buf.size();
-        const size_t r = iconv(cd, &src, &left, &dst, &room);
-        out.append(buf.data(), static_cast<size_t>(dst - buf.data()));
-        if (r != static_cast<size_t>(-1)) break;
-        if (errno == E2BIG) continue;
-        // An invalid or incomplete sequence: one replacement character for
-        // the unit (two bytes of UTF-16, one byte otherwise), then on.
-        out += "\xEF\xBF\xBD";
-        const size_t skip = enc == "UTF-16LE" && left >= 2 ? 2 : 1;
-        src += skip;
-        left -= skip;
-    }
-    iconv_close(cd);
-    return out;
-}
 
-std::string Escaped(const std::string& bytes) {
-    std::string s;
-    for (unsigned char c : bytes) {
-        if (c == '\\' || c == '"') {
-            s += '\\';
-            s += static_cast<char>(c);
-        } else if (c >= 0x20 && c < 0x7F) {
-            s += static_cast<char>(c);
-        } else {
-            char b[8];
-            std::snprintf(b, sizeof b, "\\x%02x", c);
-            s += b;
+    static double Rounded(double v) { return std::round(v * 100) / 100; }
+
+    static int32_t OnItem(void* user, const zora_text_item* it) {
+        auto* e = static_cast<Extract*>(user);
+        if (!e->json) {
+            if (it->kind == ZORA_TEXT_LINE) e->out += std::string(it->text) + "\n";
+            return 0;
         }
+        const bool run = it->kind == ZORA_TEXT_RUN;
+        nlohmann::ordered_json o;
+        o["type"] = run ? "run" : "line";
+        o["file"] = e->file;
+        o["index"] = it->index;
+        o["text"] = it->text;
+        o["x"] = Rounded(it->x);
+        o["y"] = Rounded(it->y);
+        o["angle"] = Rounded(it->angle);
+        o["width"] = Rounded(it->width);
+        o["height"] = Rounded(it->height);
+        if (run) {
+            if (it->measured) o["advance"] = Rounded(it->width);
+            if (it->line != UINT32_MAX) o["line"] = it->line;
+            else o["line"] = nullptr;
+            o["face"] = it->face;
+            o["weight"] = it->weight;
+            o["italic"] = it->italic != 0;
+            char color[8];
+            std::snprintf(color, sizeof color, "#%06x", it->color & 0xFFFFFF);
+            o["color"] = color;
+        }
+        o["record"] = it->record;
+        // Bytes that are no UTF-8 cannot come from the decoder; replace
+        // rather than fail if they ever do.
+        e->out += o.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+        return 0;
     }
+};
+
+// Each input's text, written whole once it is read (under "==> FILE <=="
+// with several inputs), nothing of an input that failed.
+class TextReader : public DocumentReader {
+public:
+    TextReader(bool json, double dpi) : json_(json), dpi_(dpi) {}
+
+private:
+    void Prepare(zora_doc*, const Input& in, bool several) override {
+        extract_ = Extract{};
+        extract_.json = json_;
+        extract_.file = in.Shown();
+        several_ = several;
+    }
+    int Read(zora_doc* doc, const Input&) override { return zora_text(doc, dpi_, &Extract::OnItem, &extract_); }
+    int Finish(int result, const Input& in) override {
+        if (result != ZORA_KIT_OK) return FailWith(result, in);
+        if (several_ && !json_) std::printf("==> %s <==\n", extract_.file.c_str());
+        std::fwrite(extract_.out.data(), 1, extract_.out.size(), stdout);
+        return kOk;
+    }
+
+    bool json_;
+    double dpi_;
+    bool several_ = false;
+    Extract extract_;
+};
+
+}  // namespace
+
+const CommandLine kTextLine = [] {
+    CommandLine s{"text", "[OPTIONS] FILE...",
+                  "Prints the text of each FILE as UTF-8 lines in reading order: runs on one\n"
+                  "baseline joined left to right, lines top to bottom as the picture shows\n"
+                  "them, turned runs' lines after the others. With several files each one's\n"
+                  "lines follow a line \"==> FILE <==\". --json prints instead one JSON object\n"
+                  "per run and one per line (docs/text.schema.json), positions in pixels of\n"
+                  "the rendered picture at --dpi. - reads standard input.",
+                  CommonOptions(), 1, SIZE_MAX};
+    s.options.push_back({Opt::Json, "one JSON object per run and per line"});
+    s.options.push_back({Opt::Dpi, "resolution of the positions, 1 to 10000 (default 96)"});
+    s.options.push_back({Opt::Jobs, "read the files in N processes (default 1)"});
     return s;
-}
+}();
 
-std::string JsonString(const std::string& utf8) {
-    std::string s = "\"";
-    for (unsigned char c : utf8) {
-        if (c == '"' || c == '\\') {
-            s += '\\';
-            s += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char b[8];
-            std::snprintf(b, sizeof b, "\\u%04x", c);
-            s += b;
-        } else {
-            s += static_cast<char>(c);
-        }
-    }
-    return s + "\"";
+int RunText(const Invocation& call) {
+    TextReader reader(call.options.Flag(Opt::Json), call.options.Real(Opt::Dpi, 96));
+    return RunInputs(call.options, call.module, reader);
 }
 
 }  // namespace emfhost

@@ -236,7 +236,7 @@ TEST_F(Cli, TextOptionsAndTheirErrors) {
         std::string args, message;
         int code;
     } cases[] = {
-        {"text --dpi 0 " + Sample(), "--dpi: '0' is not a whole number from 1 to 9600", 2},
+        {"text --dpi 0 " + Sample(), "--dpi: '0' is not a number from 1 to 10000", 2},
         {"text -j 0 " + Sample(), "--jobs: '0' is not a whole number from 1 to 256", 2},
         {"text --jobs=x " + Sample(), "--jobs: 'x' is not a whole number from 1 to 256", 2},
         {"text", "text needs", 2},
