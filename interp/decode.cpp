@@ -2,6 +2,19 @@
 #include "decode.h"
 
 namespace zinterp {
+namespace {
+
+// Noncharacters (U+FDD0 to U+FDEF, and the last two code points of every
+// plane) are for a program's own use and no text: a metafile that holds
+// them holds garbage, and writers refuse them (cairo's PDF surface fails
+// the whole picture on one). They are read as U+FFFD, as an unpaired
+// surrogate is, so that every output receives text it can write.
+char32_t Mended(char32_t u) {
+    const bool nonCharacter = (u >= 0xFDD0 && u <= 0xFDEF) || (u & 0xFFFE) == 0xFFFE;
+    return nonCharacter ? U'\uFFFD' : u;
+}
+
+}  // namespace
 
 Decoder::Read Decoder::Add(uint32_t code, std::string* out) {
     code &= 0xFFFF;
@@ -22,14 +35,14 @@ Decoder::Read Decoder::Add(uint32_t code, std::string* out) {
             return read == Read::Ok ? Read::Pending : read;
         }
         if (code >= 0xDC00 && code < 0xE000 && pendingHigh_ != 0) {
-            AppendUtf8(out, 0x10000 + ((pendingHigh_ - 0xD800) << 10) + (code - 0xDC00));
+            AppendUtf8(out, Mended(0x10000 + ((pendingHigh_ - 0xD800) << 10) + (code - 0xDC00)));
         } else if (code >= 0xD800 && code < 0xE000) {
             AppendUtf8(out, 0xFFFD);
             read = Read::Unpaired;
         } else {
             // A high surrogate without its pair.
             if (pendingHigh_ != 0) AppendUtf8(out, 0xFFFD), read = Read::Unpaired;
-            AppendUtf8(out, code);
+            AppendUtf8(out, Mended(code));
         }
         pendingHigh_ = 0;
         return read;
