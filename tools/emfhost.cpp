@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "emfhost.h"
+#include "output.h"
+#include "output.h"
 
 namespace {
 
@@ -64,6 +66,9 @@ int Main(int argc, char** argv) {
 // Whatever a command runs out of memory for (a huge input on standard input,
 // a picture too large), it ends with a message and its exit code.
 int main(int argc, char** argv) {
+    // A file being written goes when the run is interrupted: no partial
+    // picture or image is left under its name.
+    zcommon::InstallOutputCleanup();
     try {
         return Main(argc, argv);
     } catch (const std::bad_alloc&) {

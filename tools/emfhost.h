@@ -154,6 +154,9 @@ public:
     // The module loaded, before the first input; the module freed, after the last.
     virtual void Loaded() {}
     virtual void Unloaded() {}
+    // The worker process `pid` that handled input `index` was killed: what
+    // it left half written goes (Output's temporaries).
+    virtual void Killed(size_t index, pid_t pid) { (void)index, (void)pid; }
 };
 struct RunMode {
     // With several inputs, each in a process of its own even without -j.
@@ -199,8 +202,11 @@ private:
 // command's name) a one-line progress display is kept below on a terminal.
 // names: the inputs as messages show them. Returns the exit code of the
 // first input (in order) that failed.
+// A worker killed by a signal is named with its input on standard error and
+// `killed` is told; when no process can be started, the inputs left are
+// handled in this process, after a one-line note.
 int RunEach(const std::vector<std::string>& names, int parallel, const char* progress,
-            const std::function<int(size_t)>& convert);
+            const std::function<int(size_t)>& convert, const std::function<void(size_t, pid_t)>& killed = {});
 
 // ---- The renderer's plugin (emfhost_renderer.cpp) ----------------------------------
 // Whether emfhost_render.so can be loaded; false with the message.

@@ -22,7 +22,8 @@ int RunInputs(const Options& o, const std::string& module, InputHandler& handler
         std::vector<std::string> names;
         for (const std::string& in : o.inputs) names.push_back(in == "-" ? "standard input" : in);
         code = RunEach(names, static_cast<int>(jobs), mode.progress,
-                       [&](size_t i) { return handler.Handle(kit, o, i, true); });
+                       [&](size_t i) { return handler.Handle(kit, o, i, true); },
+                       [&](size_t i, pid_t pid) { handler.Killed(i, pid); });
     } else {
         for (size_t i = 0; i < n; ++i) {
             const int r = handler.Handle(kit, o, i, n > 1);

@@ -15,12 +15,14 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "emfhost.h"
 #include "emfhost_wire.h"
+#include "output.h"
 
 namespace emfhost {
 namespace {
@@ -104,19 +106,11 @@ bool AsPng(const std::vector<uint8_t>& dib, uint32_t info, std::vector<uint8_t>*
     return RendererPng(dib.data(), dib.size(), info, png, why);
 }
 
-// Writes the whole file or nothing: a failed write, flush or close removes it.
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* why) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) {
-        *why = std::strerror(errno);
-        return false;
-    }
-    const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    const int err = errno;
-    const bool closed = std::fclose(f) == 0;
-    if (wrote && closed) return true;
-    *why = std::strerror(wrote ? errno : err);
-    std::remove(path.c_str());
+// Writes the whole file or nothing (output.h), making DIR first.
+bool WriteFile(const std::string& dir, const std::string& path, const std::vector<uint8_t>& bytes, std::string* why) {
+    zcommon::Output out(path, dir);
+    if (out.Write(bytes.data(), bytes.size()) && out.Commit()) return true;
+    *why = out.Error();
     return false;
 }
 
@@ -171,10 +165,9 @@ struct ImageWriter {
         } else {
             out = Packaged(*dib, info, &path);
         }
-        std::error_code ec;
-        std::filesystem::create_directories(dir, ec);  // only now that there is something to write
-        if (!WriteFile(path, out, &why)) {
-            std::fprintf(stderr, "emfhost: cannot write %s: %s\n", path.c_str(), why.c_str());
+        // DIR is made only now that there is something to write.
+        if (!WriteFile(dir, path, out, &why)) {
+            std::fprintf(stderr, "emfhost: %s\n", why.c_str());
             failed = writeFailed = true;
             return;
         }
@@ -237,6 +230,14 @@ int RunImages(const Invocation& call) {
     // PNG comes from the renderer's plugin: without it nothing could be written.
     if (std::string why; o.Flag(Opt::Png) && !RendererAvailable(module, &why)) return Report(kNoModule, why);
 #endif
+    // With several inputs the images are DIR/STEM-ID...: two inputs of one
+    // stem would write over each other's.
+    std::set<std::string> stems;
+    for (const std::string& in : o.inputs) {
+        const std::string stem = in == "-" ? "stdin" : std::filesystem::path(in).stem().string();
+        if (o.inputs.size() > 1 && !stems.insert(stem).second)
+            return UsageError(kImagesLine, "two inputs would both write their images as " + stem + "-ID");
+    }
     ImagesReader reader(o.Text(Opt::Outdir), o.Flag(Opt::Png));
     return RunInputs(o, call.module, reader);
 }

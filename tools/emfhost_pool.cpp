@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -92,11 +93,12 @@ bool Start(size_t index, const std::function<int(size_t)>& convert, Worker* w) {
 }
 
 // The child's exit code, a crash reported as a failure.
-int Reap(const Worker& w, const std::string& name) {
+int Reap(const Worker& w, const std::string& name, const std::function<void(size_t, pid_t)>& killed) {
     int status = 0;
     while (waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
     }
     if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (killed) killed(w.index, w.pid);
     return Report(kFailed, name + ": the conversion ended by signal " +
                                std::to_string(WIFSIGNALED(status) ? WTERMSIG(status) : 0));
 }
@@ -104,13 +106,14 @@ int Reap(const Worker& w, const std::string& name) {
 }  // namespace
 
 int RunEach(const std::vector<std::string>& names, int parallel, const char* progressOf,
-            const std::function<int(size_t)>& convert) {
+            const std::function<int(size_t)>& convert, const std::function<void(size_t, pid_t)>& killed) {
     const Progress progress(progressOf, names.size());
     std::vector<int> codes(names.size(), kOk);
     std::vector<std::string> outs(names.size());
     std::vector<bool> ended(names.size(), false);
     std::vector<Worker> active;
     size_t next = 0, printed = 0, done = 0, failed = 0;
+    bool here = false;  // no process could be started: the rest in this one
     // Standard output in the order of the inputs: each one's as soon as
     // those before it have ended.
     auto passOn = [&] {
@@ -127,16 +130,26 @@ int RunEach(const std::vector<std::string>& names, int parallel, const char* pro
         passOn();
     };
     while (next < names.size() || !active.empty()) {
-        while (active.size() < static_cast<size_t>(parallel) && next < names.size()) {
+        while (!here && active.size() < static_cast<size_t>(parallel) && next < names.size()) {
             Worker w;
             if (!Start(next, convert, &w)) {
                 progress.Clear();
-                end(next, Report(kFailed, names[next] + ": cannot start a process for it"));
-                ++next;
-                continue;
+                std::fprintf(stderr, "emfhost: cannot start worker processes (%s): the inputs left are read in "
+                             "this process\n", std::strerror(errno));
+                here = true;
+                break;
             }
             active.push_back(w);
             ++next;
+        }
+        // In this process once the workers have ended, so that the output
+        // keeps the inputs' order.
+        if (here && active.empty() && next < names.size()) {
+            std::fflush(stderr);
+            passOn();
+            const size_t i = next++;
+            end(i, convert(i));
+            continue;
         }
         progress.Show(done, failed, active.empty() ? "" : names[active.back().index]);
         if (active.empty()) continue;
@@ -162,7 +175,7 @@ int RunEach(const std::vector<std::string>& names, int parallel, const char* pro
             // Both pipes at their end: the child is ending.
             progress.Clear();
             std::fwrite(w.err.data(), 1, w.err.size(), stderr);
-            end(w.index, Reap(w, names[w.index]));
+            end(w.index, Reap(w, names[w.index], killed));
             active.erase(active.begin() + static_cast<long>(i));
         }
     }

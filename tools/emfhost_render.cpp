@@ -46,7 +46,7 @@ int Convert(zora_kit* kit, const Job& job, const Settings& s) {
     if (!PrepareInput(job.input, &in, &why)) return Report(kCannotOpen, why);
     zrender::Source source{in.Shown(), in.size,
                            [&in](uint64_t at, void* buf, size_t n) { return in.ReadAt(at, buf, n); }};
-    zrender::Output out(job.output, job.makeDir);
+    zcommon::Output out(job.output, job.makeDir);
     zrender::CanvasSetup setup = s.setup;
     setup.name = out.Shown();
     setup.write = [&out](const unsigned char* d, size_t n) { return out.Write(d, n); };
@@ -117,6 +117,8 @@ std::optional<std::string> PlanJobs(const Options& p, Settings* s, std::vector<J
             if (!zrender::FormatOfPath(out, &s->setup.format))
                 return "OUT must end in .png, .svg or .pdf (or give --format): " + out;
         }
+        if (p.inputs[0] != "-" && zcommon::SameFile(p.inputs[0], out))
+            return "OUT is the input " + p.inputs[0] + ": it would be written over while it is read";
         jobs->push_back({p.inputs[0], out, ""});
         return std::nullopt;
     }
@@ -127,6 +129,8 @@ std::optional<std::string> PlanJobs(const Options& p, Settings* s, std::vector<J
         const std::string stem = in == "-" ? "stdin" : fs::path(in).stem().string();
         const std::string out = (fs::path(dir) / (stem + zrender::ExtensionOf(s->setup.format))).string();
         if (!taken.insert(out).second) return "two inputs would both be written to " + out;
+        if (in != "-" && zcommon::SameFile(in, out))
+            return "the picture of " + in + " would be written over the input itself";
         jobs->push_back({in, out, dir});
     }
     return std::nullopt;
@@ -138,6 +142,10 @@ public:
     Drawer(Settings settings, std::vector<Job> jobs) : settings_(std::move(settings)), jobs_(std::move(jobs)) {}
     int Handle(zora_kit* kit, const Options&, size_t index, bool) override {
         return Convert(kit, jobs_[index], settings_);
+    }
+    void Killed(size_t index, pid_t pid) override {
+        const Job& j = jobs_[index];
+        if (j.output != "-") zcommon::RemovePartials(fs::path(j.output).parent_path().string(), pid);
     }
 
 private:
@@ -187,6 +195,7 @@ int RenderMain(int argc, char** argv, const std::string& module) {
             return UsageError(kRenderLine, std::string("--") + SpecOf(svgOnly).name + " is for SVG output only");
     if (o.Flag(Opt::SvgText) && o.Flag(Opt::SvgOutlines))
         return UsageError(kRenderLine, "give --svg-text or --svg-outlines, not both");
+    zcommon::InstallOutputCleanup();
     Drawer drawer(std::move(s), std::move(jobs));
     RunMode mode;
     mode.isolate = true;  // a crash or a leak of one picture stays with it

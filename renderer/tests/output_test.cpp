@@ -19,6 +19,7 @@
 
 namespace zrender {
 namespace {
+using zcommon::Output;
 
 namespace fs = std::filesystem;
 
@@ -94,7 +95,7 @@ TEST_F(Outputs, AFailedWriteFailsThePicture) {
     }
 }
 
-TEST_F(Outputs, TheFileIsMadeAtTheFirstByteAndRemovedWhenThePictureFails) {
+TEST_F(Outputs, TheFileIsMadeWholeOrNotAtAll) {
     const fs::path file = dir_ / "sub" / "dir" / "x.png";
     {
         Output out(file.string(), (dir_ / "sub" / "dir").string());
@@ -107,17 +108,23 @@ TEST_F(Outputs, TheFileIsMadeAtTheFirstByteAndRemovedWhenThePictureFails) {
         EXPECT_TRUE(out.Commit());
     }
     EXPECT_EQ(fs::file_size(file), 3u);
+    // A picture that fails leaves the file that was there as it was, and
+    // nothing half written beside it.
     {
         Output out(file.string());
         ASSERT_TRUE(out.Write(reinterpret_cast<const unsigned char*>("abcdef"), 6));
+        EXPECT_EQ(fs::file_size(file), 3u) << "the new picture is written aside until it is complete";
         out.Discard();
     }
-    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(fs::file_size(file), 3u);
+    const fs::path fresh = dir_ / "sub" / "dir" / "y.png";
     {
-        Output out(file.string());
+        Output out(fresh.string());
         ASSERT_TRUE(out.Write(reinterpret_cast<const unsigned char*>("abcdef"), 6));
     }  // neither committed nor discarded: removed
-    EXPECT_FALSE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(fresh));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "sub" / "dir"), fs::directory_iterator{}), 1)
+        << "no temporary is left";
     Output nowhere("/nonexistent-folder/x.svg");
     EXPECT_FALSE(nowhere.Write(reinterpret_cast<const unsigned char*>("a"), 1));
     EXPECT_EQ(nowhere.Error(), "cannot write /nonexistent-folder/x.svg: No such file or directory");

@@ -143,7 +143,7 @@ TEST_F(Cli, WriteErrorsAreExitEight) {
     }
     const Result images = Run("images --outdir /dev/full " + Sample());
     EXPECT_EQ(images.code, 8);
-    EXPECT_NE(images.err.find("cannot write /dev/full/"), std::string::npos) << images.err;
+    EXPECT_NE(images.err.find("cannot create /dev/full: Not a directory"), std::string::npos) << images.err;
 }
 
 TEST_F(Cli, DumpGroupsCallsUnderTheirRecords) {

@@ -1,0 +1,116 @@
+// What emfhost writes is whole or absent: pictures and images are written
+// aside and renamed into place, a link named as the output is replaced and
+// its target left alone, the input is never written over, an interrupted
+// run leaves nothing under a final name, and inputs of one stem are
+// refused for images as for pictures.
+#include <csignal>
+
+#include "cli_fixture.h"
+#include "emfhost.h"
+#include "output.h"
+
+namespace {
+
+using namespace cli;
+
+class Outputs : public Cli {
+protected:
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    size_t Entries(const fs::path& dir) const {
+        return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}));
+    }
+};
+
+TEST_F(Outputs, ALinkIsReplacedAndItsTargetLeftAlone) {
+    std::ofstream(dir_ / "target.txt") << "precious";
+    fs::create_directory(dir_ / "out");
+    fs::create_symlink(dir_ / "target.txt", dir_ / "out" / "sample.png");
+    const Result r = Run("render --outdir " + Path("out") + " " + Sample());
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(ReadAll(dir_ / "target.txt"), "precious");
+    EXPECT_FALSE(fs::is_symlink(dir_ / "out" / "sample.png"));
+    EXPECT_EQ(ReadAll(dir_ / "out" / "sample.png").substr(1, 3), "PNG");
+    EXPECT_EQ(Entries(dir_ / "out"), 1u) << "no temporary left beside it";
+}
+
+TEST_F(Outputs, TheInputIsNeverWrittenOver) {
+    fs::copy_file(Sample(), dir_ / "pic.svg");
+    const std::string before = ReadAll(dir_ / "pic.svg");
+    for (const std::string& args : {"render -f svg " + Path("pic.svg") + " -o " + Path("pic.svg"),
+                                   "render -f svg --outdir " + dir_.string() + " " + Path("pic.svg")}) {
+        SCOPED_TRACE(args);
+        const Result r = Run(args);
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_NE(r.err.find("input"), std::string::npos) << r.err;
+        EXPECT_EQ(ReadAll(dir_ / "pic.svg"), before);
+    }
+}
+
+TEST_F(Outputs, ImagesOfInputsOfOneStemAreRefused) {
+    fs::create_directories(dir_ / "a");
+    fs::create_directories(dir_ / "b");
+    fs::copy_file(Sample(), dir_ / "a" / "same.emf");
+    fs::copy_file(Sample(), dir_ / "b" / "same.emf");
+    const Result r = Run("images --outdir " + Path("img") + " " + Path("a/same.emf") + " " + Path("b/same.emf"));
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_NE(r.err.find("same-ID"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir_ / "img"));
+}
+
+// A process interrupted while it writes, and a parent whose worker was
+// killed, leave no part of the file behind under any name.
+TEST_F(Outputs, InterruptedWritesLeaveNothing) {
+    const fs::path file = dir_ / "picture.svg";
+    for (const int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            zcommon::InstallOutputCleanup();
+            zcommon::Output out(file.string());
+            out.Write(reinterpret_cast<const unsigned char*>("<svg"), 4);
+            raise(sig);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig);
+        EXPECT_EQ(Entries(dir_), 0u);
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        zcommon::Output out(file.string());
+        out.Write(reinterpret_cast<const unsigned char*>("<svg"), 4);
+        raise(SIGKILL);  // no handler runs
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(Entries(dir_), 1u) << "the killed process's temporary, under its own name";
+    EXPECT_FALSE(fs::exists(file));
+    zcommon::RemovePartials(dir_.string(), child);
+    EXPECT_EQ(Entries(dir_), 0u);
+}
+
+// -j: a worker killed while it writes fails its input, and what it left
+// half written goes; the other inputs are converted.
+TEST_F(Outputs, AKilledWorkersPartGoes) {
+    const std::string dir = dir_.string();
+    const std::vector<std::string> names = {"first", "second", "third"};
+    const int code = emfhost::RunEach(
+        names, 2, nullptr,
+        [&dir](size_t i) {
+            zcommon::Output out(dir + "/" + std::to_string(i) + ".png");
+            out.Write(reinterpret_cast<const unsigned char*>("PNG"), 3);
+            if (i == 1) raise(SIGKILL);
+            return out.Commit() ? emfhost::kOk : emfhost::kWriteError;
+        },
+        [&dir](size_t, pid_t pid) { zcommon::RemovePartials(dir, pid); });
+    EXPECT_EQ(code, emfhost::kFailed);
+    EXPECT_TRUE(fs::exists(dir_ / "0.png"));
+    EXPECT_TRUE(fs::exists(dir_ / "2.png"));
+    EXPECT_EQ(Entries(dir_), 2u);
+}
+
+}  // namespace
