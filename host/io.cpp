@@ -4,7 +4,7 @@
 // as first argument. Positions are 64-bit on the host side; the 32-bit
 // entries see their low 32 bits. Seeking past the end is allowed (reads there
 // deliver nothing), seeking before the start fails. Each object counts the
-// calls the module makes and can be told to fail the n-th read or seek.
+// calls the module makes; the read and seek fault plans fail them.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,9 +29,6 @@ struct IoImpl {
 
 IoObject* Self(HostIo* io) { return reinterpret_cast<IoObject*>(io); }
 IoImpl* Impl(const IoObject* o) { return static_cast<IoImpl*>(o->impl); }
-
-// One seek call (32- or 64-bit entry) has been made; true when it must fail.
-bool SeekFails(IoObject* o) { return o->failSeekAt != 0 && o->seeks + o->seek64s == o->failSeekAt; }
 
 // A caller's object: the caller seeks; the position is asked of it when it
 // can tell, and followed here otherwise (then a seek from the end fails).
@@ -73,7 +70,7 @@ int32_t IoRead(HostIo* io, void* buf, uint32_t size, uint32_t* count) {
     ++o->reads;
     if (count == nullptr) return -1;
     *count = 0;
-    if (o->failReadAt != 0 && o->reads == o->failReadAt) return -1;
+    if (FaultStrikes(FaultSite::kRead)) return -1;
     IoImpl* d = Impl(o);
     if (d->calls.read != nullptr) {
         if (size == 0 || buf == nullptr) return 0;
@@ -102,7 +99,7 @@ int32_t IoRead(HostIo* io, void* buf, uint32_t size, uint32_t* count) {
 int32_t IoSeek(HostIo* io, uint32_t whence, int32_t offset) {
     IoObject* o = Self(io);
     ++o->seeks;
-    if (SeekFails(o)) return -1;
+    if (FaultStrikes(FaultSite::kSeek)) return -1;
     return MoveTo(o, whence, offset);
 }
 
@@ -124,7 +121,7 @@ int32_t IoGetInfo(HostIo* io, uint32_t code, uintptr_t) {
 int32_t IoSeek64(HostIo* io, uint32_t whence, int64_t position) {
     IoObject* o = Self(io);
     ++o->seek64s;
-    if (SeekFails(o)) return -1;
+    if (FaultStrikes(FaultSite::kSeek)) return -1;
     return MoveTo(o, whence, position);
 }
 
@@ -215,12 +212,6 @@ bool IoReadAt(const IoObject* io, uint64_t at, void* buf, size_t n) {
         return true;
     }
     return pread(d->fd, buf, n, static_cast<off_t>(at)) == static_cast<ssize_t>(n);
-}
-
-void IoFailRead(IoObject* io, uint32_t n) { io->failReadAt = n == 0 ? 0 : io->reads + n; }
-
-void IoFailSeek(IoObject* io, uint32_t n) {
-    io->failSeekAt = n == 0 ? 0 : io->seeks + io->seek64s + n;
 }
 
 uint64_t IoPosition(const IoObject* io) { return Impl(io)->pos; }

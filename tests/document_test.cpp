@@ -188,20 +188,20 @@ TEST(FaultInjection, EachAllocationAndLockFailsCleanly) {
     const auto bytes = zt::HeaderThen({});
     struct Plan {
         const char* what;
-        void (*arm)(uint32_t);
+        host::FaultSite site;
         uint32_t nth;
         bool blockMade;
         int32_t open;
     };
     const Plan plans[] = {
-        {"block allocation", host::MemFailAlloc, 1, false, 0},
-        {"block lock", host::MemFailLock, 1, false, 0},
-        {"object table allocation", host::MemFailAlloc, 2, true, ZORA_NO_MEMORY},
-        {"object table lock", host::MemFailLock, 2, true, ZORA_NO_MEMORY},
+        {"block allocation", host::FaultSite::kAlloc, 1, false, 0},
+        {"block lock", host::FaultSite::kLock, 1, false, 0},
+        {"object table allocation", host::FaultSite::kAlloc, 2, true, ZORA_NO_MEMORY},
+        {"object table lock", host::FaultSite::kLock, 2, true, ZORA_NO_MEMORY},
     };
     for (const Plan& p : plans) {
         host::MemReset();
-        p.arm(p.nth);
+        host::FaultArm({p.site, p.nth, false});
         {
             zt::Doc d(bytes);
             ASSERT_EQ(d.block != nullptr, p.blockMade) << p.what;
@@ -213,8 +213,7 @@ TEST(FaultInjection, EachAllocationAndLockFailsCleanly) {
         }
         EXPECT_EQ(host::MemLiveHandles(), 0u) << p.what;
         EXPECT_TRUE(host::MemMisuse().empty()) << p.what << ": " << (host::MemMisuse().empty() ? "" : host::MemMisuse()[0]);
-        host::MemFailAlloc(0);
-        host::MemFailLock(0);
+        host::FaultDisarmAll();
     }
 }
 

@@ -256,12 +256,12 @@ TEST(Figures, PolyPolyWorkingMemoryFailureSkipsTheRecord) {
     w.Record(emfw::EMR_POLYPOLYGON, p.Data()).Eof();
     zt::Doc d(w.Bytes());
     d.Start();
-    host::MemFailAlloc(1);
+    host::FaultArm({host::FaultSite::kAlloc, 1, false});
     d.ReadAll();
     EXPECT_TRUE(d.LinesOf("SoDraw").empty());
     EXPECT_EQ(d.LinesOf("SoFail 30").size(), 1u);
     EXPECT_TRUE(d.ended);
-    host::MemFailAlloc(0);
+    host::FaultDisarmAll();
 }
 
 }  // namespace

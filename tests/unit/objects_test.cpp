@@ -209,14 +209,14 @@ TEST(Objects, ImagePatternBrushesTakeImageIds) {
 TEST(Objects, FailuresReleaseTheDocumentAndLaterRecordsRunSafely) {
     struct Case {
         const char* what;
-        void (*arm)(uint32_t);
+        host::FaultSite site;
         uint32_t nth;
         size_t patterns;  // SoMonoPattern calls before the failure
     };
     const Case cases[] = {
-        {"table growth", host::MemFailRealloc, 1, 1},
-        {"table lock after growth", host::MemFailLock, 2, 1},
-        {"pattern block", host::MemFailAlloc, 1, 0},
+        {"table growth", host::FaultSite::kRealloc, 1, 1},
+        {"table lock after growth", host::FaultSite::kLock, 2, 1},
+        {"pattern block", host::FaultSite::kAlloc, 1, 0},
     };
     for (const Case& c : cases) {
         host::MemReset();
@@ -230,7 +230,7 @@ TEST(Objects, FailuresReleaseTheDocumentAndLaterRecordsRunSafely) {
         {
             zt::Doc d(w.Bytes());
             d.Start();
-            c.arm(c.nth);
+            host::FaultArm({c.site, c.nth, false});
             d.ReadAll();
             EXPECT_TRUE(d.ended) << c.what;
             const EmfState& st = static_cast<ProcBlock*>(d.block)->state;
@@ -241,9 +241,7 @@ TEST(Objects, FailuresReleaseTheDocumentAndLaterRecordsRunSafely) {
         }
         EXPECT_EQ(host::MemLiveHandles(), 0u) << c.what;
         EXPECT_TRUE(host::MemMisuse().empty()) << c.what << ": " << host::MemMisuse().front();
-        host::MemFailAlloc(0);
-        host::MemFailRealloc(0);
-        host::MemFailLock(0);
+        host::FaultDisarmAll();
     }
 }
 

@@ -82,11 +82,11 @@ TEST(Figures, PolyDrawCountsAndMemory) {
         PolyDraw(w, true, {{1, 1}}, {6}).Eof();
         zt::Doc d(w.Bytes());
         d.Start();
-        host::MemFailAlloc(nth);
+        host::FaultArm({host::FaultSite::kAlloc, nth, false});
         EXPECT_EQ(d.Read(), ZORA_NO_MEMORY) << what;
         EXPECT_EQ(d.LinesOf("SoFail 461").size(), 1u) << what;
         EXPECT_EQ(d.ResumeOffset(), 0u) << what << ": the resume offset is not moved";
-        host::MemFailAlloc(0);
+        host::FaultDisarmAll();
         d.Close();
         EXPECT_EQ(host::MemLiveHandles(), 1u) << what;
         EXPECT_TRUE(host::MemMisuse().empty()) << what;
