@@ -129,6 +129,7 @@ const char* zora_strerror(int result) {
         case ZORA_KIT_E_MODULE_FAIL: return "the module failed";
         case ZORA_KIT_E_IMAGE: return "the module declined the image";
         case ZORA_KIT_E_IO: return "the caller's input failed";
+        case ZORA_KIT_E_UNFINISHED: return "the read limit came before the end of the document";
         default: return "unknown result";
     }
 }
@@ -300,7 +301,8 @@ int zora_doc_read_all(zora_doc* doc) {
         if (int r = zora_doc_step(doc, 0, &finished)) return r;
         if (finished) return ZORA_KIT_OK;
     }
-    return ZORA_KIT_OK;
+    return Fail(ZORA_KIT_E_UNFINISHED, "the document has not finished after " + std::to_string(doc->maxReads) +
+                                           " reads (ZORA_OPT_MAX_READS)");
 }
 
 int32_t zora_doc_module_result(const zora_doc* doc) { return doc ? doc->moduleResult : 0; }

@@ -54,7 +54,9 @@ enum zora_result {
     ZORA_KIT_E_ORDER = 6,       /* the call does not fit the document's stage */
     ZORA_KIT_E_MODULE_FAIL = 7, /* the module answered an open or read with another error */
     ZORA_KIT_E_IMAGE = 8,       /* the module declined to open an image */
-    ZORA_KIT_E_IO = 9           /* the caller's IO callbacks failed */
+    ZORA_KIT_E_IO = 9,          /* the caller's IO callbacks failed */
+    ZORA_KIT_E_UNFINISHED = 10  /* zora_doc_read_all made ZORA_OPT_MAX_READS reads and the document
+                                   has not finished: call it again to read on */
 };
 
 ZORA_KIT_API const char* zora_strerror(int result);
@@ -94,7 +96,8 @@ enum zora_doc_option {
     ZORA_OPT_LARGE_IO = 2,     /* 1: offer 64-bit seek and tell (default); 0: withhold them */
     ZORA_OPT_BREAK_ANSWER = 3, /* answer to SoSignalBreak(10) in zora_doc_read_all (default 0) */
     ZORA_OPT_EOF_ANSWER = 4,   /* answer to SoSignalBreak(2) (default 1: the document ends) */
-    ZORA_OPT_MAX_READS = 5     /* zora_doc_read_all stops after this many reads (default 1000000) */
+    ZORA_OPT_MAX_READS = 5     /* zora_doc_read_all stops after this many reads, with ZORA_KIT_E_UNFINISHED
+                                  when the document has not finished (default 1000000) */
 };
 ZORA_KIT_API int zora_doc_set_option(zora_doc* doc, int option, int64_t value);
 
@@ -142,7 +145,9 @@ typedef int64_t (*zora_tell_fn)(void* user);
 ZORA_KIT_API int zora_doc_open_io(zora_doc* doc, zora_read_fn read, zora_seek_fn seek,
                                   zora_tell_fn tell, void* user);
 
-/* Reading: VwStreamRead until the document has finished. */
+/* Reading: VwStreamRead until the document has finished (ZORA_KIT_OK), a
+ * read fails, or ZORA_OPT_MAX_READS reads have left it unfinished
+ * (ZORA_KIT_E_UNFINISHED). */
 ZORA_KIT_API int zora_doc_read_all(zora_doc* doc);
 /* One VwStreamRead that hands control back after `breaks` record breaks
  * (0: none, read on to the end of the data or of the document). *finished
