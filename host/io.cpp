@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,13 @@ struct IoImpl {
     uint64_t size = 0;           // length of the data
     uint64_t pos = 0;            // the host-side position
     IoCallbacks calls;           // a caller's object when calls.read is set
+
+    IoImpl() = default;
+    IoImpl(const IoImpl&) = delete;
+    IoImpl& operator=(const IoImpl&) = delete;
+    ~IoImpl() {
+        if (fd >= 0) close(fd);
+    }
 };
 
 IoObject* Self(HostIo* io) { return reinterpret_cast<IoObject*>(io); }
@@ -133,8 +141,9 @@ int32_t IoTell64(HostIo* io, int64_t* position) {
     return 0;
 }
 
-IoObject* Make(IoImpl* impl, bool offer64) {
-    auto* o = new IoObject{};
+// Takes the implementation; nothing leaks when the object finds no memory.
+IoObject* Make(std::unique_ptr<IoImpl> impl, bool offer64) {
+    auto o = std::make_unique<IoObject>();
     o->io.close = IoClose;
     o->io.read = IoRead;
     o->io.seek = IoSeek;
@@ -144,20 +153,21 @@ IoObject* Make(IoImpl* impl, bool offer64) {
         o->io.seek64 = IoSeek64;
         o->io.tell64 = IoTell64;
     }
-    o->impl = impl;
-    return o;
+    o->impl = impl.release();
+    return o.release();
 }
 
 }  // namespace
 
 IoObject* IoFromMemory(const std::vector<uint8_t>& bytes, bool offer64) {
-    auto* d = new IoImpl{};
+    auto d = std::make_unique<IoImpl>();
     d->bytes = bytes;
     d->size = bytes.size();
-    return Make(d, offer64);
+    return Make(std::move(d), offer64);
 }
 
 IoObject* IoFromFile(const std::string& path, bool offer64, std::string* error) {
+    auto d = std::make_unique<IoImpl>();  // before the file, which it would leak
     // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused
     // below, as the module seeks.
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -179,28 +189,25 @@ IoObject* IoFromFile(const std::string& path, bool offer64, std::string* error) 
         if (error) *error = std::strerror(err);
         return nullptr;
     }
-    auto* d = new IoImpl{};
     d->fd = fd;
     d->size = static_cast<uint64_t>(st.st_size);
-    return Make(d, offer64);
+    return Make(std::move(d), offer64);
 }
 
 IoObject* IoFromCallbacks(const IoCallbacks& calls, bool offer64) {
     if (calls.read == nullptr || calls.seek == nullptr) return nullptr;
-    auto* d = new IoImpl{};
+    auto d = std::make_unique<IoImpl>();
     d->calls = calls;
     if (calls.tell != nullptr) {
         const int64_t now = calls.tell(calls.user);
         d->pos = now > 0 ? static_cast<uint64_t>(now) : 0;
     }
-    return Make(d, offer64);
+    return Make(std::move(d), offer64);
 }
 
 void IoDestroy(IoObject* io) {
     if (io == nullptr) return;
-    IoImpl* d = Impl(io);
-    if (d->fd >= 0) close(d->fd);
-    delete d;
+    delete Impl(io);
     delete io;
 }
 

@@ -55,15 +55,34 @@ Slot* Find(uintptr_t handle, bool* issued = nullptr) {
     return nullptr;
 }
 
-void Misuse(const char* what, uintptr_t handle) {
-    bool issued = false;
-    Find(handle, &issued);
-    table.misuse.push_back(std::string(what) + (issued ? " of freed handle " : " of unknown handle ") +
-                           std::to_string(handle));
+// The host functions are called from the module, which no C++ exception may
+// cross: a line the log finds no memory for is left out.
+void Log(const char* what, const char* of, uintptr_t handle) noexcept {
+    try {
+        table.misuse.push_back(std::string(what) + of + std::to_string(handle));
+    } catch (...) {
+    }
 }
 
-uintptr_t Issue(void* data, uint32_t size, uint32_t capacity) {
+void Misuse(const char* what, uintptr_t handle) noexcept {
+    bool issued = false;
+    Find(handle, &issued);
+    Log(what, issued ? " of freed handle " : " of unknown handle ", handle);
+}
+
+// A handle for the block, or 0 when the table finds no memory to grow. The
+// free list keeps room for every slot, so that Retire never allocates.
+uintptr_t Issue(void* data, uint32_t size, uint32_t capacity) noexcept {
     uint32_t index;
+    if (table.freeSlots.empty() && table.slots.size() == table.slots.capacity()) {
+        try {
+            const size_t room = table.slots.empty() ? 64 : table.slots.size() * 2;
+            table.freeSlots.reserve(room);
+            table.slots.reserve(room);
+        } catch (...) {
+            return 0;
+        }
+    }
     if (!table.freeSlots.empty()) {
         index = table.freeSlots.back();
         table.freeSlots.pop_back();
@@ -137,7 +156,9 @@ uintptr_t SYSNativeAlloc(uint32_t size) {
     if (host::FaultStrikes(host::FaultSite::kAlloc)) return 0;
     void* data = std::malloc(size == 0 ? 1 : size);
     if (data == nullptr) return 0;
-    return host::Issue(data, size, size);
+    const uintptr_t handle = host::Issue(data, size, size);
+    if (handle == 0) std::free(data);
+    return handle;
 }
 
 void* SYSNativeLock(uintptr_t handle) {
@@ -159,7 +180,7 @@ void SYSNativeUnlock(uintptr_t handle) {
         return;
     }
     if (s->locks == 0) {
-        host::table.misuse.push_back("unlock of unlocked handle " + std::to_string(handle));
+        host::Log("unlock", " of unlocked handle ", handle);
         return;
     }
     --s->locks;
@@ -176,7 +197,7 @@ uintptr_t SYSNativeReAlloc(uintptr_t handle, uint32_t size) {
         return 0;
     }
     if (s->locks > 0)
-        host::table.misuse.push_back("realloc of locked handle " + std::to_string(handle));
+        host::Log("realloc", " of locked handle ", handle);
     // A block that grows gets room to spare, half again its new size, so a
     // table grown one entry at a time costs the heap a call only now and
     // then; the contents stay where they are while they fit.
@@ -203,7 +224,7 @@ void SYSNativeFree(uintptr_t handle) {
         host::Misuse("free", handle);
         return;
     }
-    if (s->locks > 0) host::table.misuse.push_back("free of locked handle " + std::to_string(handle));
+    if (s->locks > 0) host::Log("free", " of locked handle ", handle);
     std::free(s->data);
     host::Retire(*s);
 }

@@ -24,7 +24,10 @@
  *
  * Every function returning int returns a zora_result; zora_strerror names it
  * and zora_last_message() gives the detail of the last failure in this thread
- * (the dlerror text, the file's errno text, the module's answer).
+ * (the dlerror text, the file's errno text, the module's answer). No C++
+ * exception leaves the library: when the kit's own work finds no memory, the
+ * call returns ZORA_KIT_E_NO_MEMORY (a function returning no result does
+ * nothing more, one returning a string gives "").
  *
  * The host memory and the option store are process-wide, as in any host of
  * the module: drive documents of one process from one thread at a time (run
@@ -50,7 +53,7 @@ enum zora_result {
     ZORA_KIT_E_MODULE = 2,      /* the module cannot be loaded or lacks an entry point */
     ZORA_KIT_E_OPEN = 3,        /* the input cannot be opened */
     ZORA_KIT_E_NOT_EMF = 4,     /* the module says the input is not an Enhanced Metafile */
-    ZORA_KIT_E_NO_MEMORY = 5,   /* host memory exhausted */
+    ZORA_KIT_E_NO_MEMORY = 5,   /* host memory exhausted: the module's handles, or the kit's own */
     ZORA_KIT_E_ORDER = 6,       /* the call does not fit the document's stage */
     ZORA_KIT_E_MODULE_FAIL = 7, /* the module answered an open or read with another error */
     ZORA_KIT_E_IMAGE = 8,       /* the module declined to open an image */
