@@ -33,7 +33,7 @@ TEST(DcState, SaveAndRestore) {
         EXPECT_EQ(r.State().r.dcLevel, c.level) << c.what;
         EXPECT_EQ(r.State().savedDcCount, c.count) << c.what;
         EXPECT_EQ(int(r.Breaks().size()), c.breaks) << c.what;
-        EXPECT_EQ(host::MemLockedHandles(), 2u) << c.what << ": only the block and the object table stay locked";
+        EXPECT_TRUE(zt::ClosesClean(r.d)) << c.what << ": the saved states are given back unlocked";
     }
 }
 

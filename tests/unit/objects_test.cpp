@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "objects_fixture.h"
+#include "zorez_ora/host_kit.h"
 
 namespace {
 
@@ -157,6 +158,7 @@ TEST(Objects, MonochromePatternBrush) {
         PatternBrush(w, emfw::EMR_CREATEMONOBRUSH, 1, usage, 1).SelectObject(1).Eof();
         zt::Doc d(w.Bytes());
         d.Start();
+        const uint32_t live = zora_host_live_handles();
         d.ReadAll();
         const auto patterns = d.rec.Of(ZORA_ID_SoMonoPattern);
         ASSERT_EQ(patterns.size(), 1u);
@@ -176,7 +178,8 @@ TEST(Objects, MonochromePatternBrush) {
             EXPECT_EQ(attrs[1], zt::Attr(GA_BK_COLOR, {0x00ABCDEF}));
             EXPECT_EQ(attrs[2], zt::Attr(GA_BRUSH, {3, 0, 1}));
         }
-        EXPECT_EQ(host::MemLockedHandles(), 2u) << "the pattern block went back";
+        EXPECT_EQ(zora_host_live_handles(), live) << "the pattern block went back";
+        EXPECT_TRUE(zt::ClosesClean(d));
     }
 }
 

@@ -61,8 +61,8 @@ TEST(Figures, PolyDrawSteps) {
             EXPECT_EQ(r.Draws(), c.draws) << c.what;
             EXPECT_EQ(r.d.InputFailures(), c.failures) << c.what;
             EXPECT_EQ(r.State().r.currentPos.x, c.position.x) << c.what;
-            EXPECT_EQ(r.State().polyDrawPoints, 0u) << c.what << ": working memory released";
-            EXPECT_EQ(host::MemLockedHandles(), 2u) << c.what;
+            EXPECT_EQ(zora_host_live_handles(), r.liveAfterStart) << c.what << ": working memory given back";
+            EXPECT_TRUE(zt::ClosesClean(r.d)) << c.what;
         }
     }
 }
