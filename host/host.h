@@ -62,7 +62,7 @@ enum class FaultSite : uint8_t {
     // replaces the global operator new by one that asks FaultStrikes.
     kOperatorNew,
 };
-inline constexpr unsigned kFaultSites = 6;
+inline constexpr unsigned kFaultSites = static_cast<unsigned>(FaultSite::kOperatorNew) + 1;
 struct FaultPlan {
     FaultSite site;
     uint32_t countdown;  // the call that fails, from now; 0 disarms the site
@@ -83,8 +83,9 @@ uint32_t OptQueries();  // UTGetGlobalOption calls since the last OptSetBufferKb
 
 // ---- IO objects ------------------------------------------------------------
 // A HostIo with counters, failed by the read and seek fault plans. Created
-// over a copy of a byte buffer or over an open file. offer64 false leaves seek64/tell64 NULL;
-// getInfo(24) answers 0 when they are offered and -1 otherwise.
+// over a copy of a byte buffer or over an open file. offer64 false leaves
+// seek64/tell64 NULL; getInfo(24) answers 0 when they are offered and -1
+// otherwise.
 struct IoObject {
     HostIo io;  // first member: the module receives &io
     // counters of calls made by the module
