@@ -40,22 +40,26 @@ void KitCaught() noexcept {
 extern "C" {
 
 const char* zora_strerror(int result) {
-    switch (result) {
-        case ZORA_KIT_OK: return "success";
-        case ZORA_KIT_E_ARGUMENT: return "invalid argument";
-        case ZORA_KIT_E_MODULE: return "the module cannot be loaded";
-        case ZORA_KIT_E_OPEN: return "the input cannot be opened";
-        case ZORA_KIT_E_NOT_EMF: return "not an Enhanced Metafile";
-        case ZORA_KIT_E_NO_MEMORY: return "host memory exhausted";
-        case ZORA_KIT_E_ORDER: return "call out of order for the document";
-        case ZORA_KIT_E_MODULE_FAIL: return "the module failed";
-        case ZORA_KIT_E_IMAGE: return "the module declined the image";
-        case ZORA_KIT_E_IO: return "the caller's input failed";
-        case ZORA_KIT_E_UNFINISHED: return "the read limit came before the end of the document";
-        default: return "unknown result";
-    }
+    return Guarded([&]() -> const char* {
+        switch (result) {
+            case ZORA_KIT_OK: return "success";
+            case ZORA_KIT_E_ARGUMENT: return "invalid argument";
+            case ZORA_KIT_E_MODULE: return "the module cannot be loaded";
+            case ZORA_KIT_E_OPEN: return "the input cannot be opened";
+            case ZORA_KIT_E_NOT_EMF: return "not an Enhanced Metafile";
+            case ZORA_KIT_E_NO_MEMORY: return "host memory exhausted";
+            case ZORA_KIT_E_ORDER: return "call out of order for the document";
+            case ZORA_KIT_E_MODULE_FAIL: return "the module failed";
+            case ZORA_KIT_E_IMAGE: return "the module declined the image";
+            case ZORA_KIT_E_IO: return "the caller's input failed";
+            case ZORA_KIT_E_UNFINISHED: return "the read limit came before the end of the document";
+            default: return "unknown result";
+        }
+    });
 }
 
-const char* zora_last_message(void) { return g_fixed != nullptr ? g_fixed : g_message.c_str(); }
+const char* zora_last_message(void) {
+    return Guarded([&]() -> const char* { return g_fixed != nullptr ? g_fixed : g_message.c_str(); });
+}
 
 }  // extern "C"
