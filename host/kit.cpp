@@ -18,8 +18,6 @@
 
 namespace {
 
-int Fail(int result, std::string message) { return KitFail(result, std::move(message)); }
-
 // The folder of this library (or of the executable it is linked into).
 std::string OwnFolder() {
     Dl_info info{};
@@ -41,7 +39,7 @@ void MakeHostFunctionsGlobal() {
 }
 
 int LoadKit(const char* path, zora_kit** out) {
-    if (out == nullptr) return Fail(ZORA_KIT_E_ARGUMENT, "no place for the kit");
+    if (out == nullptr) return KitFail(ZORA_KIT_E_ARGUMENT, "no place for the kit");
     *out = nullptr;
     std::string where;
     if (path != nullptr) {
@@ -58,7 +56,7 @@ int LoadKit(const char* path, zora_kit** out) {
     MakeHostFunctionsGlobal();
     auto kit = std::make_unique<zora_kit>();
     std::string why;
-    if (!host::ModuleLoad(where, &kit->module, &why)) return Fail(ZORA_KIT_E_MODULE, why);
+    if (!host::ModuleLoad(where, &kit->module, &why)) return KitFail(ZORA_KIT_E_MODULE, why);
     kit->path = where;
     *out = kit.release();
     return ZORA_KIT_OK;

@@ -14,13 +14,11 @@
 
 namespace {
 
-int Fail(int result, std::string message) { return KitFail(result, std::move(message)); }
-
 // Code of a module result, for open and read.
 int OfModule(int32_t r, const char* what) {
     if (r == 0) return ZORA_KIT_OK;
-    if (r == ZORA_NO_MEMORY) return Fail(ZORA_KIT_E_NO_MEMORY, std::string(what) + " found no host memory");
-    return Fail(ZORA_KIT_E_MODULE_FAIL, std::string(what) + " answered " + std::to_string(r));
+    if (r == ZORA_NO_MEMORY) return KitFail(ZORA_KIT_E_NO_MEMORY, std::string(what) + " found no host memory");
+    return KitFail(ZORA_KIT_E_MODULE_FAIL, std::string(what) + " answered " + std::to_string(r));
 }
 
 int32_t DocSink(void* ctx, const host::RoutineCall& c) {
@@ -64,18 +62,18 @@ int Open(zora_doc* d, host::IoObject* io) {
     else
         host::OptSetBufferKb(static_cast<uint32_t>(d->bufferKb));
     d->engine = new host::Engine(d->kit->module, host::Router{&DocSink, d}, &DocStep, d);
-    if (!d->engine->Begin(&io->io)) return Fail(ZORA_KIT_E_NO_MEMORY, "no host memory for the document");
+    if (!d->engine->Begin(&io->io)) return KitFail(ZORA_KIT_E_NO_MEMORY, "no host memory for the document");
     const int32_t r = d->engine->Open();
     d->moduleResult = r;
     if (d->engine->openResult() == ZORA_NOT_EMF)
-        return Fail(ZORA_KIT_E_NOT_EMF, "not an Enhanced Metafile");
+        return KitFail(ZORA_KIT_E_NOT_EMF, "not an Enhanced Metafile");
     return OfModule(r, d->engine->openResult() != 0 ? "VwStreamOpen" : "VwStreamSection");
 }
 
 int Readable(const zora_doc* d) {
-    if (d == nullptr) return Fail(ZORA_KIT_E_ARGUMENT, "no document");
+    if (d == nullptr) return KitFail(ZORA_KIT_E_ARGUMENT, "no document");
     if (d->engine == nullptr || !d->engine->begun() || d->engine->closed())
-        return Fail(ZORA_KIT_E_ORDER, "the document is not open");
+        return KitFail(ZORA_KIT_E_ORDER, "the document is not open");
     return ZORA_KIT_OK;
 }
 
@@ -85,7 +83,8 @@ extern "C" {
 
 int zora_doc_new(zora_kit* kit, zora_doc** out) {
     return Guarded([&]() -> int {
-        if (kit == nullptr || out == nullptr) return Fail(ZORA_KIT_E_ARGUMENT, "no kit or no place for the document");
+        if (kit == nullptr || out == nullptr)
+            return KitFail(ZORA_KIT_E_ARGUMENT, "no kit or no place for the document");
         *out = nullptr;
         auto* doc = new zora_doc;
         doc->kit = kit;
@@ -105,21 +104,21 @@ void zora_doc_free(zora_doc* doc) {
 
 int zora_doc_set_option(zora_doc* doc, int option, int64_t value) {
     return Guarded([&]() -> int {
-        if (doc == nullptr) return Fail(ZORA_KIT_E_ARGUMENT, "no document");
+        if (doc == nullptr) return KitFail(ZORA_KIT_E_ARGUMENT, "no document");
         auto range = [&](int64_t lo, int64_t hi) {
             return value >= lo && value <= hi
                        ? ZORA_KIT_OK
-                       : Fail(ZORA_KIT_E_ARGUMENT, "value " + std::to_string(value) + " out of range " +
+                       : KitFail(ZORA_KIT_E_ARGUMENT, "value " + std::to_string(value) + " out of range " +
                                                        std::to_string(lo) + ".." + std::to_string(hi));
         };
         int r = ZORA_KIT_OK;
         switch (option) {
             case ZORA_OPT_BUFFER_KB:
-                if (doc->engine) return Fail(ZORA_KIT_E_ORDER, "the buffer is set before opening");
+                if (doc->engine) return KitFail(ZORA_KIT_E_ORDER, "the buffer is set before opening");
                 if ((r = range(-1, UINT32_MAX)) == 0) doc->bufferKb = value;
                 return r;
             case ZORA_OPT_LARGE_IO:
-                if (doc->engine) return Fail(ZORA_KIT_E_ORDER, "large IO is set before opening");
+                if (doc->engine) return KitFail(ZORA_KIT_E_ORDER, "large IO is set before opening");
                 if ((r = range(0, 1)) == 0) doc->largeIo = value != 0;
                 return r;
             case ZORA_OPT_BREAK_ANSWER:
@@ -132,15 +131,16 @@ int zora_doc_set_option(zora_doc* doc, int option, int64_t value) {
                 if ((r = range(1, UINT32_MAX)) == 0) doc->maxReads = static_cast<uint32_t>(value);
                 return r;
             default:
-                return Fail(ZORA_KIT_E_ARGUMENT, "unknown option " + std::to_string(option));
+                return KitFail(ZORA_KIT_E_ARGUMENT, "unknown option " + std::to_string(option));
         }
     });
 }
 
 int zora_doc_on(zora_doc* doc, uint32_t routine, zora_call_fn fn, void* user) {
     return Guarded([&]() -> int {
-        if (doc == nullptr || routine == 0 || routine > ZORA_ROUTINE_ID_MAX || host::RoutineName(static_cast<uint16_t>(routine)) == nullptr)
-            return Fail(ZORA_KIT_E_ARGUMENT, "no document or no routine " + std::to_string(routine));
+        if (doc == nullptr || routine == 0 || routine > ZORA_ROUTINE_ID_MAX ||
+            host::RoutineName(static_cast<uint16_t>(routine)) == nullptr)
+            return KitFail(ZORA_KIT_E_ARGUMENT, "no document or no routine " + std::to_string(routine));
         doc->on[routine] = fn;
         doc->onUser[routine] = user;
         return ZORA_KIT_OK;
@@ -149,7 +149,7 @@ int zora_doc_on(zora_doc* doc, uint32_t routine, zora_call_fn fn, void* user) {
 
 int zora_doc_on_all(zora_doc* doc, zora_call_fn fn, void* user) {
     return Guarded([&]() -> int {
-        if (doc == nullptr) return Fail(ZORA_KIT_E_ARGUMENT, "no document");
+        if (doc == nullptr) return KitFail(ZORA_KIT_E_ARGUMENT, "no document");
         doc->all = fn;
         doc->allUser = user;
         return ZORA_KIT_OK;
@@ -158,7 +158,7 @@ int zora_doc_on_all(zora_doc* doc, zora_call_fn fn, void* user) {
 
 int zora_doc_on_step(zora_doc* doc, zora_step_fn fn, void* user) {
     return Guarded([&]() -> int {
-        if (doc == nullptr) return Fail(ZORA_KIT_E_ARGUMENT, "no document");
+        if (doc == nullptr) return KitFail(ZORA_KIT_E_ARGUMENT, "no document");
         doc->step = fn;
         doc->stepUser = user;
         return ZORA_KIT_OK;
@@ -167,19 +167,20 @@ int zora_doc_on_step(zora_doc* doc, zora_step_fn fn, void* user) {
 
 int zora_doc_open_file(zora_doc* doc, const char* path) {
     return Guarded([&]() -> int {
-        if (doc == nullptr || path == nullptr) return Fail(ZORA_KIT_E_ARGUMENT, "no document or no path");
-        if (doc->engine) return Fail(ZORA_KIT_E_ORDER, "the document is open already");
+        if (doc == nullptr || path == nullptr) return KitFail(ZORA_KIT_E_ARGUMENT, "no document or no path");
+        if (doc->engine) return KitFail(ZORA_KIT_E_ORDER, "the document is open already");
         std::string why;
         host::IoObject* io = host::IoFromFile(path, doc->largeIo, &why);
-        if (io == nullptr) return Fail(ZORA_KIT_E_OPEN, std::string(path) + ": " + why);
+        if (io == nullptr) return KitFail(ZORA_KIT_E_OPEN, std::string(path) + ": " + why);
         return Open(doc, io);
     });
 }
 
 int zora_doc_open_memory(zora_doc* doc, const void* bytes, size_t size) {
     return Guarded([&]() -> int {
-        if (doc == nullptr || (bytes == nullptr && size != 0)) return Fail(ZORA_KIT_E_ARGUMENT, "no document or no bytes");
-        if (doc->engine) return Fail(ZORA_KIT_E_ORDER, "the document is open already");
+        if (doc == nullptr || (bytes == nullptr && size != 0))
+            return KitFail(ZORA_KIT_E_ARGUMENT, "no document or no bytes");
+        if (doc->engine) return KitFail(ZORA_KIT_E_ORDER, "the document is open already");
         const auto* b = static_cast<const uint8_t*>(bytes);
         return Open(doc, host::IoFromMemory(std::vector<uint8_t>(b, b + size), doc->largeIo));
     });
@@ -188,8 +189,8 @@ int zora_doc_open_memory(zora_doc* doc, const void* bytes, size_t size) {
 int zora_doc_open_io(zora_doc* doc, zora_read_fn read, zora_seek_fn seek, zora_tell_fn tell, void* user) {
     return Guarded([&]() -> int {
         if (doc == nullptr || read == nullptr || seek == nullptr)
-            return Fail(ZORA_KIT_E_ARGUMENT, "no document, or no read or seek function");
-        if (doc->engine) return Fail(ZORA_KIT_E_ORDER, "the document is open already");
+            return KitFail(ZORA_KIT_E_ARGUMENT, "no document, or no read or seek function");
+        if (doc->engine) return KitFail(ZORA_KIT_E_ORDER, "the document is open already");
         host::IoCallbacks calls;
         calls.read = read;
         calls.seek = seek;
@@ -204,7 +205,7 @@ int zora_doc_step(zora_doc* doc, uint32_t breaks, int* finished) {
         if (int r = Readable(doc)) return r;
         host::Engine& e = *doc->engine;
         if (!e.opened() || e.openResult() != 0 || e.sectionResult() != 0)
-            return Fail(ZORA_KIT_E_ORDER, "the document did not open");
+            return KitFail(ZORA_KIT_E_ORDER, "the document did not open");
         int r = ZORA_KIT_OK;
         if (!e.finished()) {
             doc->budget = breaks;
@@ -225,7 +226,7 @@ int zora_doc_read_all(zora_doc* doc) {
             if (int r = zora_doc_step(doc, 0, &finished)) return r;
             if (finished) return ZORA_KIT_OK;
         }
-        return Fail(ZORA_KIT_E_UNFINISHED, "the document has not finished after " + std::to_string(doc->maxReads) +
+        return KitFail(ZORA_KIT_E_UNFINISHED, "the document has not finished after " + std::to_string(doc->maxReads) +
                                                " reads (ZORA_OPT_MAX_READS)");
     });
 }
@@ -254,7 +255,7 @@ int zora_doc_get_state(zora_doc* doc, void* buffer, size_t size) {
     return Guarded([&]() -> int {
         if (int r = Readable(doc)) return r;
         if (buffer == nullptr || size < ZORA_RESUME_STATE_SIZE)
-            return Fail(ZORA_KIT_E_ARGUMENT, "the state needs " + std::to_string(ZORA_RESUME_STATE_SIZE) + " bytes");
+            return KitFail(ZORA_KIT_E_ARGUMENT, "the state needs " + std::to_string(ZORA_RESUME_STATE_SIZE) + " bytes");
         doc->engine->GetState(buffer);
         return ZORA_KIT_OK;
     });
@@ -264,7 +265,7 @@ int zora_doc_set_state(zora_doc* doc, const void* buffer, size_t size) {
     return Guarded([&]() -> int {
         if (int r = Readable(doc)) return r;
         if (buffer == nullptr || size != ZORA_RESUME_STATE_SIZE)
-            return Fail(ZORA_KIT_E_ARGUMENT, "a state is " + std::to_string(ZORA_RESUME_STATE_SIZE) + " bytes");
+            return KitFail(ZORA_KIT_E_ARGUMENT, "a state is " + std::to_string(ZORA_RESUME_STATE_SIZE) + " bytes");
         doc->engine->SetState(buffer);
         return ZORA_KIT_OK;
     });
@@ -280,7 +281,7 @@ int zora_doc_close(zora_doc* doc) {
 
 int zora_image_open(zora_doc* doc, uint32_t base, uint32_t locator, zora_image** out) {
     return Guarded([&]() -> int {
-        if (out == nullptr) return Fail(ZORA_KIT_E_ARGUMENT, "no place for the image");
+        if (out == nullptr) return KitFail(ZORA_KIT_E_ARGUMENT, "no place for the image");
         *out = nullptr;
         if (int r = Readable(doc)) return r;
         // Made first: once the module has opened the image, nothing fails.
@@ -289,7 +290,7 @@ int zora_image_open(zora_doc* doc, uint32_t base, uint32_t locator, zora_image**
         const int32_t r = doc->engine->OpenImage(base, locator, &io);
         doc->moduleResult = r;
         if (r != 0 || io == nullptr)
-            return Fail(ZORA_KIT_E_IMAGE, "VwDoSpecial answered " + std::to_string(r) + " for base " +
+            return KitFail(ZORA_KIT_E_IMAGE, "VwDoSpecial answered " + std::to_string(r) + " for base " +
                                               std::to_string(base) + " locator " + std::to_string(locator));
         image->io = io;
         *out = image.release();
@@ -300,10 +301,10 @@ int zora_image_open(zora_doc* doc, uint32_t base, uint32_t locator, zora_image**
 int zora_image_read(zora_image* image, void* buf, uint32_t size, uint32_t* count) {
     return Guarded([&]() -> int {
         if (image == nullptr || count == nullptr || (buf == nullptr && size != 0))
-            return Fail(ZORA_KIT_E_ARGUMENT, "no image, buffer or count");
+            return KitFail(ZORA_KIT_E_ARGUMENT, "no image, buffer or count");
         *count = 0;
         uint32_t got = 0;
-        if (image->io->read(image->io, buf, size, &got) != 0) return Fail(ZORA_KIT_E_IMAGE, "the image read failed");
+        if (image->io->read(image->io, buf, size, &got) != 0) return KitFail(ZORA_KIT_E_IMAGE, "the image read failed");
         *count = got > size ? size : got;
         return ZORA_KIT_OK;
     });

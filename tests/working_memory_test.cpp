@@ -25,13 +25,13 @@ std::vector<Record> Records() {
     auto polyPoly = [](bool wide) {
         Payload p;
         p.Box({0, 0, 9, 9}).U32(2).U32(5).U32(3).U32(2);
-        for (int i = 0; i < 5; ++i) wide ? p.Point(i, 2 * i) : p.Point16(static_cast<int16_t>(i), static_cast<int16_t>(2 * i));
+        for (int16_t i = 0; i < 5; ++i) wide ? p.Point(i, 2 * i) : p.Point16(i, static_cast<int16_t>(2 * i));
         return p.Data();
     };
     auto polyDraw = [](bool wide) {
         Payload p;
         p.Box({0, 0, 9, 9}).U32(3);
-        for (int i = 1; i <= 3; ++i) wide ? p.Point(i, i) : p.Point16(static_cast<int16_t>(i), static_cast<int16_t>(i));
+        for (int16_t i = 1; i <= 3; ++i) wide ? p.Point(i, i) : p.Point16(i, i);
         p.U8(6).U8(2).U8(3).Pad4();  // move to, line to, line to and close
         return p.Data();
     };
@@ -66,7 +66,8 @@ TEST(WorkingMemory, AFailedWorkingListStopsTheReadBeforeTheRecordAndReadingOnDra
             d.ReadAll();
             clean = Output(d);
         }
-        ASSERT_GT(std::count_if(clean.begin(), clean.end(), [](const std::string& l) { return l.rfind("SoDraw", 0) == 0; }), 4);
+        const auto draws = std::count_if(clean.begin(), clean.end(), [](const std::string& l) { return l.rfind("SoDraw", 0) == 0; });
+        ASSERT_GT(draws, 4) << "the record draws between the rectangles";
 
         // The host takes control after the first rectangle, then reads the
         // record with no memory to lend.
