@@ -140,8 +140,8 @@ void FuzzDocument(const uint8_t* control, size_t controlSize, const uint8_t* fil
     // Option 112 in kilobytes: small buffers put refills everywhere.
     if (c1 & 0x80) host::OptSetBufferKb(1u + (c1 & 3)); else host::OptSetBufferKb(std::nullopt);
     host::IoObject* io = host::IoFromMemory(std::vector<uint8_t>(file, file + fileSize), (c1 & 0x40) == 0);
-    if (c0 != 0) host::MemFailAlloc(c0 % 48);
-    if (c2 != 0) host::MemFailLock(c2 % 48);
+    if (c0 != 0) host::FaultArm({host::FaultSite::kAlloc, c0 % 48u, false});
+    if (c2 != 0) host::FaultArm({host::FaultSite::kLock, c2 % 48u, false});
 
     Run r;
     r.control = control;
@@ -191,6 +191,5 @@ void FuzzDocument(const uint8_t* control, size_t controlSize, const uint8_t* fil
     host::IoDestroy(io);
     if (host::MemLiveHandles() != 0) Fail("the block was not given back");
     if (!host::MemMisuse().empty()) Fail(host::MemMisuse().front().c_str());
-    host::MemFailAlloc(0);
-    host::MemFailLock(0);
+    host::FaultDisarmAll();
 }

@@ -112,24 +112,6 @@ void InstallRoutines(const Module& m, void* block, Router* router) {
     m.VwSetUser(router, nullptr, block);
 }
 
-bool RoutineHasBytes(uint16_t routine) {
-    switch (routine) {
-        case ZORA_ID_SoFontFace:
-        case ZORA_ID_SoGraphicsHeader:
-        case ZORA_ID_SoDraw:
-        case ZORA_ID_SoAttr:
-        case ZORA_ID_SoImageInfo:
-        case ZORA_ID_SoImageHeader:
-        case ZORA_ID_SoPlaceObject:
-        case ZORA_ID_SoMonoPattern:
-        case ZORA_ID_SoGradientBegin:
-        case ZORA_ID_SoImagePrepare:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // ---- Engine -------------------------------------------------------------------
 
 Engine::Engine(const Module& m, Router calls, StepFn step, void* stepCtx)

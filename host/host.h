@@ -32,29 +32,49 @@ namespace host {
 // Misuse (double free, lock/unlock/realloc/free of an unknown or freed
 // handle, unlock without lock, free or realloc of a locked handle) is
 // recorded, never fatal.
-void MemReset();                  // free every live block, clear counters, plans, misuse log
+void MemReset();                  // free every live block, clear counters, fault plans, misuse log
 uint32_t MemLiveHandles();        // handles allocated and not yet freed
 uint32_t MemLockedHandles();      // live handles with a lock count above 0
 uint32_t MemAllocCalls();         // SYSNativeAlloc calls since MemReset
 uint32_t MemReallocCalls();       // SYSNativeReAlloc calls since MemReset
 uint32_t MemLockCalls();          // SYSNativeLock calls since MemReset
 const std::vector<std::string>& MemMisuse();  // one line per misuse seen
-// Fail the n-th call (1-based, counted from now) of that function; 0 cancels.
-// A failed call returns 0 / NULL and changes nothing.
-void MemFailAlloc(uint32_t n);
-void MemFailRealloc(uint32_t n);
-void MemFailLock(uint32_t n);
-// The same from the n-th call on: that call and every later one fail, until
-// the plan is made again (n 0 cancels) or MemReset.
-void MemFailAllocFrom(uint32_t n);
-void MemFailReallocFrom(uint32_t n);
-void MemFailLockFrom(uint32_t n);
-// The calls the plans made since the last arming have failed.
-uint32_t MemPlannedFailures();
 // The highest total size of the live blocks since MemReset, in bytes.
 uint64_t MemPeakBytes();
 // Size of a live handle's block, or 0 when the handle is not live.
 uint32_t MemSizeOf(uintptr_t handle);
+
+// ---- Fault plans -------------------------------------------------------------
+// Every call the module makes of the host can be made to fail: a plan names
+// a site, the call of that site (1-based, counted from arming) that fails
+// and whether every later call fails too. A failed memory call returns 0 /
+// NULL and changes nothing; a failed read returns non-zero and delivers
+// nothing; a failed seek (through either entry) returns non-zero and leaves
+// the position. Plans are process-wide, one per site; the IO sites count the
+// calls on every IO object.
+enum class FaultSite : uint8_t {
+    kAlloc,    // SYSNativeAlloc
+    kRealloc,  // SYSNativeReAlloc
+    kLock,     // SYSNativeLock
+    kRead,     // HostIo read
+    kSeek,     // HostIo seek and seek64
+    // The C++ heap of the host's own code: struck only where a test
+    // replaces the global operator new by one that asks FaultStrikes.
+    kOperatorNew,
+};
+inline constexpr unsigned kFaultSites = static_cast<unsigned>(FaultSite::kOperatorNew) + 1;
+struct FaultPlan {
+    FaultSite site;
+    uint32_t countdown;  // the call that fails, from now; 0 disarms the site
+    bool repeat;         // that call and every later one fail
+};
+// Replaces the site's plan (and its count of failed calls).
+void FaultArm(const FaultPlan& plan);
+void FaultDisarmAll();  // MemReset does it too
+// Counts one call of the site; true when the call must fail.
+bool FaultStrikes(FaultSite site);
+// The calls of the site the plan has failed since it was armed.
+uint32_t FaultsStruck(FaultSite site);
 
 // ---- Option store ----------------------------------------------------------
 // Option 112 (input buffer size in kilobytes). nullopt: the query fails.
@@ -62,17 +82,14 @@ void OptSetBufferKb(std::optional<uint32_t> kb);
 uint32_t OptQueries();  // UTGetGlobalOption calls since the last OptSetBufferKb
 
 // ---- IO objects ------------------------------------------------------------
-// A HostIo with counters and failure plans. Created over a copy of a byte
-// buffer or over an open file. offer64 false leaves seek64/tell64 NULL;
-// getInfo(24) answers 0 when they are offered and -1 otherwise.
+// A HostIo with counters, failed by the read and seek fault plans. Created
+// over a copy of a byte buffer or over an open file. offer64 false leaves
+// seek64/tell64 NULL; getInfo(24) answers 0 when they are offered and -1
+// otherwise.
 struct IoObject {
     HostIo io;  // first member: the module receives &io
     // counters of calls made by the module
     uint32_t reads = 0, seeks = 0, tells = 0, seek64s = 0, tell64s = 0, getInfos = 0;
-    // Fail the n-th read or seek (1-based, counted from creation or from the
-    // last call of IoFailRead / IoFailSeek); 0 = never. A failing seek counts
-    // both the 32- and 64-bit entries.
-    uint32_t failReadAt = 0, failSeekAt = 0;
     // implementation data follows (kept opaque)
     void* impl = nullptr;
 };
@@ -90,8 +107,6 @@ struct IoCallbacks {
 };
 IoObject* IoFromCallbacks(const IoCallbacks& calls, bool offer64);
 void IoDestroy(IoObject* io);
-void IoFailRead(IoObject* io, uint32_t n);
-void IoFailSeek(IoObject* io, uint32_t n);
 uint64_t IoPosition(const IoObject* io);  // the host-side position
 // n bytes at offset `at` of a memory or file object's data, without moving
 // the position the module reads from; false for a caller's object, which

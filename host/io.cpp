@@ -4,13 +4,14 @@
 // as first argument. Positions are 64-bit on the host side; the 32-bit
 // entries see their low 32 bits. Seeking past the end is allowed (reads there
 // deliver nothing), seeking before the start fails. Each object counts the
-// calls the module makes and can be told to fail the n-th read or seek.
+// calls the module makes; the read and seek fault plans fail them.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,13 +26,17 @@ struct IoImpl {
     uint64_t size = 0;           // length of the data
     uint64_t pos = 0;            // the host-side position
     IoCallbacks calls;           // a caller's object when calls.read is set
+
+    IoImpl() = default;
+    IoImpl(const IoImpl&) = delete;
+    IoImpl& operator=(const IoImpl&) = delete;
+    ~IoImpl() {
+        if (fd >= 0) close(fd);
+    }
 };
 
 IoObject* Self(HostIo* io) { return reinterpret_cast<IoObject*>(io); }
 IoImpl* Impl(const IoObject* o) { return static_cast<IoImpl*>(o->impl); }
-
-// One seek call (32- or 64-bit entry) has been made; true when it must fail.
-bool SeekFails(IoObject* o) { return o->failSeekAt != 0 && o->seeks + o->seek64s == o->failSeekAt; }
 
 // A caller's object: the caller seeks; the position is asked of it when it
 // can tell, and followed here otherwise (then a seek from the end fails).
@@ -73,7 +78,7 @@ int32_t IoRead(HostIo* io, void* buf, uint32_t size, uint32_t* count) {
     ++o->reads;
     if (count == nullptr) return -1;
     *count = 0;
-    if (o->failReadAt != 0 && o->reads == o->failReadAt) return -1;
+    if (FaultStrikes(FaultSite::kRead)) return -1;
     IoImpl* d = Impl(o);
     if (d->calls.read != nullptr) {
         if (size == 0 || buf == nullptr) return 0;
@@ -102,7 +107,7 @@ int32_t IoRead(HostIo* io, void* buf, uint32_t size, uint32_t* count) {
 int32_t IoSeek(HostIo* io, uint32_t whence, int32_t offset) {
     IoObject* o = Self(io);
     ++o->seeks;
-    if (SeekFails(o)) return -1;
+    if (FaultStrikes(FaultSite::kSeek)) return -1;
     return MoveTo(o, whence, offset);
 }
 
@@ -124,7 +129,7 @@ int32_t IoGetInfo(HostIo* io, uint32_t code, uintptr_t) {
 int32_t IoSeek64(HostIo* io, uint32_t whence, int64_t position) {
     IoObject* o = Self(io);
     ++o->seek64s;
-    if (SeekFails(o)) return -1;
+    if (FaultStrikes(FaultSite::kSeek)) return -1;
     return MoveTo(o, whence, position);
 }
 
@@ -136,8 +141,9 @@ int32_t IoTell64(HostIo* io, int64_t* position) {
     return 0;
 }
 
-IoObject* Make(IoImpl* impl, bool offer64) {
-    auto* o = new IoObject{};
+// Takes the implementation; nothing leaks when the object finds no memory.
+IoObject* Make(std::unique_ptr<IoImpl> impl, bool offer64) {
+    auto o = std::make_unique<IoObject>();
     o->io.close = IoClose;
     o->io.read = IoRead;
     o->io.seek = IoSeek;
@@ -147,20 +153,21 @@ IoObject* Make(IoImpl* impl, bool offer64) {
         o->io.seek64 = IoSeek64;
         o->io.tell64 = IoTell64;
     }
-    o->impl = impl;
-    return o;
+    o->impl = impl.release();
+    return o.release();
 }
 
 }  // namespace
 
 IoObject* IoFromMemory(const std::vector<uint8_t>& bytes, bool offer64) {
-    auto* d = new IoImpl{};
+    auto d = std::make_unique<IoImpl>();
     d->bytes = bytes;
     d->size = bytes.size();
-    return Make(d, offer64);
+    return Make(std::move(d), offer64);
 }
 
 IoObject* IoFromFile(const std::string& path, bool offer64, std::string* error) {
+    auto d = std::make_unique<IoImpl>();  // before the file, which it would leak
     // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused
     // below, as the module seeks.
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -182,28 +189,25 @@ IoObject* IoFromFile(const std::string& path, bool offer64, std::string* error) 
         if (error) *error = std::strerror(err);
         return nullptr;
     }
-    auto* d = new IoImpl{};
     d->fd = fd;
     d->size = static_cast<uint64_t>(st.st_size);
-    return Make(d, offer64);
+    return Make(std::move(d), offer64);
 }
 
 IoObject* IoFromCallbacks(const IoCallbacks& calls, bool offer64) {
     if (calls.read == nullptr || calls.seek == nullptr) return nullptr;
-    auto* d = new IoImpl{};
+    auto d = std::make_unique<IoImpl>();
     d->calls = calls;
     if (calls.tell != nullptr) {
         const int64_t now = calls.tell(calls.user);
         d->pos = now > 0 ? static_cast<uint64_t>(now) : 0;
     }
-    return Make(d, offer64);
+    return Make(std::move(d), offer64);
 }
 
 void IoDestroy(IoObject* io) {
     if (io == nullptr) return;
-    IoImpl* d = Impl(io);
-    if (d->fd >= 0) close(d->fd);
-    delete d;
+    delete Impl(io);
     delete io;
 }
 
@@ -215,12 +219,6 @@ bool IoReadAt(const IoObject* io, uint64_t at, void* buf, size_t n) {
         return true;
     }
     return pread(d->fd, buf, n, static_cast<off_t>(at)) == static_cast<ssize_t>(n);
-}
-
-void IoFailRead(IoObject* io, uint32_t n) { io->failReadAt = n == 0 ? 0 : io->reads + n; }
-
-void IoFailSeek(IoObject* io, uint32_t n) {
-    io->failSeekAt = n == 0 ? 0 : io->seeks + io->seek64s + n;
 }
 
 uint64_t IoPosition(const IoObject* io) { return Impl(io)->pos; }

@@ -45,7 +45,4 @@ struct zora_image {
     HostIo* io = nullptr;
 };
 
-// Sets the thread's last message and returns result.
-int KitFail(int result, std::string message);
-
 #endif  // ZORA_HOST_KIT_DOC_H

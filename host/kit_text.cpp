@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kit_doc.h"
+#include "kit_result.h"
 #include "lines.h"
 #include "runs.h"
 
@@ -84,11 +85,55 @@ struct RecordWalk {
     }
 };
 
+// The collector behind the document's callbacks while the text is read. It
+// is called from inside the module, which no exception may cross: the first
+// one ends the collecting, and zora_text reports it when the read is over.
+struct TextSink {
+    ztext::Collector* collector = nullptr;
+    int result = ZORA_KIT_OK;
+};
+
 int32_t Collect(void* user, uint32_t routine, const int32_t* ints, uint32_t nints, const uint8_t* bytes,
                 uint32_t nbytes) {
-    static_cast<ztext::Collector*>(user)->Call(routine, ints, nints, bytes, nbytes);
+    auto* sink = static_cast<TextSink*>(user);
+    if (sink->result != ZORA_KIT_OK) return 0;
+    sink->result = Guarded([&]() -> int {
+        sink->collector->Call(routine, ints, nints, bytes, nbytes);
+        return ZORA_KIT_OK;
+    });
     return 0;
 }
+
+// The document's own callbacks step aside while the text is read, and come
+// back however the reading ends.
+class CallbacksAside {
+public:
+    CallbacksAside(zora_doc* doc, TextSink* sink) : doc_(doc) {
+        std::memcpy(on_, doc->on, sizeof on_);
+        all_ = doc->all;
+        allUser_ = doc->allUser;
+        step_ = doc->step;
+        std::memset(doc->on, 0, sizeof doc->on);
+        doc->all = &Collect;
+        doc->allUser = sink;
+        doc->step = nullptr;
+    }
+    ~CallbacksAside() {
+        std::memcpy(doc_->on, on_, sizeof on_);
+        doc_->all = all_;
+        doc_->allUser = allUser_;
+        doc_->step = step_;
+    }
+    CallbacksAside(const CallbacksAside&) = delete;
+    CallbacksAside& operator=(const CallbacksAside&) = delete;
+
+private:
+    zora_doc* doc_;
+    zora_call_fn on_[ZORA_ROUTINE_ID_MAX + 1];
+    zora_call_fn all_;
+    void* allUser_;
+    zora_step_fn step_;
+};
 
 zora_text_item ItemOf(const ztext::Run& r) {
     zora_text_item it{};
@@ -108,20 +153,11 @@ zora_text_item ItemOf(const ztext::Run& r) {
     return it;
 }
 
-}  // namespace
-
-extern "C" int zora_text(zora_doc* doc, double dpi, zora_text_fn fn, void* user) {
-    if (doc == nullptr || fn == nullptr) return KitFail(ZORA_KIT_E_ARGUMENT, "no document or no callback");
-    if (doc->engine == nullptr || !doc->engine->opened() || doc->engine->closed())
-        return KitFail(ZORA_KIT_E_ORDER, "the document is not open");
-    ztext::Collector collector(dpi);
-    if (doc->hasHeader) collector.Call(ZORA_ID_SoGraphicsHeader, nullptr, 0, doc->header, sizeof doc->header);
-    // The document's own callbacks step aside while the text is read.
-    zora_doc saved = *doc;
-    std::memset(doc->on, 0, sizeof doc->on);
-    doc->all = &Collect;
-    doc->allUser = &collector;
-    doc->step = nullptr;
+// Reads the document with a budget of one break per step, numbering the
+// records the runs came from; the runs stay in the collector.
+int ReadRuns(zora_doc* doc, ztext::Collector& collector) {
+    TextSink sink{&collector};
+    CallbacksAside aside(doc, &sink);
     RecordWalk walk;
     walk.io = doc->io;
     int r = ZORA_KIT_OK;
@@ -138,6 +174,7 @@ extern "C" int zora_text(zora_doc* doc, double dpi, zora_text_fn fn, void* user)
         const size_t before = collector.Runs().size();
         int finished = 0;
         r = zora_doc_step(doc, 1, &finished);
+        if (sink.result != ZORA_KIT_OK) return sink.result;
         const uint32_t record = walk.UpTo(doc->engine->ResumeOffset());
         const uint32_t page = walk.CodePage();
         for (size_t k = before; k < collector.Runs().size(); ++k) {
@@ -147,11 +184,16 @@ extern "C" int zora_text(zora_doc* doc, double dpi, zora_text_fn fn, void* user)
         }
         if (r != ZORA_KIT_OK || finished) break;
     }
-    std::memcpy(doc->on, saved.on, sizeof doc->on);
-    doc->all = saved.all;
-    doc->allUser = saved.allUser;
-    doc->step = saved.step;
-    if (r != ZORA_KIT_OK) return r;
+    return r;
+}
+
+int Text(zora_doc* doc, double dpi, zora_text_fn fn, void* user) {
+    if (doc == nullptr || fn == nullptr) return KitFail(ZORA_KIT_E_ARGUMENT, "no document or no callback");
+    if (doc->engine == nullptr || !doc->engine->opened() || doc->engine->closed())
+        return KitFail(ZORA_KIT_E_ORDER, "the document is not open");
+    ztext::Collector collector(dpi);
+    if (doc->hasHeader) collector.Call(ZORA_ID_SoGraphicsHeader, nullptr, 0, doc->header, sizeof doc->header);
+    if (int r = ReadRuns(doc, collector)) return r;
 
     const std::vector<ztext::Run>& runs = collector.Runs();
     const std::vector<ztext::Line> lines = ztext::ArrangeLines(runs);
@@ -181,4 +223,10 @@ extern "C" int zora_text(zora_doc* doc, double dpi, zora_text_fn fn, void* user)
         if (fn(user, &it) != 0) return stopped();
     }
     return ZORA_KIT_OK;
+}
+
+}  // namespace
+
+extern "C" int zora_text(zora_doc* doc, double dpi, zora_text_fn fn, void* user) {
+    return Guarded([&]() -> int { return Text(doc, dpi, fn, user); });
 }

@@ -27,35 +27,11 @@ struct Slot {
     bool live = false;
 };
 
-// A failure plan: the call with number `at` (counted since MemReset) fails,
-// and with `lasting` every call after it too, as when a host's memory is
-// really gone.
-struct Plan {
-    uint32_t calls = 0;
-    uint32_t at = 0;  // 0: no failure planned
-    bool lasting = false;
-    uint32_t failed = 0;  // calls failed by the plan since it was made
-
-    // Counts one call; true when this one is to fail.
-    bool Next() {
-        ++calls;
-        if (at == 0 || calls < at || (calls > at && !lasting)) return false;
-        if (!lasting) at = 0;
-        ++failed;
-        return true;
-    }
-    void FailIn(uint32_t n, bool fromThenOn) {
-        at = n == 0 ? 0 : calls + n;
-        lasting = fromThenOn;
-        failed = 0;
-    }
-};
-
 struct Table {
     std::vector<Slot> slots;
     std::vector<uint32_t> freeSlots;  // released slots, reused last-released first
     uint32_t liveCount = 0;
-    Plan alloc, realloc, lock;
+    uint32_t allocCalls = 0, reallocCalls = 0, lockCalls = 0;  // since MemReset
     std::vector<std::string> misuse;
     uint64_t liveBytes = 0, peakBytes = 0;  // sizes of the live blocks, and their highest sum
 };
@@ -79,15 +55,34 @@ Slot* Find(uintptr_t handle, bool* issued = nullptr) {
     return nullptr;
 }
 
-void Misuse(const char* what, uintptr_t handle) {
-    bool issued = false;
-    Find(handle, &issued);
-    table.misuse.push_back(std::string(what) + (issued ? " of freed handle " : " of unknown handle ") +
-                           std::to_string(handle));
+// The host functions are called from the module, which no C++ exception may
+// cross: a line the log finds no memory for is left out.
+void Log(const char* what, const char* of, uintptr_t handle) noexcept {
+    try {
+        table.misuse.push_back(std::string(what) + of + std::to_string(handle));
+    } catch (...) {
+    }
 }
 
-uintptr_t Issue(void* data, uint32_t size, uint32_t capacity) {
+void Misuse(const char* what, uintptr_t handle) noexcept {
+    bool issued = false;
+    Find(handle, &issued);
+    Log(what, issued ? " of freed handle " : " of unknown handle ", handle);
+}
+
+// A handle for the block, or 0 when the table finds no memory to grow. The
+// free list keeps room for every slot, so that Retire never allocates.
+uintptr_t Issue(void* data, uint32_t size, uint32_t capacity) noexcept {
     uint32_t index;
+    if (table.freeSlots.empty() && table.slots.size() == table.slots.capacity()) {
+        try {
+            const size_t room = table.slots.empty() ? 64 : table.slots.size() * 2;
+            table.freeSlots.reserve(room);
+            table.slots.reserve(room);
+        } catch (...) {
+            return 0;
+        }
+    }
     if (!table.freeSlots.empty()) {
         index = table.freeSlots.back();
         table.freeSlots.pop_back();
@@ -126,9 +121,8 @@ void MemReset() {
         Retire(s);
     }
     // Generations move on at reuse: handles of an earlier epoch stay recognisable.
-    table.alloc = Plan{};
-    table.realloc = Plan{};
-    table.lock = Plan{};
+    table.allocCalls = table.reallocCalls = table.lockCalls = 0;
+    FaultDisarmAll();
     table.misuse.clear();
     table.liveBytes = table.peakBytes = 0;
 }
@@ -143,18 +137,10 @@ uint32_t MemLockedHandles() {
     return n;
 }
 
-uint32_t MemAllocCalls() { return table.alloc.calls; }
-uint32_t MemReallocCalls() { return table.realloc.calls; }
-uint32_t MemLockCalls() { return table.lock.calls; }
+uint32_t MemAllocCalls() { return table.allocCalls; }
+uint32_t MemReallocCalls() { return table.reallocCalls; }
+uint32_t MemLockCalls() { return table.lockCalls; }
 const std::vector<std::string>& MemMisuse() { return table.misuse; }
-
-void MemFailAlloc(uint32_t n) { table.alloc.FailIn(n, false); }
-void MemFailRealloc(uint32_t n) { table.realloc.FailIn(n, false); }
-void MemFailLock(uint32_t n) { table.lock.FailIn(n, false); }
-void MemFailAllocFrom(uint32_t n) { table.alloc.FailIn(n, true); }
-void MemFailReallocFrom(uint32_t n) { table.realloc.FailIn(n, true); }
-void MemFailLockFrom(uint32_t n) { table.lock.FailIn(n, true); }
-uint32_t MemPlannedFailures() { return table.alloc.failed + table.realloc.failed + table.lock.failed; }
 
 uint32_t MemSizeOf(uintptr_t handle) {
     const Slot* s = Find(handle);
@@ -166,14 +152,18 @@ uint32_t MemSizeOf(uintptr_t handle) {
 extern "C" {
 
 uintptr_t SYSNativeAlloc(uint32_t size) {
-    if (host::table.alloc.Next()) return 0;
+    ++host::table.allocCalls;
+    if (host::FaultStrikes(host::FaultSite::kAlloc)) return 0;
     void* data = std::malloc(size == 0 ? 1 : size);
     if (data == nullptr) return 0;
-    return host::Issue(data, size, size);
+    const uintptr_t handle = host::Issue(data, size, size);
+    if (handle == 0) std::free(data);
+    return handle;
 }
 
 void* SYSNativeLock(uintptr_t handle) {
-    if (host::table.lock.Next()) return nullptr;
+    ++host::table.lockCalls;
+    if (host::FaultStrikes(host::FaultSite::kLock)) return nullptr;
     host::Slot* s = host::Find(handle);
     if (s == nullptr) {
         host::Misuse("lock", handle);
@@ -190,7 +180,7 @@ void SYSNativeUnlock(uintptr_t handle) {
         return;
     }
     if (s->locks == 0) {
-        host::table.misuse.push_back("unlock of unlocked handle " + std::to_string(handle));
+        host::Log("unlock", " of unlocked handle ", handle);
         return;
     }
     --s->locks;
@@ -199,14 +189,15 @@ void SYSNativeUnlock(uintptr_t handle) {
 // The resized block always gets a new handle, so a caller that goes on using
 // the old one is caught. A failed resize leaves the old handle as it was.
 uintptr_t SYSNativeReAlloc(uintptr_t handle, uint32_t size) {
-    if (host::table.realloc.Next()) return 0;
+    ++host::table.reallocCalls;
+    if (host::FaultStrikes(host::FaultSite::kRealloc)) return 0;
     host::Slot* s = host::Find(handle);
     if (s == nullptr) {
         host::Misuse("realloc", handle);
         return 0;
     }
     if (s->locks > 0)
-        host::table.misuse.push_back("realloc of locked handle " + std::to_string(handle));
+        host::Log("realloc", " of locked handle ", handle);
     // A block that grows gets room to spare, half again its new size, so a
     // table grown one entry at a time costs the heap a call only now and
     // then; the contents stay where they are while they fit.
@@ -233,7 +224,7 @@ void SYSNativeFree(uintptr_t handle) {
         host::Misuse("free", handle);
         return;
     }
-    if (s->locks > 0) host::table.misuse.push_back("free of locked handle " + std::to_string(handle));
+    if (s->locks > 0) host::Log("free", " of locked handle ", handle);
     std::free(s->data);
     host::Retire(*s);
 }

@@ -1,12 +1,7 @@
 // recorder.cpp: the recorder of output routine calls. The routines are the
 // engine's trampolines; each call arrives here in the uniform form and is
 // kept with its canonical trace line, so that two runs of the module can be
-// compared byte for byte.
-//
-// Line rules: the routine's name, then its integer arguments as signed 32-bit
-// decimals; payloads and fixed-size records as lowercase hex; SoDraw/SoAttr
-// print "-" for an empty payload and SoFontFace "-" for an empty name. User
-// words and idOut pointers never appear.
+// compared byte for byte (the line is FormatCall's, trace_format.cpp).
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,42 +11,11 @@
 namespace host {
 namespace {
 
-void AppendHex(std::string& out, const uint8_t* p, size_t n) {
-    static const char digits[] = "0123456789abcdef";
-    for (size_t i = 0; i < n; ++i) {
-        out += digits[p[i] >> 4];
-        out += digits[p[i] & 15];
-    }
-}
-
 int32_t RecorderSink(void* ctx, const RoutineCall& call) {
     return static_cast<Recorder*>(ctx)->Answer(call);
 }
 
 }  // namespace
-
-Call FormatCall(const RoutineCall& rc) {
-    Call call;
-    call.routine = rc.routine;
-    const char* name = RoutineName(rc.routine);
-    call.line = name ? name : "?";
-    for (uint32_t i = 0; i < rc.nints; ++i) {
-        call.ints.push_back(rc.ints[i]);
-        call.line += ' ';
-        call.line += std::to_string(rc.ints[i]);
-    }
-    if (!RoutineHasBytes(rc.routine)) return call;
-    // A payload or record; "-" when there is none to show.
-    call.line += ' ';
-    if (rc.bytes == nullptr || rc.nbytes == 0) {
-        call.line += '-';
-        return call;
-    }
-    call.bytes.assign(rc.bytes, rc.bytes + rc.nbytes);
-    call.hasBytes = true;
-    AppendHex(call.line, rc.bytes, rc.nbytes);
-    return call;
-}
 
 int32_t Recorder::Answer(const RoutineCall& rc) {
     Record(FormatCall(rc));
@@ -74,18 +38,6 @@ int32_t Recorder::Answer(const RoutineCall& rc) {
             return static_cast<int32_t>(nextGradientId++);
         default:
             return 0;
-    }
-}
-
-const char* RoutineName(uint16_t id) {
-    switch (id) {
-#define ZORA_ROUTINE(rid, name) \
-    case rid:                   \
-        return #name;
-#include "zorez_ora/routines.def"
-#undef ZORA_ROUTINE
-        default:
-            return nullptr;
     }
 }
 

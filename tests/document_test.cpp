@@ -136,10 +136,30 @@ TEST(Open, ObjectTableSizeFromTheHeader) {
         ASSERT_EQ(d.Open(), 0);
         EXPECT_EQ(host::MemAllocCalls(), allocsBefore + 1);
         EXPECT_EQ(host::MemLiveHandles(), 2u) << "the block and the object table";
-        EXPECT_EQ(host::MemLockedHandles(), 2u) << "the table stays locked while the document is open";
-        d.Close();
-        EXPECT_EQ(host::MemLiveHandles(), 1u) << "close gives the table back";
+        EXPECT_TRUE(zt::ClosesClean(d)) << "close gives the table back";
     }
+}
+
+// The table is locked once, when the document opens, and stays locked while
+// it is open: records that make, select and delete objects lock nothing.
+TEST(Open, TheObjectTableIsLockedOnceForTheDocument) {
+    host::MemReset();
+    emfw::HeaderLayout layout;
+    layout.nHandles = 4;
+    emfw::Writer w;
+    w.Header(layout).CreatePen(1, 0, 1, 0x00112233).SelectObject(1).CreateBrush(2, 0, 0x00445566);
+    w.SelectObject(2).DeleteObject(1).CreatePen(3, 0, 2, 0).SelectObject(3).Eof();
+    zt::Doc d(w.Bytes());
+    const uint32_t locksBefore = host::MemLockCalls();
+    ASSERT_EQ(d.Open(), 0);
+    EXPECT_EQ(host::MemLockCalls(), locksBefore + 1) << "the table, locked as it is made";
+    const uint32_t locksOpen = host::MemLockCalls();
+    d.Section();
+    d.rec.Clear();
+    d.ReadAll();
+    EXPECT_EQ(d.LinesOf("SoAttr 257").size(), 2u) << "both pens were selected";
+    EXPECT_EQ(host::MemLockCalls(), locksOpen);
+    EXPECT_TRUE(zt::ClosesClean(d));
 }
 
 TEST(Section, SendsTheStartSequence) {
@@ -188,20 +208,20 @@ TEST(FaultInjection, EachAllocationAndLockFailsCleanly) {
     const auto bytes = zt::HeaderThen({});
     struct Plan {
         const char* what;
-        void (*arm)(uint32_t);
+        host::FaultSite site;
         uint32_t nth;
         bool blockMade;
         int32_t open;
     };
     const Plan plans[] = {
-        {"block allocation", host::MemFailAlloc, 1, false, 0},
-        {"block lock", host::MemFailLock, 1, false, 0},
-        {"object table allocation", host::MemFailAlloc, 2, true, ZORA_NO_MEMORY},
-        {"object table lock", host::MemFailLock, 2, true, ZORA_NO_MEMORY},
+        {"block allocation", host::FaultSite::kAlloc, 1, false, 0},
+        {"block lock", host::FaultSite::kLock, 1, false, 0},
+        {"object table allocation", host::FaultSite::kAlloc, 2, true, ZORA_NO_MEMORY},
+        {"object table lock", host::FaultSite::kLock, 2, true, ZORA_NO_MEMORY},
     };
     for (const Plan& p : plans) {
         host::MemReset();
-        p.arm(p.nth);
+        host::FaultArm({p.site, p.nth, false});
         {
             zt::Doc d(bytes);
             ASSERT_EQ(d.block != nullptr, p.blockMade) << p.what;
@@ -213,8 +233,7 @@ TEST(FaultInjection, EachAllocationAndLockFailsCleanly) {
         }
         EXPECT_EQ(host::MemLiveHandles(), 0u) << p.what;
         EXPECT_TRUE(host::MemMisuse().empty()) << p.what << ": " << (host::MemMisuse().empty() ? "" : host::MemMisuse()[0]);
-        host::MemFailAlloc(0);
-        host::MemFailLock(0);
+        host::FaultDisarmAll();
     }
 }
 

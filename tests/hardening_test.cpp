@@ -69,17 +69,17 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> FaultFiles() {
 }
 
 // The calls of the site a clean run of the document makes.
-uint32_t SiteCalls(const std::vector<uint8_t>& bytes, zt::Site site) {
+uint32_t SiteCalls(const std::vector<uint8_t>& bytes, host::FaultSite site) {
     host::MemReset();
     if (zt::IsMemory(site)) {
         RunToEnd(bytes, [](zt::Doc&) {});
-        if (site == zt::Site::kAlloc) return host::MemAllocCalls();
-        return site == zt::Site::kRealloc ? host::MemReallocCalls() : host::MemLockCalls();
+        if (site == host::FaultSite::kAlloc) return host::MemAllocCalls();
+        return site == host::FaultSite::kRealloc ? host::MemReallocCalls() : host::MemLockCalls();
     }
     zt::Doc d(bytes);
     d.Start();
     d.ReadAll();
-    return site == zt::Site::kRead ? d.io->reads : d.io->seeks + d.io->seek64s;
+    return site == host::FaultSite::kRead ? d.io->reads : d.io->seeks + d.io->seek64s;
 }
 
 // Every call that a document makes of the sites of the kinds chosen, failed
@@ -96,18 +96,20 @@ int FailEveryCall(bool memory) {
         for (const auto& [name, bytes] : FaultFiles()) {
             const uint32_t calls = SiteCalls(bytes, kind.site);
             // Seeks up to 300, then every 7th, to keep the run short.
-            const bool sparse = kind.site == zt::Site::kSeek;
+            const bool sparse = kind.site == host::FaultSite::kSeek;
             for (uint32_t n = 1; n <= calls; n += sparse && n >= 300 ? 7 : 1) {
                 SCOPED_TRACE(std::string(kind.name) + " " + std::to_string(n) + " of " + name);
                 host::MemReset();
-                if (zt::IsMemory(kind.site)) zt::ArmMemory(kind, n);
-                const Outcome o = RunToEnd(bytes, [&kind, n](zt::Doc& d) {
-                    if (!zt::IsMemory(kind.site)) zt::ArmIo(d, kind, n);
+                // A memory fault is armed before the document exists (its
+                // block is host memory too), an IO fault once it has its IO.
+                if (zt::IsMemory(kind.site)) host::FaultArm(kind.At(n));
+                const Outcome o = RunToEnd(bytes, [&kind, n](zt::Doc&) {
+                    if (!zt::IsMemory(kind.site)) host::FaultArm(kind.At(n));
                 });
-                if (kind.span == zt::Span::kFromThenOn) {
-                    EXPECT_GT(zt::LastingFailures(), 0u) << "the fault struck";
+                if (kind.repeat) {
+                    EXPECT_GT(host::FaultsStruck(kind.site), 0u) << "the fault struck";
                 }
-                zt::ArmMemory(kind, 0);
+                host::FaultDisarmAll();
                 ++runs;
                 EXPECT_LT(o.reads.size(), 10000u) << "the document ends";
                 if (!zt::IsMemory(kind.site)) continue;
@@ -120,7 +122,7 @@ int FailEveryCall(bool memory) {
                 // Failing once, at most the table and one record go without;
                 // from then on every record that needs memory reports it, but
                 // one that cannot go on ends the reading.
-                if (kind.span == zt::Span::kOnce) {
+                if (!kind.repeat) {
                     EXPECT_LE(o.fail30 + o.fail461, 2);
                 }
                 EXPECT_LE(o.fail461, 1);

@@ -145,23 +145,23 @@ TEST_F(Memory, ReallocKeepsContentsAndRetiresTheOldHandle) {
     EXPECT_EQ(host::MemMisuse().size(), 1u);
 }
 
-// A plan fails exactly the n-th call from now, once, and the failed call
-// changes nothing.
-TEST_F(Memory, FailPlansHitTheNthCallOnce) {
+// A plan fails exactly the n-th call of its site from now, once or from then
+// on, and a failed call changes nothing.
+TEST_F(Memory, FaultPlansHitTheNthCallOnceOrFromThenOn) {
     struct Case {
         const char* name;
-        std::function<void(uint32_t)> plan;
+        host::FaultSite site;
         std::function<bool(uintptr_t)> call;  // true when the call succeeded
     };
     const std::vector<Case> cases = {
-        {"alloc", host::MemFailAlloc, [](uintptr_t) { return SYSNativeAlloc(4) != 0; }},
-        {"lock", host::MemFailLock,
+        {"alloc", host::FaultSite::kAlloc, [](uintptr_t) { return SYSNativeAlloc(4) != 0; }},
+        {"lock", host::FaultSite::kLock,
          [](uintptr_t h) {
              void* p = SYSNativeLock(h);
              if (p) SYSNativeUnlock(h);
              return p != nullptr;
          }},
-        {"realloc", host::MemFailRealloc,
+        {"realloc", host::FaultSite::kRealloc,
          [](uintptr_t h) {
              if (SYSNativeReAlloc(h, 8) != 0) return true;
              EXPECT_EQ(host::MemSizeOf(h), 4u);  // a failed resize keeps the block
@@ -169,23 +169,32 @@ TEST_F(Memory, FailPlansHitTheNthCallOnce) {
          }},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        host::MemReset();
-        std::vector<uintptr_t> handles;
-        for (int i = 0; i < 6; ++i) handles.push_back(SYSNativeAlloc(4));
-        c.call(handles[0]);  // plans count from the planning call on, not from reset
-        c.plan(3);
-        std::vector<bool> ok;
-        for (int i = 1; i < 6; ++i) ok.push_back(c.call(handles[i]));
-        EXPECT_EQ(ok, (std::vector<bool>{true, true, false, true, true}));
-        EXPECT_TRUE(host::MemMisuse().empty());
+        for (const bool repeat : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (repeat ? " from then on" : " once"));
+            host::MemReset();
+            std::vector<uintptr_t> handles;
+            for (int i = 0; i < 6; ++i) handles.push_back(SYSNativeAlloc(4));
+            c.call(handles[0]);  // plans count from arming on, not from reset
+            host::FaultArm({c.site, 3, repeat});
+            std::vector<bool> ok;
+            for (int i = 1; i < 6; ++i) ok.push_back(c.call(handles[i]));
+            EXPECT_EQ(ok, (std::vector<bool>{true, true, false, !repeat, !repeat}));
+            EXPECT_EQ(host::FaultsStruck(c.site), repeat ? 3u : 1u);
+            EXPECT_TRUE(host::MemMisuse().empty());
+        }
     }
+    // Arming again replaces the plan, and a countdown of 0 disarms the site.
+    host::MemReset();
+    host::FaultArm({host::FaultSite::kAlloc, 1, true});
+    host::FaultArm({host::FaultSite::kAlloc, 0, true});
+    EXPECT_NE(SYSNativeAlloc(4), 0u);
+    EXPECT_EQ(host::FaultsStruck(host::FaultSite::kAlloc), 0u);
 }
 
 TEST_F(Memory, ResetReleasesEverythingAndCancelsPlans) {
     SYSNativeLock(SYSNativeAlloc(10));
     uintptr_t old = SYSNativeAlloc(10);
-    host::MemFailAlloc(1);
+    host::FaultArm({host::FaultSite::kAlloc, 1, false});
     host::MemReset();
     EXPECT_EQ(host::MemLiveHandles(), 0u);
     EXPECT_NE(SYSNativeAlloc(1), 0u);
@@ -303,10 +312,10 @@ TEST_P(Io, SeekAndTell) {
     EXPECT_EQ(b, data_[9]);
 }
 
-TEST_P(Io, FailPlansCountReadsAndBothSeekEntries) {
+TEST_P(Io, FaultPlansCountReadsAndBothSeekEntries) {
     uint8_t buf[2];
     uint32_t n = 0;
-    host::IoFailRead(io_, 2);
+    host::FaultArm({host::FaultSite::kRead, 2, false});
     EXPECT_EQ(H()->read(H(), buf, 2, &n), 0);
     EXPECT_NE(H()->read(H(), buf, 2, &n), 0);
     EXPECT_EQ(n, 0u);
@@ -314,13 +323,21 @@ TEST_P(Io, FailPlansCountReadsAndBothSeekEntries) {
     EXPECT_EQ(H()->read(H(), buf, 2, &n), 0);
     EXPECT_EQ(buf[0], data_[2]);
 
-    host::IoFailSeek(io_, 2);
+    host::FaultArm({host::FaultSite::kSeek, 2, false});
     EXPECT_EQ(H()->seek(H(), 0, 1), 0);
     EXPECT_NE(H()->seek64(H(), 0, 5), 0);  // the second seek, through the 64-bit entry
     EXPECT_EQ(host::IoPosition(io_), 1u);
     EXPECT_EQ(H()->seek(H(), 0, 5), 0);
     EXPECT_EQ(io_->seeks, 2u);
     EXPECT_EQ(io_->seek64s, 1u);
+
+    // From then on: the file is gone for good, until the site is disarmed.
+    host::FaultArm({host::FaultSite::kRead, 1, true});
+    for (int i = 0; i < 3; ++i) EXPECT_NE(H()->read(H(), buf, 2, &n), 0);
+    EXPECT_EQ(host::FaultsStruck(host::FaultSite::kRead), 3u);
+    host::FaultDisarmAll();
+    EXPECT_EQ(H()->read(H(), buf, 2, &n), 0);
+    EXPECT_EQ(n, 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(MemoryAndFile, Io, ::testing::Bool(),

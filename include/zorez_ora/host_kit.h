@@ -24,7 +24,10 @@
  *
  * Every function returning int returns a zora_result; zora_strerror names it
  * and zora_last_message() gives the detail of the last failure in this thread
- * (the dlerror text, the file's errno text, the module's answer).
+ * (the dlerror text, the file's errno text, the module's answer). No C++
+ * exception leaves the library: when the kit's own work finds no memory, the
+ * call returns ZORA_KIT_E_NO_MEMORY (a function returning no result does
+ * nothing more, one returning a string gives "").
  *
  * The host memory and the option store are process-wide, as in any host of
  * the module: drive documents of one process from one thread at a time (run
@@ -50,11 +53,13 @@ enum zora_result {
     ZORA_KIT_E_MODULE = 2,      /* the module cannot be loaded or lacks an entry point */
     ZORA_KIT_E_OPEN = 3,        /* the input cannot be opened */
     ZORA_KIT_E_NOT_EMF = 4,     /* the module says the input is not an Enhanced Metafile */
-    ZORA_KIT_E_NO_MEMORY = 5,   /* host memory exhausted */
+    ZORA_KIT_E_NO_MEMORY = 5,   /* host memory exhausted: the module's handles, or the kit's own */
     ZORA_KIT_E_ORDER = 6,       /* the call does not fit the document's stage */
     ZORA_KIT_E_MODULE_FAIL = 7, /* the module answered an open or read with another error */
     ZORA_KIT_E_IMAGE = 8,       /* the module declined to open an image */
-    ZORA_KIT_E_IO = 9           /* the caller's IO callbacks failed */
+    ZORA_KIT_E_IO = 9,          /* the caller's IO callbacks failed */
+    ZORA_KIT_E_UNFINISHED = 10  /* zora_doc_read_all made ZORA_OPT_MAX_READS reads and the document
+                                   has not finished: call it again to read on */
 };
 
 ZORA_KIT_API const char* zora_strerror(int result);
@@ -94,7 +99,8 @@ enum zora_doc_option {
     ZORA_OPT_LARGE_IO = 2,     /* 1: offer 64-bit seek and tell (default); 0: withhold them */
     ZORA_OPT_BREAK_ANSWER = 3, /* answer to SoSignalBreak(10) in zora_doc_read_all (default 0) */
     ZORA_OPT_EOF_ANSWER = 4,   /* answer to SoSignalBreak(2) (default 1: the document ends) */
-    ZORA_OPT_MAX_READS = 5     /* zora_doc_read_all stops after this many reads (default 1000000) */
+    ZORA_OPT_MAX_READS = 5     /* zora_doc_read_all stops after this many reads, with ZORA_KIT_E_UNFINISHED
+                                  when the document has not finished (default 1000000) */
 };
 ZORA_KIT_API int zora_doc_set_option(zora_doc* doc, int option, int64_t value);
 
@@ -142,7 +148,9 @@ typedef int64_t (*zora_tell_fn)(void* user);
 ZORA_KIT_API int zora_doc_open_io(zora_doc* doc, zora_read_fn read, zora_seek_fn seek,
                                   zora_tell_fn tell, void* user);
 
-/* Reading: VwStreamRead until the document has finished. */
+/* Reading: VwStreamRead until the document has finished (ZORA_KIT_OK), a
+ * read fails, or ZORA_OPT_MAX_READS reads have left it unfinished
+ * (ZORA_KIT_E_UNFINISHED). */
 ZORA_KIT_API int zora_doc_read_all(zora_doc* doc);
 /* One VwStreamRead that hands control back after `breaks` record breaks
  * (0: none, read on to the end of the data or of the document). *finished

@@ -32,8 +32,8 @@ inline void EmfPolyBegin(const ProcBlock& pb, uint32_t kind, uint32_t count) {
 inline void EmfPolyEnd(const ProcBlock& pb) { EmfDrawCmd<GC_POLY_END>(pb); }
 
 // Collects points into a caller-owned buffer of ZORA_POINTS_PER_RUN points and
-// sends a full run each time it fills; Flush sends the 1 to 127 points left
-// over and nothing when none are.
+// sends a full run each time it fills (EmfRunAdd); EmfRunSend sends the 1 to
+// 127 points left over and nothing when none are.
 struct PointRun {
     ZoraPoint* buffer;
     uint32_t count;

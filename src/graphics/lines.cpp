@@ -3,6 +3,17 @@
 // Points go to the host as read, in runs of at most 128 from a fixed buffer,
 // so a figure of any length needs no memory of its own.
 //
+// Two kinds of record hold a list in working memory for the record alone:
+// the poly-polygons and poly-polylines their figure counts, the poly-draws
+// their points and type bytes. When the host has no memory for it, the
+// handler does as the text records do when their character buffer cannot be
+// had: SoFail 461 before anything of the record is sent, and VwStreamRead
+// returns 13, the resumable state left where the read began, so a host that
+// finds memory again reads on from there and the record is drawn whole.
+// Skipping the record would draw the picture without it and leave the host
+// nothing to act on. (Memory the document keeps -- objects, palettes, saved
+// states -- is another matter: its loss releases the document, SoFail 30.)
+//
 // A count may claim more points than the record's size holds. The points
 // are then read on past the record, as the count says: writers that get the
 // size wrong get the count right, and the loop, which reports the overrun
@@ -177,9 +188,9 @@ RecordResult EmfPolyPolyRecord(ProcBlock& pb) {
     }
     uintptr_t handle = 0;
     auto* memory = static_cast<uint32_t*>(EmfAllocLocked(listBytes + sizeof st.pointBuffer, &handle));
-    if (memory == nullptr) {  // nothing has been sent: the record is skipped
-        EmfFail(pb, ZORA_FAIL_MEMORY);
-        return kOfferBreak;
+    if (memory == nullptr) {  // nothing has been sent: the host may read the record again
+        EmfFail(pb, ZORA_FAIL_WORKING);
+        return kOutOfMemory;
     }
     uint32_t* counts = memory;
     PointRun run{reinterpret_cast<ZoraPoint*>(memory + polys), 0};

@@ -6,7 +6,9 @@
 // fetched from the file at a selection. The decoders are written once, over
 // a reader type:
 //   - StreamFields reads through the document's stream with the readers of
-//     readers.h, reporting missing bytes as they do;
+//     readers.h: U32 and U16 report missing bytes with SoFail 9 as those
+//     readers do; Byte (-1 as 0xFF), Quad (missing bytes as 0xFF, for
+//     colours) and Skip report nothing;
 //   - ByteFields reads from a byte range the caller knows to be whole, so it
 //     has nothing to report and nothing to check.
 // Both read the same values from the same bytes.

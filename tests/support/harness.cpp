@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "emf_writer.h"
+#include "zorez_ora/host_kit.h"
 
 namespace zt {
 
@@ -69,6 +70,14 @@ int32_t Doc::Read() {
 void Doc::Close() {
     TheModule().VwStreamClose(stream, 0, block);
     closed_ = true;
+}
+
+::testing::AssertionResult ClosesClean(Doc& d) {
+    d.Close();
+    const uint32_t live = zora_host_live_handles(), misuse = zora_host_misuse_count();
+    if (live == 1 && misuse == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << live << " host handles live after close (1: the block), " << misuse
+                                         << " misuse" << (misuse ? std::string(": ") + zora_host_misuse(0) : "");
 }
 
 void Doc::Start() {

@@ -7,6 +7,8 @@
 #ifndef ZORA_TESTS_HARNESS_H
 #define ZORA_TESTS_HARNESS_H
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
@@ -66,6 +68,13 @@ public:
 private:
     bool closed_ = false;
 };
+
+// Closes the document (VwStreamClose) and tells whether the module then
+// holds no host memory but its block and misused none, as the kit reports
+// the host memory (zora_host_live_handles, zora_host_misuse): a block the
+// module left locked shows as a free of a locked handle, one it lost track
+// of as a live handle.
+::testing::AssertionResult ClosesClean(Doc& d);
 
 // The standard small document: the writer's default header, then whatever the
 // caller adds, then EOF when eof is true.

@@ -33,7 +33,7 @@ TEST(DcState, SaveAndRestore) {
         EXPECT_EQ(r.State().r.dcLevel, c.level) << c.what;
         EXPECT_EQ(r.State().savedDcCount, c.count) << c.what;
         EXPECT_EQ(int(r.Breaks().size()), c.breaks) << c.what;
-        EXPECT_EQ(host::MemLockedHandles(), 2u) << c.what << ": only the block and the object table stay locked";
+        EXPECT_TRUE(zt::ClosesClean(r.d)) << c.what << ": the saved states are given back unlocked";
     }
 }
 
@@ -144,19 +144,21 @@ TEST(DcState, TextColourResendsAMonochromePatternBrush) {
 }
 
 TEST(DcState, SavedListAllocationFailureReleasesTheDocument) {
-    for (const auto& [what, arm] : {std::pair<const char*, void (*)(uint32_t)>{"allocation", host::MemFailAlloc},
-                                    {"resize", host::MemFailRealloc},
-                                    {"lock", host::MemFailLock}}) {
+    // The first save allocates; the second resizes and locks twice.
+    const host::FaultPlan plans[] = {{host::FaultSite::kAlloc, 1, false},
+                                     {host::FaultSite::kRealloc, 1, false},
+                                     {host::FaultSite::kLock, 2, false}};
+    for (const host::FaultPlan& plan : plans) {
+        const char* what = plan.site == host::FaultSite::kAlloc     ? "allocation"
+                           : plan.site == host::FaultSite::kRealloc ? "resize"
+                                                                    : "lock";
         host::MemReset();
         Writer w = Doc();
         w.SaveDc().SaveDc().SaveDc().SetWindowOrg(5, 5).RestoreDc(-1).RestoreDc(-1).SaveDc().Eof();
         {
             zt::Doc d(w.Bytes());
             d.Start();
-            // The first save allocates; the second resizes and locks twice.
-            if (arm == host::MemFailAlloc) arm(1);
-            if (arm == host::MemFailRealloc) arm(1);
-            if (arm == host::MemFailLock) arm(2);
+            host::FaultArm(plan);
             d.ReadAll();
             EXPECT_EQ(d.LinesOf("SoFail 30").size(), 1u) << what;
             EXPECT_TRUE(d.ended) << what << ": the document reads on to its end";
@@ -165,9 +167,7 @@ TEST(DcState, SavedListAllocationFailureReleasesTheDocument) {
             EXPECT_EQ(st.objectCount, 0u) << what;
             d.Close();
             EXPECT_EQ(host::MemLiveHandles(), 1u) << what << ": only the block is left after close";
-            host::MemFailAlloc(0);
-            host::MemFailRealloc(0);
-            host::MemFailLock(0);
+            host::FaultDisarmAll();
         }
         EXPECT_EQ(host::MemLiveHandles(), 0u) << what;
         EXPECT_TRUE(host::MemMisuse().empty()) << what << ": " << (host::MemMisuse().empty() ? "" : host::MemMisuse()[0]);

@@ -11,6 +11,7 @@
 #include "emf_writer.h"
 #include "frame/state.h"
 #include "harness.h"
+#include "zorez_ora/host_kit.h"
 
 namespace zt_lines {
 
@@ -29,11 +30,13 @@ inline std::vector<ZoraPoint> Points(int n) {
 struct Played {
     explicit Played(const Writer& w) : d(w.Bytes()) {
         d.Start();
+        liveAfterStart = zora_host_live_handles();
         d.ReadAll();
     }
     Lines Draws() const { return d.LinesOf("SoDraw"); }
     const EmfState& State() const { return static_cast<ProcBlock*>(d.block)->state; }
     zt::Doc d;
+    uint32_t liveAfterStart = 0;  // the host handles of the opened document
 };
 
 inline Writer Doc() {

@@ -270,20 +270,4 @@ TEST(Figures, CountsPastTheDataAreCut) {
     }
 }
 
-TEST(Figures, PolyPolyWorkingMemoryFailureSkipsTheRecord) {
-    host::MemReset();
-    Writer w = Doc();
-    Payload p;
-    p.Box({0, 0, 0, 0}).U32(1).U32(1).U32(1).Point(1, 1);
-    w.Record(emfw::EMR_POLYPOLYGON, p.Data()).Eof();
-    zt::Doc d(w.Bytes());
-    d.Start();
-    host::MemFailAlloc(1);
-    d.ReadAll();
-    EXPECT_TRUE(d.LinesOf("SoDraw").empty());
-    EXPECT_EQ(d.LinesOf("SoFail 30").size(), 1u);
-    EXPECT_TRUE(d.ended);
-    host::MemFailAlloc(0);
-}
-
 }  // namespace

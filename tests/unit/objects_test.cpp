@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "objects_fixture.h"
+#include "zorez_ora/host_kit.h"
 
 namespace {
 
@@ -157,6 +158,7 @@ TEST(Objects, MonochromePatternBrush) {
         PatternBrush(w, emfw::EMR_CREATEMONOBRUSH, 1, usage, 1).SelectObject(1).Eof();
         zt::Doc d(w.Bytes());
         d.Start();
+        const uint32_t live = zora_host_live_handles();
         d.ReadAll();
         const auto patterns = d.rec.Of(ZORA_ID_SoMonoPattern);
         ASSERT_EQ(patterns.size(), 1u);
@@ -176,7 +178,8 @@ TEST(Objects, MonochromePatternBrush) {
             EXPECT_EQ(attrs[1], zt::Attr(GA_BK_COLOR, {0x00ABCDEF}));
             EXPECT_EQ(attrs[2], zt::Attr(GA_BRUSH, {3, 0, 1}));
         }
-        EXPECT_EQ(host::MemLockedHandles(), 2u) << "the pattern block went back";
+        EXPECT_EQ(zora_host_live_handles(), live) << "the pattern block went back";
+        EXPECT_TRUE(zt::ClosesClean(d));
     }
 }
 
@@ -209,14 +212,14 @@ TEST(Objects, ImagePatternBrushesTakeImageIds) {
 TEST(Objects, FailuresReleaseTheDocumentAndLaterRecordsRunSafely) {
     struct Case {
         const char* what;
-        void (*arm)(uint32_t);
+        host::FaultSite site;
         uint32_t nth;
         size_t patterns;  // SoMonoPattern calls before the failure
     };
     const Case cases[] = {
-        {"table growth", host::MemFailRealloc, 1, 1},
-        {"table lock after growth", host::MemFailLock, 2, 1},
-        {"pattern block", host::MemFailAlloc, 1, 0},
+        {"table growth", host::FaultSite::kRealloc, 1, 1},
+        {"table lock after growth", host::FaultSite::kLock, 2, 1},
+        {"pattern block", host::FaultSite::kAlloc, 1, 0},
     };
     for (const Case& c : cases) {
         host::MemReset();
@@ -230,7 +233,7 @@ TEST(Objects, FailuresReleaseTheDocumentAndLaterRecordsRunSafely) {
         {
             zt::Doc d(w.Bytes());
             d.Start();
-            c.arm(c.nth);
+            host::FaultArm({c.site, c.nth, false});
             d.ReadAll();
             EXPECT_TRUE(d.ended) << c.what;
             const EmfState& st = static_cast<ProcBlock*>(d.block)->state;
@@ -241,9 +244,7 @@ TEST(Objects, FailuresReleaseTheDocumentAndLaterRecordsRunSafely) {
         }
         EXPECT_EQ(host::MemLiveHandles(), 0u) << c.what;
         EXPECT_TRUE(host::MemMisuse().empty()) << c.what << ": " << host::MemMisuse().front();
-        host::MemFailAlloc(0);
-        host::MemFailRealloc(0);
-        host::MemFailLock(0);
+        host::FaultDisarmAll();
     }
 }
 

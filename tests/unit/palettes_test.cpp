@@ -196,12 +196,12 @@ TEST(Palette, EachHostMemoryFailureReleasesTheDocument) {
 
     struct Kind {
         const char* what;
-        void (*arm)(uint32_t);
+        host::FaultSite site;
         uint32_t (*calls)();
     };
-    const Kind kinds[] = {{"allocation", host::MemFailAlloc, host::MemAllocCalls},
-                          {"resize", host::MemFailRealloc, host::MemReallocCalls},
-                          {"lock", host::MemFailLock, host::MemLockCalls}};
+    const Kind kinds[] = {{"allocation", host::FaultSite::kAlloc, host::MemAllocCalls},
+                          {"resize", host::FaultSite::kRealloc, host::MemReallocCalls},
+                          {"lock", host::FaultSite::kLock, host::MemLockCalls}};
     for (const Kind& k : kinds) {
         uint32_t made = 0;
         {
@@ -217,9 +217,9 @@ TEST(Palette, EachHostMemoryFailureReleasesTheDocument) {
             {
                 zt::Doc d(bytes);
                 d.Start();
-                k.arm(n);
+                host::FaultArm({k.site, n, false});
                 d.ReadAll();
-                k.arm(0);
+                host::FaultDisarmAll();
                 EXPECT_EQ(d.LinesOf("SoFail 30").size(), 1u) << k.what << " " << n;
                 EXPECT_TRUE(d.ended) << k.what << " " << n << ": read to the end";
             }

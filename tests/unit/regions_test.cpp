@@ -303,13 +303,13 @@ TEST(Fills, IndexSetsBeyondTheRecordAreReportedAndCut) {
 TEST(Fills, VertexMemoryFailureSkipsTheRecordAndLeaksNothing) {
     Writer w = Doc();
     w.Record(emfw::EMR_GRADIENTFILL, Gradient(0, kVertices, {{0, 1}})).Rectangle({1, 1, 2, 2}).Eof();
-    for (void (*plan)(uint32_t) : {host::MemFailAlloc, host::MemFailLock}) {
+    for (host::FaultSite plan : {host::FaultSite::kAlloc, host::FaultSite::kLock}) {
         host::MemReset();
         {
             zt::Doc d(w.Bytes());
             d.Start();
             const uint32_t live = host::MemLiveHandles();
-            plan(1);
+            host::FaultArm({plan, 1, false});
             d.ReadAll();
             EXPECT_TRUE(d.LinesOf("SoGradientBegin").empty());
             EXPECT_EQ(d.LinesOf("SoDraw 777").size(), 1u) << "reading goes on";
@@ -318,8 +318,7 @@ TEST(Fills, VertexMemoryFailureSkipsTheRecordAndLeaksNothing) {
         }
         EXPECT_EQ(host::MemLiveHandles(), 0u);
         EXPECT_TRUE(host::MemMisuse().empty());
-        host::MemFailAlloc(0);
-        host::MemFailLock(0);
+        host::FaultDisarmAll();
     }
 }
 

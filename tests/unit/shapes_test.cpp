@@ -61,8 +61,8 @@ TEST(Figures, PolyDrawSteps) {
             EXPECT_EQ(r.Draws(), c.draws) << c.what;
             EXPECT_EQ(r.d.InputFailures(), c.failures) << c.what;
             EXPECT_EQ(r.State().r.currentPos.x, c.position.x) << c.what;
-            EXPECT_EQ(r.State().polyDrawPoints, 0u) << c.what << ": working memory released";
-            EXPECT_EQ(host::MemLockedHandles(), 2u) << c.what;
+            EXPECT_EQ(zora_host_live_handles(), r.liveAfterStart) << c.what << ": working memory given back";
+            EXPECT_TRUE(zt::ClosesClean(r.d)) << c.what;
         }
     }
 }
@@ -82,11 +82,11 @@ TEST(Figures, PolyDrawCountsAndMemory) {
         PolyDraw(w, true, {{1, 1}}, {6}).Eof();
         zt::Doc d(w.Bytes());
         d.Start();
-        host::MemFailAlloc(nth);
+        host::FaultArm({host::FaultSite::kAlloc, nth, false});
         EXPECT_EQ(d.Read(), ZORA_NO_MEMORY) << what;
         EXPECT_EQ(d.LinesOf("SoFail 461").size(), 1u) << what;
         EXPECT_EQ(d.ResumeOffset(), 0u) << what << ": the resume offset is not moved";
-        host::MemFailAlloc(0);
+        host::FaultDisarmAll();
         d.Close();
         EXPECT_EQ(host::MemLiveHandles(), 1u) << what;
         EXPECT_TRUE(host::MemMisuse().empty()) << what;

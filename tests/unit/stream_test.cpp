@@ -149,13 +149,13 @@ TEST(Stream, RefillPutsAMovedHostBackInPlace) {
 
 TEST(Stream, HostFailuresReadAsEndOfDataAndAreNotSticky) {
     Fixture f(std::vector<uint8_t>(32, 9), 8);
-    host::IoFailRead(f.io, 1);
+    host::FaultArm({host::FaultSite::kRead, 1, false});
     EXPECT_EQ(EmfReadByte(f.stream), -1);
     EXPECT_EQ(EmfTell(f.stream), 0u);
     EXPECT_EQ(EmfReadByte(f.stream), 9) << "the next read asks the host again";
 
     // A failed host seek leaves the stream at the target as far as it knows.
-    host::IoFailSeek(f.io, 1);
+    host::FaultArm({host::FaultSite::kSeek, 1, false});
     EXPECT_EQ(EmfSeek(f.stream, 20, kSeekSet), -1);
     EXPECT_EQ(EmfTell(f.stream), 20u);
     EXPECT_EQ(EmfReadByte(f.stream), 9);

@@ -212,15 +212,14 @@ TEST_F(Special, DeclaredBitsFarPastTheEnd) {
 
 TEST_F(Special, NoHostMemory) {
     Make(Bitmap{});
-    for (void (*arm)(uint32_t) : {host::MemFailAlloc, host::MemFailLock}) {
+    for (host::FaultSite site : {host::FaultSite::kAlloc, host::FaultSite::kLock}) {
         const uint32_t live = host::MemLiveHandles();
         void* obj = &obj;
-        arm(1);
+        host::FaultArm({site, 1, false});
         EXPECT_EQ(VwDoSpecial(doc->stream, start, &obj, start + 48, 0, 0, doc->block), ZORA_NO_MEMORY);
         EXPECT_EQ(obj, &obj) << "nothing stored";
         EXPECT_EQ(host::MemLiveHandles(), live);
-        host::MemFailAlloc(0);
-        host::MemFailLock(0);
+        host::FaultDisarmAll();
     }
     HostIo* io = Open();
     const uint32_t live = host::MemLiveHandles();

@@ -153,7 +153,7 @@ TEST(TextBuffer, FailureStopsReadingAndLeaksNothing) {
          {Position(3, 4, 0, 0)}},
     };
     for (const Case& c : cases) {
-        for (void (*plan)(uint32_t) : {host::MemFailAlloc, host::MemFailLock}) {
+        for (host::FaultSite plan : {host::FaultSite::kAlloc, host::FaultSite::kLock}) {
             Writer w = Doc();
             c.records(w);
             w.Rectangle({1, 1, 2, 2}).Eof();
@@ -162,7 +162,7 @@ TEST(TextBuffer, FailureStopsReadingAndLeaksNothing) {
                 zt::Doc d(w.Bytes());
                 d.Start();
                 const uint32_t live = host::MemLiveHandles();
-                plan(1);
+                host::FaultArm({plan, 1, false});
                 EXPECT_EQ(d.Read(), ZORA_NO_MEMORY) << c.what;
                 EXPECT_EQ(d.LinesOf("SoFail"), (Lines{"SoFail 461"})) << c.what;
                 EXPECT_EQ(d.LinesOf("SoDraw 777").size(), 0u) << c.what << ": at once";
@@ -176,8 +176,7 @@ TEST(TextBuffer, FailureStopsReadingAndLeaksNothing) {
             }
             EXPECT_EQ(host::MemLiveHandles(), 0u) << c.what;
             EXPECT_TRUE(host::MemMisuse().empty()) << c.what;
-            host::MemFailAlloc(0);
-            host::MemFailLock(0);
+            host::FaultDisarmAll();
         }
     }
 }
