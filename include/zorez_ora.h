@@ -234,6 +234,22 @@ enum DrawCode {
     ZORA_DRAW_CODE_END_ = 0
 };
 
+/* ---- Attribute, property and brush codes -------------------------------- */
+enum AttributeCode {
+#define ZORA_CHAR_ATTR(code, name) name = code,
+#define ZORA_CHAR_STYLE(value, name) name = value,
+#define ZORA_PROPERTY(code, name) name = code,
+#define ZORA_BRUSH_STYLE(style, name) name = style,
+#include "zorez_ora/attributes.def"
+#undef ZORA_CHAR_ATTR
+#undef ZORA_CHAR_STYLE
+#undef ZORA_PROPERTY
+#undef ZORA_BRUSH_STYLE
+    ZORA_CHAR_ADVANCE_LOGICAL = 4 /* SoProperty(ZORA_PROPERTY_CHAR_ADVANCE)'s v1: logical units */
+};
+/* The third field of a ZORA_BRUSH_GRADIENT brush without its gradient. */
+#define ZORA_NO_GRADIENT 0xFFFFFFFFu
+
 enum {
     /* figure kinds of GC_POLY_BEGIN */
     ZORA_FIGURE_POLYLINE = 1,

@@ -3,10 +3,12 @@
 
 #include <cmath>
 
+#include "gdi.h"
 #include "payload.h"
 #include "zorez_ora.h"
 
 namespace ztext {
+using namespace zcommon::gdi;
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -99,7 +101,7 @@ void Collector::Call(uint32_t routine, const int32_t* ints, uint32_t nints, cons
             }
             break;
         case ZORA_ID_SoProperty:
-            if (arg(0) == 62 && inText_ && !advances_.empty())
+            if (arg(0) == ZORA_PROPERTY_CHAR_ADVANCE && inText_ && !advances_.empty())
                 advances_.back() = static_cast<double>(static_cast<int32_t>(arg(2)));
             break;
         case ZORA_ID_SoCharSet:
@@ -111,9 +113,9 @@ void Collector::Call(uint32_t routine, const int32_t* ints, uint32_t nints, cons
             decoder_.SetFace(face_);
             break;
         case ZORA_ID_SoCharAttr:
-            if (arg(0) == 8 && arg(1) == 2) bold_ = arg(2) != 0;
-            else if (arg(0) == 8 && arg(1) == 3) italic_ = arg(2) != 0;
-            else if (arg(0) == 9) size_ = arg(1);
+            if (arg(0) == ZORA_CHAR_STYLE_ATTR && arg(1) == ZORA_CHAR_BOLD) bold_ = arg(2) != 0;
+            else if (arg(0) == ZORA_CHAR_STYLE_ATTR && arg(1) == ZORA_CHAR_ITALIC) italic_ = arg(2) != 0;
+            else if (arg(0) == ZORA_CHAR_SIZE_ATTR) size_ = arg(1);
             break;
         default: break;
     }
@@ -212,18 +214,18 @@ void Collector::End() {
         }
     }
     zcommon::Pt at = full_.Apply(placement_.point);
-    const bool updateCp = !placement_.rotated && (placement_.align & 1) != 0;
+    const bool updateCp = !placement_.rotated && (placement_.align & TA_UPDATECP) != 0;
     if (updateCp) {
         if (!(anchored_ && placement_.point.x == anchor_.x && placement_.point.y == anchor_.y)) penAdvance_ = {};
         at = {at.x + penAdvance_.x, at.y + penAdvance_.y};
     }
     // TA_LEFT 0, TA_RIGHT 2, TA_CENTER 6; TA_TOP 0, TA_BOTTOM 8, TA_BASELINE 24.
-    const uint32_t h = placement_.align & 6, v = placement_.align & 24;
-    const double x0 = h == 6 ? -r.width / 2 : h == 2 ? -r.width : 0;
-    const double y0 = v == 24 ? 0 : v == 8 ? -kDescent * r.height : kAscent * r.height;
+    const uint32_t h = placement_.align & TA_HORIZONTAL_BITS, v = placement_.align & TA_VERTICAL_BITS;
+    const double x0 = h == TA_CENTER ? -r.width / 2 : h == TA_RIGHT ? -r.width : 0;
+    const double y0 = v == TA_BASELINE ? 0 : v == TA_BOTTOM ? -kDescent * r.height : kAscent * r.height;
     r.origin = {at.x + along.x * x0 + down.x * y0, at.y + along.y * x0 + down.y * y0};
     if (updateCp) {
-        const double by = h == 6 ? 0 : h == 2 ? -r.width : r.width;
+        const double by = h == TA_CENTER ? 0 : h == TA_RIGHT ? -r.width : r.width;
         anchored_ = true;
         anchor_ = placement_.point;
         penAdvance_ = {penAdvance_.x + along.x * by, penAdvance_.y + along.y * by};

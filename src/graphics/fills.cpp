@@ -25,10 +25,10 @@ enum : uint32_t {
 
 enum : uint32_t {
     kGradientBegin = 178,  // SoGradientBegin code
-    kGradientStop = 179,   // SoProperty: a colour stop (position 0 or 100, colour)
-    kGradientEnd = 180,    // SoProperty: the definition is complete
-    kGradientStyle = 6,
-    kNoGradient = 0xFFFFFFFF
+    kGradientStop = ZORA_PROPERTY_GRADIENT_STOP,  // SoProperty: a colour stop (position 0 or 100, colour)
+    kGradientEnd = ZORA_PROPERTY_GRADIENT_END,    // SoProperty: the definition is complete
+    kGradientStyle = ZORA_BRUSH_GRADIENT,
+    kNoGradient = ZORA_NO_GRADIENT
 };
 
 // A TRIVERTEX as kept in the vertex memory: its point and its colour.
