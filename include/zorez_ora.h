@@ -223,6 +223,10 @@ enum {
     ZORA_SPECIAL_END_OF_TEXT = 14
 };
 
+/* The code of SoSpecialRef: an image object's packed bitmap, read through
+ * VwDoSpecial with the base and locator it gives. */
+enum { ZORA_SPECIAL_REF_BITMAP = 256 };
+
 /* ---- Drawing command set ------------------------------------------------ */
 enum DrawCode {
 #define ZORA_DRAW(code, name, size) name = code,

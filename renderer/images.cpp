@@ -43,7 +43,7 @@ void Canvas::ImageHeader(const uint8_t* h) {
 }
 
 void Canvas::SpecialRef(uint32_t code, uint32_t base, uint32_t locator) {
-    if (code != 256) Note("special reference " + std::to_string(code) + " ignored");
+    if (code != ZORA_SPECIAL_REF_BITMAP) Note("special reference " + std::to_string(code) + " ignored");
     ImageObject& o = images_[objectIndex_];
     o.base = base;
     o.locator = locator;

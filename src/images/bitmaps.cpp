@@ -32,7 +32,7 @@ using ImageHeader = ZoraImageHeader;
 using Placement = ZoraPlacement;
 
 constexpr uint32_t kImageKind = 0xA0090000;  // object kind of a bitmap record's image
-constexpr uint32_t kSpecialImage = 256;      // SoSpecialRef: the data opens with VwDoSpecial
+constexpr uint32_t kSpecialImage = ZORA_SPECIAL_REF_BITMAP;      // SoSpecialRef: the data opens with VwDoSpecial
 constexpr uint32_t kPatInvert = 0x005A0049;
 constexpr uint32_t kPatCopy = 0x00F00021;
 constexpr uint32_t kR2XorPen = 7;
