@@ -114,7 +114,7 @@ void Canvas::Attr(uint32_t code, uint32_t size, const uint8_t* p) {
     switch (code) {
         case GA_PEN:
             pen_ = {U32(p, size, 0), I32(p, size, 4), U32(p, size, 12)};
-            if (pen_.style > 6) pen_.style = 0;
+            if (pen_.style > gdi::PS_INSIDEFRAME) pen_.style = gdi::PS_SOLID;
             break;
         case GA_BRUSH:
             brush_ = {U32(p, size, 0), U32(p, size, 4), U32(p, size, 8), size == 16};

@@ -23,6 +23,7 @@
 #include "dib.h"
 #include "charsets.h"
 #include "geometry.h"
+#include "paint_rules.h"
 #include "painter.h"
 #include "payload.h"
 #include "symbol_fonts.h"
@@ -49,7 +50,7 @@ struct CanvasSetup {
     int64_t bufferKb = -1;
 };
 
-// Reads the packed bitmap announced by SoSpecialRef(256, base, locator):
+// Reads the packed bitmap announced by SoSpecialRef(ZORA_SPECIAL_REF_BITMAP, base, locator):
 // the sub-stream's bytes and the offset of the bits in them; nullopt when
 // the data cannot be had.
 struct PackedBitmap {
@@ -130,7 +131,7 @@ private:
     void Paint(const Path& path, bool fill, bool stroke);
     // The pen, brush and modes of the device context, with the brush's
     // pattern looked up.
-    Style CurrentStyle();
+    GdiStyle CurrentStyle();
     const Image* PatternImage(uint32_t index);
     void SetClip(uint32_t mode);
     void FloodFill(const uint8_t* p, uint32_t size);
@@ -166,7 +167,7 @@ private:
     // Attributes.
     Pen pen_;
     Brush brush_;
-    uint32_t textColor_ = 0, bkColor_ = 0xFFFFFF, bkMode_ = 1, fillMode_ = 1, rop2_ = 13;
+    uint32_t textColor_ = 0, bkColor_ = 0xFFFFFF, bkMode_ = gdi::TRANSPARENT, fillMode_ = gdi::ALTERNATE, rop2_ = gdi::R2_COPYPEN;
     Pt brushOrigin_;
     std::map<uint32_t, MonoTile> monos_;
     std::map<uint32_t, Gradient> gradients_;

@@ -44,26 +44,27 @@ void Canvas::Flush(bool fill, bool stroke) {
 }
 
 void Canvas::Paint(const Path& path, bool fill, bool stroke) {
-    if (path.ops.empty() || rop2_ == 11 || painter_ == nullptr) return;  // R2_NOP leaves the canvas as it is
-    painter_->Figure(path, fill, stroke, CurrentStyle());
+    if (path.ops.empty() || rop2_ == gdi::R2_NOP || painter_ == nullptr) return;  // it leaves the canvas as it is
+    const NoteFn note = [this](const std::string& what) { Note(what); };
+    painter_->Figure(path, ResolveStyle(CurrentStyle(), fill, stroke, painter_->Target(), note));
 }
 
-Style Canvas::CurrentStyle() {
-    Style s;
+GdiStyle Canvas::CurrentStyle() {
+    GdiStyle s;
     s.pen = pen_;
     s.brush = brush_;
     s.bkColor = bkColor_, s.bkMode = bkMode_, s.fillMode = fillMode_, s.rop2 = rop2_;
     s.unit = DeviceScale();
     s.brushOrigin = brushOrigin_;
     switch (brush_.style) {
-        case 0:
-        case 1:
-        case 2: break;
-        case 3:
+        case ZORA_BRUSH_SOLID:
+        case ZORA_BRUSH_HOLLOW:
+        case ZORA_BRUSH_HATCHED: break;
+        case ZORA_BRUSH_MONO_PATTERN:
             if (const auto it = monos_.find(brush_.extra); it != monos_.end()) s.mono = &it->second;
             else Note("unknown monochrome pattern drawn solid");
             break;
-        case 6:
+        case ZORA_BRUSH_GRADIENT:
             if (const auto it = gradients_.find(brush_.extra); it != gradients_.end() && !it->second.stops.empty()) {
                 const Gradient& g = it->second;
                 const ZoraBox& b = gradientBox_;
@@ -75,7 +76,7 @@ Style Canvas::CurrentStyle() {
                 Note("gradient brush without a definition");
             }
             break;
-        case 8:
+        case ZORA_BRUSH_IMAGE_PATTERN:
             s.image = PatternImage(brush_.extra);
             s.imageId = brush_.extra;
             break;
@@ -107,7 +108,7 @@ const Image* Canvas::PatternImage(uint32_t index) {
 }
 
 void Canvas::SetClip(uint32_t mode) {
-    if (painter_ != nullptr) painter_->Clip(mode, ClipPath{lastPath_, fillMode_ != 2});
+    if (painter_ != nullptr) painter_->Clip(mode, ClipPath{lastPath_, fillMode_ != gdi::WINDING});
 }
 
 uint32_t Canvas::MonoPattern(const uint8_t* b) {
@@ -130,11 +131,11 @@ uint32_t Canvas::GradientBegin(const uint8_t* h) {
 
 void Canvas::Property(uint32_t code, uint32_t v1, uint32_t v2, uint32_t v3) {
     (void)v3;
-    if (code == 62) {
+    if (code == ZORA_PROPERTY_CHAR_ADVANCE) {
         if (inText_ && !glyphs_.empty()) glyphs_.back().advance = static_cast<int32_t>(v2);
-    } else if (code == 179) {
+    } else if (code == ZORA_PROPERTY_GRADIENT_STOP) {
         if (openGradient_) gradients_[*openGradient_].stops.push_back({v1, v2});
-    } else if (code == 180) {
+    } else if (code == ZORA_PROPERTY_GRADIENT_END) {
         openGradient_.reset();
     } else {
         Note("property " + std::to_string(code) + " not used");
@@ -148,7 +149,7 @@ void Canvas::SetPixel(const uint8_t* p, uint32_t size) {
 }
 
 void Canvas::FloodFill(const uint8_t* p, uint32_t size) {
-    painter_->FloodFill(Map(I32(p, size, 0), I32(p, size, 4)), CurrentStyle());
+    painter_->FloodFill(Map(I32(p, size, 0), I32(p, size, 4)), ResolveFloodFill(CurrentStyle()));
 }
 
 }  // namespace zrender

@@ -80,13 +80,13 @@ void Canvas::EmitSpecial(uint32_t code) {
 }
 
 void Canvas::CharAttr(uint32_t code, uint32_t value, uint32_t flag) {
-    if (code == 8) {
+    if (code == ZORA_CHAR_STYLE_ATTR) {
         const bool on = flag != 0;
-        if (value == 2) bold_ = on;
-        else if (value == 3) italic_ = on;
-        else if (value == 4) underline_ = on;
-        else if (value == 12) strike_ = on;
-    } else if (code == 9) {
+        if (value == ZORA_CHAR_BOLD) bold_ = on;
+        else if (value == ZORA_CHAR_ITALIC) italic_ = on;
+        else if (value == ZORA_CHAR_UNDERLINE) underline_ = on;
+        else if (value == ZORA_CHAR_STRIKEOUT) strike_ = on;
+    } else if (code == ZORA_CHAR_SIZE_ATTR) {
         fontSize_ = value;
     }
 }
@@ -130,7 +130,7 @@ void Canvas::DrawGlyphRun(std::vector<Glyph> glyphs) {
         return;
     }
     // TA_UPDATECP runs start where the runs before them ended (text_pen.h).
-    const bool updateCp = !placement_.rotated && (placement_.align & 1) != 0;
+    const bool updateCp = !placement_.rotated && (placement_.align & gdi::TA_UPDATECP) != 0;
     TextRun run;
     run.at = Map(placement_.point);
     if (updateCp) {
@@ -160,8 +160,8 @@ void Canvas::DrawGlyphRun(std::vector<Glyph> glyphs) {
     const double total = painter_->Text(run);
     if (updateCp) {
         // TA_LEFT 0, TA_RIGHT 2, TA_CENTER 6.
-        const uint32_t h = placement_.align & 6;
-        const double along = h == 6 ? 0 : h == 2 ? -total : total;
+        const uint32_t h = placement_.align & gdi::TA_HORIZONTAL_BITS;
+        const double along = h == gdi::TA_CENTER ? 0 : h == gdi::TA_RIGHT ? -total : total;
         textPen_.Drawn(placement_.point, {along * std::cos(angle), along * std::sin(angle)});
     }
 }
