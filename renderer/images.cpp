@@ -121,8 +121,8 @@ void Canvas::PlaceImage(const Image& img, const uint8_t* h, const uint8_t* place
     place.turn = turn;
     place.left = left, place.top = top, place.width = dw, place.height = dh;
     place.sx = sx, place.sy = sy, place.sw = sw, place.sh = sh;
-    place.mirrorX = (flags & 0x400) != 0;
-    place.mirrorY = (flags & 0x200) != 0;
+    place.mirrorX = (flags & ZORA_IMAGE_MIRROR_X) != 0;
+    place.mirrorY = (flags & ZORA_IMAGE_MIRROR_Y) != 0;
     painter_->Picture(img, place);
 }
 

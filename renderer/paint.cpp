@@ -70,8 +70,8 @@ GdiStyle Canvas::CurrentStyle() {
                 const ZoraBox& b = gradientBox_;
                 s.gradient = &g;
                 s.gradientFrom = Map(b.left, b.top);
-                s.gradientTo = g.angle == 270 ? Map(b.left, b.bottom) : Map(b.right, b.top);
-                if (g.angle != 180 && g.angle != 270) Note("gradient angle other than 180 or 270 drawn horizontal");
+                s.gradientTo = g.angle == ZORA_GRADIENT_DOWN ? Map(b.left, b.bottom) : Map(b.right, b.top);
+                if (g.angle != ZORA_GRADIENT_ACROSS && g.angle != ZORA_GRADIENT_DOWN) Note("gradient angle other than 180 or 270 drawn horizontal");
             } else {
                 Note("gradient brush without a definition");
             }

@@ -104,9 +104,9 @@ void Canvas::CharSet(uint32_t id) { charSet_ = id; }
 std::string Canvas::FontFamily() const {
     // The metric-compatible faces stand in for the common Windows ones
     // through fontconfig's aliases; the family code picks the fallback.
-    const char* generic = fontFamily_ == 2   ? "Liberation Serif"
-                          : fontFamily_ == 4 ? "Liberation Mono"
-                                             : "Liberation Sans";
+    const char* generic = fontFamily_ == ZORA_FAMILY_ROMAN    ? "Liberation Serif"
+                          : fontFamily_ == ZORA_FAMILY_MODERN ? "Liberation Mono"
+                                                              : "Liberation Sans";
     // Symbol fonts are drawn by the Unicode characters of their codes, from
     // faces that have them.
     if (HasUnicodeTable(symbolFont_)) return SymbolFontFamilies(symbolFont_);

@@ -133,8 +133,8 @@ RecordResult EmfGradientFill(ProcBlock& pb) {
     ReadVertices(pb, v, nVer);
 
     Gradient g{v, nVer, GradientBrushRecord{kGradientStyle, 0, kNoGradient, 0},
-               {0, 0, 0, mode == kRectH ? 180u : 270u, 0}};
-    if (mode == kTriangle) g.brush.style = 0;  // solid
+               {0, 0, 0, mode == kRectH ? uint32_t{ZORA_GRADIENT_ACROSS} : uint32_t{ZORA_GRADIENT_DOWN}, 0}};
+    if (mode == kTriangle) g.brush.style = ZORA_BRUSH_SOLID;
     const uint32_t width = mode == kTriangle ? 12u : 8u;
     uint32_t sets = nTri;
     if (sets > (room - bytes) / width) {

@@ -193,8 +193,8 @@ bool Opposite(int64_t size, int32_t extent) {
 
 uint32_t MirrorFlags(const EmfState& st, const Image& im) {
     uint32_t flags = 0;
-    if (Opposite(im.cy, st.r.windowExt.y)) flags |= 0x200;
-    if (Opposite(im.cx, st.r.windowExt.x)) flags |= 0x400;
+    if (Opposite(im.cy, st.r.windowExt.y)) flags |= ZORA_IMAGE_MIRROR_Y;
+    if (Opposite(im.cx, st.r.windowExt.x)) flags |= ZORA_IMAGE_MIRROR_X;
     return flags;
 }
 

@@ -21,7 +21,7 @@ enum : uint32_t {
 // (FF_DONTCARE to FF_DECORATIVE); other families count as "don't care".
 uint32_t FamilyCode(uint8_t pitchAndFamily) {
     const uint32_t family = pitchAndFamily >> 4;
-    return family <= 5 ? family + 1 : 1;
+    return family <= 5 ? family + 1 : uint32_t{ZORA_FAMILY_ANY};
 }
 
 }  // namespace
