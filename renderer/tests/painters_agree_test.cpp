@@ -113,6 +113,10 @@ std::vector<Case> Cases() {
     g.gradientFrom = {10, 0};
     g.gradientTo = {54, 0};
     cases.push_back({"gradient", g, true, false});
+    // (Image patterns are not compared: librsvg smooths images whatever
+    // their image-rendering says, so every edge between two of their pixels
+    // would differ. svg_brush_clip_test probes them at their pixels'
+    // centres.)
     // Raster operations on the white page, filling and outlining (apart:
     // vector pictures combine each with the page, not with each other).
     for (const uint32_t rop : {gdi::R2_BLACK, gdi::R2_NOT, gdi::R2_XORPEN, gdi::R2_MASKPEN, gdi::R2_MERGEPEN,
