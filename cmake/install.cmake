@@ -22,6 +22,7 @@ install(FILES
   ${CMAKE_SOURCE_DIR}/include/zorez_ora/types.h
   ${CMAKE_SOURCE_DIR}/include/zorez_ora/routines.def
   ${CMAKE_SOURCE_DIR}/include/zorez_ora/commands.def
+  ${CMAKE_SOURCE_DIR}/include/zorez_ora/attributes.def
   ${CMAKE_SOURCE_DIR}/include/zorez_ora/records.def
   DESTINATION include/zorez_ora)
 

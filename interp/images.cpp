@@ -37,7 +37,7 @@ void Interpreter::ImageInfo(const uint8_t* r) {
 void Interpreter::ImageHeader(const uint8_t* h) { images_[objectIndex_].header.assign(h, h + 196); }
 
 void Interpreter::SpecialRef(uint32_t code, uint32_t base, uint32_t locator) {
-    if (code != 256) Note("special reference " + std::to_string(code) + " ignored");
+    if (code != ZORA_SPECIAL_REF_BITMAP) Note("special reference " + std::to_string(code) + " ignored");
     ImageObject& o = images_[objectIndex_];
     o.base = base;
     o.locator = locator;
@@ -87,8 +87,8 @@ void Interpreter::PlaceObject(uint32_t index, const uint8_t* placement) {
     if (dw < 1e-3 || dh < 1e-3) return;
     ref.turn = turn;
     ref.left = left, ref.top = top, ref.width = dw, ref.height = dh;
-    ref.mirrorX = (flags & 0x400) != 0;
-    ref.mirrorY = (flags & 0x200) != 0;
+    ref.mirrorX = (flags & ZORA_IMAGE_MIRROR_X) != 0;
+    ref.mirrorY = (flags & ZORA_IMAGE_MIRROR_Y) != 0;
     device_.Picture(ref);
 }
 

@@ -8,10 +8,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "gdi.h"
 #include "payload_bounds.h"
 
 namespace zinterp {
 using namespace payload_bounds;
+namespace gdi = zcommon::gdi;
 
 Interpreter::Interpreter(const PageSetup& setup, Device& device)
     : setup_(setup), device_(device), draws_(device.Draws()) {}
@@ -117,7 +119,7 @@ void Interpreter::Attr(uint32_t code, uint32_t size, const uint8_t* p) {
     switch (code) {
         case GA_PEN:
             pen_ = {U32(p, size, 0), I32(p, size, 4), U32(p, size, 12)};
-            if (pen_.style > 6) pen_.style = 0;
+            if (pen_.style > gdi::PS_INSIDEFRAME) pen_.style = gdi::PS_SOLID;
             break;
         case GA_BRUSH:
             brush_ = {U32(p, size, 0), U32(p, size, 4), U32(p, size, 8), size == 16};

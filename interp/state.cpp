@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "gdi.h"
 #include "interpreter.h"
 #include "payload_bounds.h"
 
 namespace zinterp {
 using namespace payload_bounds;
+namespace gdi = zcommon::gdi;
 
 void Interpreter::Flush(bool fill, bool stroke) {
     if (inPath_) return;
@@ -22,7 +24,7 @@ void Interpreter::Flush(bool fill, bool stroke) {
 }
 
 void Interpreter::Paint(const Path& path, bool fill, bool stroke) {
-    if (path.ops.empty() || rop2_ == 11 || !started_) return;  // R2_NOP leaves the picture as it is
+    if (path.ops.empty() || rop2_ == gdi::R2_NOP || !started_) return;  // it leaves the picture as it is
     device_.Figure(path, fill, stroke, CurrentState());
 }
 
@@ -34,26 +36,27 @@ DrawState Interpreter::CurrentState() {
     s.unit = DeviceScale();
     s.brushOrigin = brushOrigin_;
     switch (brush_.style) {
-        case 0:
-        case 1:
-        case 2: break;
-        case 3:
+        case ZORA_BRUSH_SOLID:
+        case ZORA_BRUSH_HOLLOW:
+        case ZORA_BRUSH_HATCHED: break;
+        case ZORA_BRUSH_MONO_PATTERN:
             if (const auto it = monos_.find(brush_.extra); it != monos_.end()) s.mono = &it->second;
             else Note("unknown monochrome pattern drawn solid");
             break;
-        case 6:
+        case ZORA_BRUSH_GRADIENT:
             if (const auto it = gradients_.find(brush_.extra); it != gradients_.end() && !it->second.stops.empty()) {
                 const Gradient& g = it->second;
                 const ZoraBox& b = gradientBox_;
                 s.gradient = &g;
                 s.gradientFrom = Map(b.left, b.top);
-                s.gradientTo = g.angle == 270 ? Map(b.left, b.bottom) : Map(b.right, b.top);
-                if (g.angle != 180 && g.angle != 270) Note("gradient angle other than 180 or 270 drawn horizontal");
+                s.gradientTo = g.angle == ZORA_GRADIENT_DOWN ? Map(b.left, b.bottom) : Map(b.right, b.top);
+                if (g.angle != ZORA_GRADIENT_ACROSS && g.angle != ZORA_GRADIENT_DOWN)
+                    Note("gradient angle other than 180 or 270 drawn horizontal");
             } else {
                 Note("gradient brush without a definition");
             }
             break;
-        case 8: {
+        case ZORA_BRUSH_IMAGE_PATTERN: {
             s.imagePattern = true;
             s.patternImage = brush_.extra;
             const auto it = patternImages_.find(brush_.extra);
@@ -67,7 +70,7 @@ DrawState Interpreter::CurrentState() {
 }
 
 void Interpreter::SetClip(uint32_t mode) {
-    if (started_) device_.Clip(mode, ClipPath{lastPath_, fillMode_ != 2});
+    if (started_) device_.Clip(mode, ClipPath{lastPath_, fillMode_ != gdi::WINDING});
 }
 
 uint32_t Interpreter::MonoPattern(const uint8_t* b) {
@@ -90,11 +93,11 @@ uint32_t Interpreter::GradientBegin(const uint8_t* h) {
 
 void Interpreter::Property(uint32_t code, uint32_t v1, uint32_t v2, uint32_t v3) {
     (void)v3;
-    if (code == 62) {
+    if (code == ZORA_PROPERTY_CHAR_ADVANCE) {
         if (inText_ && !glyphs_.empty()) glyphs_.back().advance = static_cast<int32_t>(v2);
-    } else if (code == 179) {
+    } else if (code == ZORA_PROPERTY_GRADIENT_STOP) {
         if (openGradient_) gradients_[*openGradient_].stops.push_back({v1, v2});
-    } else if (code == 180) {
+    } else if (code == ZORA_PROPERTY_GRADIENT_END) {
         openGradient_.reset();
     } else {
         Note("property " + std::to_string(code) + " not used");

@@ -9,11 +9,13 @@
 #include <cstring>
 
 #include "face_metrics.h"
+#include "gdi.h"
 #include "interpreter.h"
 #include "payload_bounds.h"
 
 namespace zinterp {
 using namespace payload_bounds;
+namespace gdi = zcommon::gdi;
 namespace {
 
 std::string WithoutCommas(const std::string& face) {
@@ -64,9 +66,9 @@ void MeasureRun(PlacedRun* run) {
     const FaceMetrics m = MetricsOf(ClassOf(run->family));
     const double ascent = m.ascent * run->px;
     const double descent = std::max(1.0, std::round((m.ascent + m.descent) * run->px)) - ascent;
-    const uint32_t h = run->align & 6, v = run->align & 24;  // TA_RIGHT 2, TA_CENTER 6; TA_BOTTOM 8, TA_BASELINE 24
-    const double x0 = h == 6 ? -total / 2 : h == 2 ? -total : 0;
-    const double y0 = v == 24 ? 0 : v == 8 ? -descent : ascent;
+    const uint32_t h = run->align & gdi::TA_HORIZONTAL_BITS, v = run->align & gdi::TA_VERTICAL_BITS;
+    const double x0 = h == gdi::TA_CENTER ? -total / 2 : h == gdi::TA_RIGHT ? -total : 0;
+    const double y0 = v == gdi::TA_BASELINE ? 0 : v == gdi::TA_BOTTOM ? -descent : ascent;
     const Pt along{std::cos(run->angle), std::sin(run->angle)}, down{-std::sin(run->angle), std::cos(run->angle)};
     run->origin = {run->at.x + along.x * x0 + down.x * y0, run->at.y + along.y * x0 + down.y * y0};
 }
@@ -106,13 +108,13 @@ void Interpreter::EmitSpecial(uint32_t code) {
 }
 
 void Interpreter::CharAttr(uint32_t code, uint32_t value, uint32_t flag) {
-    if (code == 8) {
+    if (code == ZORA_CHAR_STYLE_ATTR) {
         const bool on = flag != 0;
-        if (value == 2) bold_ = on;
-        else if (value == 3) italic_ = on;
-        else if (value == 4) underline_ = on;
-        else if (value == 12) strike_ = on;
-    } else if (code == 9) {
+        if (value == ZORA_CHAR_BOLD) bold_ = on;
+        else if (value == ZORA_CHAR_ITALIC) italic_ = on;
+        else if (value == ZORA_CHAR_UNDERLINE) underline_ = on;
+        else if (value == ZORA_CHAR_STRIKEOUT) strike_ = on;
+    } else if (code == ZORA_CHAR_SIZE_ATTR) {
         fontSize_ = value;
     }
 }
@@ -134,9 +136,9 @@ void Interpreter::CharSet(uint32_t id) {
 std::string Interpreter::FontFamily() const {
     // The metric-compatible faces stand in for the common Windows ones
     // through fontconfig's aliases; the family code picks the fallback.
-    const char* generic = fontFamily_ == 2   ? "Liberation Serif"
-                          : fontFamily_ == 4 ? "Liberation Mono"
-                                             : "Liberation Sans";
+    const char* generic = fontFamily_ == ZORA_FAMILY_ROMAN    ? "Liberation Serif"
+                          : fontFamily_ == ZORA_FAMILY_MODERN ? "Liberation Mono"
+                                                              : "Liberation Sans";
     // Symbol fonts are drawn by the Unicode characters of their codes, from
     // faces that have them.
     if (zcommon::HasUnicodeTable(symbolFont_)) return zcommon::SymbolFontFamilies(symbolFont_);
@@ -158,7 +160,7 @@ void Interpreter::PlaceRun(std::vector<Glyph> glyphs, std::vector<uint32_t> code
     PlacedRun run;
     run.px = fontSize_ * mapScaleY_ * std::fabs(page_.device.yy);
     // TA_UPDATECP runs start where the runs before them ended (text_pen.h).
-    const bool updateCp = !placement_.rotated && (placement_.align & 1) != 0;
+    const bool updateCp = !placement_.rotated && (placement_.align & gdi::TA_UPDATECP) != 0;
     run.at = Map(placement_.point);
     if (updateCp) {
         const Pt o = textPen_.Offset(placement_.point);
@@ -188,9 +190,8 @@ void Interpreter::PlaceRun(std::vector<Glyph> glyphs, std::vector<uint32_t> code
     run.color = textColor_, run.bkColor = bkColor_, run.bkMode = bkMode_;
     MeasureRun(&run);
     if (updateCp) {
-        // TA_LEFT 0, TA_RIGHT 2, TA_CENTER 6.
-        const uint32_t h = placement_.align & 6;
-        const double along = h == 6 ? 0 : h == 2 ? -run.width : run.width;
+        const uint32_t h = placement_.align & gdi::TA_HORIZONTAL_BITS;
+        const double along = h == gdi::TA_CENTER ? 0 : h == gdi::TA_RIGHT ? -run.width : run.width;
         textPen_.Drawn(placement_.point, {along * std::cos(angle), along * std::sin(angle)});
     }
     device_.Text(run);

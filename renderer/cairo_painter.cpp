@@ -150,144 +150,80 @@ void CairoPainter::ApplyPath(cairo_t* cr, const Path& path) {
     }
 }
 
-void CairoPainter::SetOperator(cairo_t* cr, uint32_t rop2) {
-    if (Vector()) {
-        VectorOperator(cr, rop2);
-        return;
-    }
-    switch (rop2) {
-        case 13: cairo_set_operator(cr, CAIRO_OPERATOR_OVER); break;
-        case 7:
-            cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
-            Note("R2_XORPEN drawn as a difference blend");
-            break;
-        case 6:
-            cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
-            cairo_set_source_rgb(cr, 1, 1, 1);
-            break;
-        case 9: cairo_set_operator(cr, CAIRO_OPERATOR_MULTIPLY); break;
-        case 15: cairo_set_operator(cr, CAIRO_OPERATOR_LIGHTEN); break;
-        case 1: cairo_set_source_rgb(cr, 0, 0, 0); break;
-        case 16: cairo_set_source_rgb(cr, 1, 1, 1); break;
-        default:
-            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-            Note("raster operation " + std::to_string(rop2) + " drawn as a copy");
+void CairoPainter::SetBlend(cairo_t* cr, Blend blend) {
+    switch (blend) {
+        case Blend::Over: cairo_set_operator(cr, CAIRO_OPERATOR_OVER); break;
+        case Blend::Difference: cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE); break;
+        case Blend::Multiply: cairo_set_operator(cr, CAIRO_OPERATOR_MULTIPLY); break;
+        case Blend::Lighten: cairo_set_operator(cr, CAIRO_OPERATOR_LIGHTEN); break;
     }
 }
 
-// A vector surface has no bitwise blend (cairo would turn the page into
-// pixels): the colour the operation gives on the bare page (rop.cpp).
-void CairoPainter::VectorOperator(cairo_t* cr, uint32_t rop2) {
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    if (rop2 == 13) return;
-    double r = 0, g = 0, b = 0, a = 1;
-    std::optional<uint32_t> rgb;
-    if (cairo_pattern_get_rgba(cairo_get_source(cr), &r, &g, &b, &a) == CAIRO_STATUS_SUCCESS) {
-        const uint32_t pen = static_cast<uint32_t>(std::lround(r * 255)) << 16 |
-                             static_cast<uint32_t>(std::lround(g * 255)) << 8 |
-                             static_cast<uint32_t>(std::lround(b * 255));
-        rgb = VectorRopColor(rop2, pen, setup_.background, setup_.note);
-    } else {
-        rgb = VectorRopOverPattern(rop2, setup_.note);
-    }
-    if (rgb)
-        cairo_set_source_rgba(cr, (*rgb >> 16) / 255.0, ((*rgb >> 8) & 0xFF) / 255.0, (*rgb & 0xFF) / 255.0, a);
+void CairoPainter::SetLine(cairo_t* cr, const StrokeSettings& k, bool dashes) {
+    cairo_set_line_width(cr, k.width);
+    cairo_set_line_cap(cr, k.cap == LineCap::Round ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr, k.join == LineJoin::Round ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
+    if (dashes && !k.dashes.empty()) cairo_set_dash(cr, k.dashes.data(), static_cast<int>(k.dashes.size()), 0);
+    else cairo_set_dash(cr, nullptr, 0, 0);
 }
 
-bool CairoPainter::SetStrokeSource(cairo_t* cr, const Style& s) {
-    if (s.pen.style == 5) return false;
-    SetColor(cr, s.pen.color);
-    const double unit = s.unit;
-    const double width = std::max(1.0, std::fabs(double(s.pen.width)) * unit);
-    cairo_set_line_width(cr, std::min(width, 1.0e5));
-    // A pen as thin as a device pixel draws the pixels from one end to the
-    // other and no further, as the device's cosmetic lines do: round caps
-    // would close the gaps of lines drawn as rows of short dashes.
-    cairo_set_line_cap(cr, width <= std::max(1.0, unit) * 1.5 ? CAIRO_LINE_CAP_BUTT : CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    // Cosmetic pens dash in device pixels; wide pens scale the dashes with
-    // their width.
-    static const std::vector<double> kCosmetic[] = {
-        {}, {18, 6}, {3, 3}, {9, 6, 3, 6}, {9, 3, 3, 3, 3, 3}};
-    static const std::vector<double> kWide[] = {
-        {}, {3, 1}, {1, 1}, {3, 1, 1, 1}, {3, 1, 1, 1, 1, 1}};
-    if (s.pen.style >= 1 && s.pen.style <= 4) {
-        const bool wide = width > 1.5 * std::max(1.0, unit);
-        std::vector<double> dashes = wide ? kWide[s.pen.style] : kCosmetic[s.pen.style];
-        for (double& d : dashes) d *= wide ? width : std::max(1.0, unit);
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-        cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), 0);
-    } else {
-        cairo_set_dash(cr, nullptr, 0, 0);
-    }
-    return true;
+cairo_pattern_t* CairoPainter::PatternSource(const FillSettings& f) {
+    using Paint = FillSettings::Paint;
+    if (f.paint == Paint::Hatch) return HatchPattern(f);
+    if (f.paint == Paint::Mono) return MonoPatternSource(f);
+    return f.paint == Paint::Gradient ? GradientSource(f) : ImagePatternSource(f);
 }
 
-bool CairoPainter::SetFillSource(cairo_t* cr, const Style& s) {
-    cairo_pattern_t* pattern = nullptr;
-    switch (s.brush.style) {
-        case 0: SetColor(cr, s.brush.color); return true;
-        case 1: return false;
-        case 2: pattern = HatchPattern(s); break;
-        case 3: pattern = MonoPatternSource(s); break;
-        case 6: pattern = GradientSource(s); break;
-        case 8: pattern = ImagePatternSource(s); break;
-        default: break;  // drawn solid (the canvas notes it)
-    }
-    if (pattern == nullptr) {
-        SetColor(cr, s.brush.color);
-        return s.brush.style != 6 || s.brush.extra != 0xFFFFFFFF;
+bool CairoPainter::SetFillSource(cairo_t* cr, const FillSettings& f) {
+    if (f.paint == FillSettings::Paint::None) return false;
+    cairo_pattern_t* pattern = f.paint == FillSettings::Paint::Solid ? nullptr : PatternSource(f);
+    if (pattern == nullptr) {  // solid, or an image cairo cannot hold
+        SetColor(cr, f.color);
+        return true;
     }
     cairo_set_source(cr, pattern);
     cairo_pattern_destroy(pattern);
     return true;
 }
 
-void CairoPainter::Figure(const Path& path, bool fill, bool stroke, const Style& s) {
+void CairoPainter::Figure(const Path& path, const Style& s) {
+    const StrokeSettings& k = s.stroke;
     WithClip([&](cairo_t* cr) {
         ApplyPath(cr, path);
-        cairo_set_fill_rule(cr, s.fillMode == 2 ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-        if (fill) {
-            // An opaque background shows between the lines of a hatch.
-            if (s.brush.style == 2 && s.bkMode == 2) {
-                SetColor(cr, s.bkColor);
-                cairo_fill_preserve(cr);
-            }
-            if (SetFillSource(cr, s)) {
-                SetOperator(cr, s.rop2);
-                cairo_fill_preserve(cr);
-            }
+        cairo_set_fill_rule(cr, s.fill.evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+        if (s.background.underFill) {
+            SetColor(cr, s.background.color);
+            SetBlend(cr, Blend::Over);
+            cairo_fill_preserve(cr);
         }
-        if (stroke) {
-            if (s.pen.style >= 1 && s.pen.style <= 4 && s.bkMode == 2) {
-                SetColor(cr, s.bkColor);
-                cairo_set_dash(cr, nullptr, 0, 0);
-                cairo_set_line_width(cr, std::max(1.0, std::fabs(double(s.pen.width)) * s.unit));
-                cairo_stroke_preserve(cr);
-            }
-            if (SetStrokeSource(cr, s)) {
-                SetOperator(cr, s.rop2);
-                // A filled shape outlined in its own solid colour (the way
-                // regions and pattern blits come, so that the outline does
-                // not show) keeps the pen's true width: widened to the one
-                // pixel a visible hairline needs, it would thicken every thin
-                // filled bar, such as the cell borders of tables.
-                if (fill && s.brush.style == 0 && s.pen.style == 0 && s.pen.color == s.brush.color)
-                    cairo_set_line_width(cr, std::fabs(double(s.pen.width)) * s.unit);
-                cairo_stroke_preserve(cr);
-            }
+        if (SetFillSource(cr, s.fill)) {
+            SetBlend(cr, s.fill.blend);
+            cairo_fill_preserve(cr);
+        }
+        if (s.background.underStroke) {
+            SetColor(cr, s.background.color);
+            SetBlend(cr, Blend::Over);
+            SetLine(cr, k, false);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+            cairo_stroke_preserve(cr);
+        }
+        if (k.on) {
+            SetColor(cr, k.color);
+            SetBlend(cr, k.blend);
+            SetLine(cr, k, true);
+            cairo_stroke_preserve(cr);
         }
         cairo_new_path(cr);
     });
 }
 
-cairo_pattern_t* CairoPainter::HatchPattern(const Style& s) const {
-    const uint32_t hatch = s.brush.extra;
-    const double unit = std::max(1.0, s.unit);
+cairo_pattern_t* CairoPainter::HatchPattern(const FillSettings& f) const {
+    const uint32_t hatch = f.hatch;
+    const double unit = f.tileUnit;
     const int n = std::max(8, static_cast<int>(std::lround(8 * unit)));
     cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, n, n);
     cairo_t* t = cairo_create(tile);
-    SetColor(t, s.brush.color);
+    SetColor(t, f.color);
     cairo_set_line_width(t, unit);
     cairo_set_antialias(t, CAIRO_ANTIALIAS_NONE);
     const double m = n / 2.0 + 0.5 * (static_cast<int>(unit) % 2);
@@ -295,11 +231,11 @@ cairo_pattern_t* CairoPainter::HatchPattern(const Style& s) const {
         cairo_move_to(t, x0, y0);
         cairo_line_to(t, x1, y1);
     };
-    if (hatch == 0 || hatch == 4) line(0, m, n, m);
-    if (hatch == 1 || hatch == 4) line(m, 0, m, n);
+    if (hatch == gdi::HS_HORIZONTAL || hatch == gdi::HS_CROSS) line(0, m, n, m);
+    if (hatch == gdi::HS_VERTICAL || hatch == gdi::HS_CROSS) line(m, 0, m, n);
     for (int k = -1; k <= 1; ++k) {
-        if (hatch == 2 || hatch == 5) line(k * n, 0, k * n + n, n);
-        if (hatch == 3 || hatch == 5) line(k * n, n, k * n + n, 0);
+        if (hatch == gdi::HS_FDIAGONAL || hatch == gdi::HS_DIAGCROSS) line(k * n, 0, k * n + n, n);
+        if (hatch == gdi::HS_BDIAGONAL || hatch == gdi::HS_DIAGCROSS) line(k * n, n, k * n + n, 0);
     }
     cairo_stroke(t);
     cairo_destroy(t);
@@ -307,14 +243,13 @@ cairo_pattern_t* CairoPainter::HatchPattern(const Style& s) const {
     cairo_surface_destroy(tile);
     cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
     cairo_matrix_t mx;
-    cairo_matrix_init_translate(&mx, -s.brushOrigin.x, -s.brushOrigin.y);
+    cairo_matrix_init_translate(&mx, -f.origin.x, -f.origin.y);
     cairo_pattern_set_matrix(p, &mx);
     return p;
 }
 
-cairo_pattern_t* CairoPainter::MonoPatternSource(const Style& s) const {
-    if (s.mono == nullptr) return nullptr;
-    const MonoTile& m = *s.mono;
+cairo_pattern_t* CairoPainter::MonoPatternSource(const FillSettings& f) const {
+    const MonoTile& m = *f.mono;
     cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_RGB24, m.width, m.height);
     cairo_surface_flush(tile);
     uint8_t* data = cairo_image_surface_get_data(tile);
@@ -326,43 +261,41 @@ cairo_pattern_t* CairoPainter::MonoPatternSource(const Style& s) const {
             // The first byte of the row is in the low half, its top bit leftmost.
             const int byte = x / 8, bit = 7 - x % 8;
             const bool one = ((row >> (8 * byte)) >> bit) & 1;
-            const uint32_t c = rgb(one ? s.bkColor : s.brush.color);
+            const uint32_t c = rgb(one ? f.bkColor : f.color);
             std::memcpy(data + y * stride + 4 * x, &c, 4);
         }
     }
     cairo_surface_mark_dirty(tile);
-    cairo_pattern_t* p = TilePattern(tile, s);
+    cairo_pattern_t* p = TilePattern(tile, f);
     cairo_surface_destroy(tile);  // the pattern holds its own reference
     return p;
 }
 
-cairo_pattern_t* CairoPainter::TilePattern(cairo_surface_t* tile, const Style& s) {
+cairo_pattern_t* CairoPainter::TilePattern(cairo_surface_t* tile, const FillSettings& f) {
     cairo_pattern_t* p = cairo_pattern_create_for_surface(tile);
     cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
     cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);
-    const double unit = std::max(1.0, s.unit);
+    const double unit = f.tileUnit;
     cairo_matrix_t mx;
     cairo_matrix_init_scale(&mx, 1 / unit, 1 / unit);
-    cairo_matrix_translate(&mx, -s.brushOrigin.x, -s.brushOrigin.y);
+    cairo_matrix_translate(&mx, -f.origin.x, -f.origin.y);
     cairo_pattern_set_matrix(p, &mx);
     return p;
 }
 
-cairo_pattern_t* CairoPainter::GradientSource(const Style& s) const {
-    if (s.gradient == nullptr) return nullptr;
-    cairo_pattern_t* p = cairo_pattern_create_linear(s.gradientFrom.x, s.gradientFrom.y, s.gradientTo.x, s.gradientTo.y);
-    for (const auto& [pos, c] : s.gradient->stops)
+cairo_pattern_t* CairoPainter::GradientSource(const FillSettings& f) const {
+    cairo_pattern_t* p = cairo_pattern_create_linear(f.gradientFrom.x, f.gradientFrom.y, f.gradientTo.x, f.gradientTo.y);
+    for (const auto& [pos, c] : f.gradient->stops)
         cairo_pattern_add_color_stop_rgb(p, std::min(pos, 100u) / 100.0, (c & 0xFF) / 255.0,
                                          ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0);
     return p;
 }
 
-cairo_pattern_t* CairoPainter::ImagePatternSource(const Style& s) {
-    if (s.image == nullptr) return nullptr;
-    auto cached = patternCache_.find(s.imageId);
-    if (cached == patternCache_.end()) cached = patternCache_.emplace(s.imageId, ToSurface(*s.image)).first;
+cairo_pattern_t* CairoPainter::ImagePatternSource(const FillSettings& f) {
+    auto cached = patternCache_.find(f.imageId);
+    if (cached == patternCache_.end()) cached = patternCache_.emplace(f.imageId, ToSurface(*f.image)).first;
     if (cached->second == nullptr) return nullptr;
-    return TilePattern(cached->second, s);
+    return TilePattern(cached->second, f);
 }
 
 // ---- Pixels ---------------------------------------------------------------------
@@ -375,20 +308,20 @@ void CairoPainter::Pixel(Pt at, double unit, uint32_t color) {
     });
 }
 
-void CairoPainter::FloodFill(Pt at, const Style& s) {
+void CairoPainter::FloodFill(Pt at, const FillSettings& f) {
     if (cairo_surface_get_type(surface_) != CAIRO_SURFACE_TYPE_IMAGE) {
         Note("flood fill not drawn in vector output");
         return;
     }
     Note("flood fill approximated: the area of the colour found at the point");
     const int sx = static_cast<int>(std::floor(at.x)), sy = static_cast<int>(std::floor(at.y));
-    if (sx < 0 || sy < 0 || sx >= width_ || sy >= height_ || s.brush.style == 1) return;
+    if (sx < 0 || sy < 0 || sx >= width_ || sy >= height_ || f.paint == FillSettings::Paint::None) return;
     cairo_surface_flush(surface_);
     uint8_t* data = cairo_image_surface_get_data(surface_);
     const int stride = cairo_image_surface_get_stride(surface_);
     auto px = [&](int x, int y) { return reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride) + x; };
     const uint32_t target = *px(sx, sy);
-    const uint32_t c = s.brush.color;
+    const uint32_t c = f.color;
     const uint32_t fill = 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | ((c >> 16) & 0xFF);
     if (target == fill) return;
     std::vector<std::pair<int, int>> stack{{sx, sy}};

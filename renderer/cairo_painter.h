@@ -26,9 +26,10 @@ public:
     CairoPainter& operator=(const CairoPainter&) = delete;
 
     bool Begin(int width, int height, std::string* why) override;
-    void Figure(const Path& path, bool fill, bool stroke, const Style& style) override;
+    PaintTarget Target() const override { return {!Vector(), setup_.background}; }
+    void Figure(const Path& path, const Style& style) override;
     void Pixel(Pt at, double unit, uint32_t color) override;
-    void FloodFill(Pt at, const Style& style) override;
+    void FloodFill(Pt at, const FillSettings& fill) override;
     void Clip(uint32_t mode, const ClipPath& path) override;
     void Text(const TextRun& run) override;
     void Picture(const Image& image, const ImagePlace& place) override;
@@ -44,16 +45,17 @@ private:
 
     // Figures (cairo_painter.cpp).
     static void ApplyPath(cairo_t* cr, const Path& path);
-    bool SetFillSource(cairo_t* cr, const Style& s);
-    bool SetStrokeSource(cairo_t* cr, const Style& s);
-    void SetOperator(cairo_t* cr, uint32_t rop2);
-    void VectorOperator(cairo_t* cr, uint32_t rop2);
-    cairo_pattern_t* HatchPattern(const Style& s) const;
-    cairo_pattern_t* MonoPatternSource(const Style& s) const;
-    cairo_pattern_t* ImagePatternSource(const Style& s);
-    cairo_pattern_t* GradientSource(const Style& s) const;
+    bool SetFillSource(cairo_t* cr, const FillSettings& f);
+    cairo_pattern_t* PatternSource(const FillSettings& f);  // of a paint other than None and Solid
+    static void SetBlend(cairo_t* cr, Blend blend);
+    // The line's width, caps and joins, and its dashes when `dashes`.
+    static void SetLine(cairo_t* cr, const StrokeSettings& k, bool dashes);
+    cairo_pattern_t* HatchPattern(const FillSettings& f) const;
+    cairo_pattern_t* MonoPatternSource(const FillSettings& f) const;
+    cairo_pattern_t* ImagePatternSource(const FillSettings& f);
+    cairo_pattern_t* GradientSource(const FillSettings& f) const;
     // A pattern that repeats the surface in device pixels from the brush origin.
-    static cairo_pattern_t* TilePattern(cairo_surface_t* tile, const Style& s);
+    static cairo_pattern_t* TilePattern(cairo_surface_t* tile, const FillSettings& f);
     cairo_surface_t* ToSurface(const Image& img) const;
 
     // Clipping (cairo_clip.cpp): an intersection of paths, kept as paths so

@@ -51,9 +51,9 @@ void CairoPainter::Text(const TextRun& run) {
         }
     }
     // TA_LEFT 0, TA_RIGHT 2, TA_CENTER 6; TA_TOP 0, TA_BOTTOM 8, TA_BASELINE 24.
-    const uint32_t h = run.align & 6, v = run.align & 24;
-    const double x0 = h == 6 ? -total / 2 : h == 2 ? -total : 0;
-    const double y0 = v == 24 ? -baseline : v == 8 ? -double(logical.height) : 0;
+    const uint32_t h = run.align & gdi::TA_HORIZONTAL_BITS, v = run.align & gdi::TA_VERTICAL_BITS;
+    const double x0 = h == gdi::TA_CENTER ? -total / 2 : h == gdi::TA_RIGHT ? -total : 0;
+    const double y0 = v == gdi::TA_BASELINE ? -baseline : v == gdi::TA_BOTTOM ? -double(logical.height) : 0;
     // The spacing array places each character: its glyphs' advances are set
     // so that the pen stands at the character's position when it comes.
     double lineStart = x0;
@@ -62,7 +62,7 @@ void CairoPainter::Text(const TextRun& run) {
     WithClip([&](cairo_t* cr) {
         cairo_translate(cr, run.at.x, run.at.y);
         cairo_rotate(cr, run.angle);
-        if (run.bkMode == 2) {
+        if (run.bkMode == gdi::OPAQUE) {
             cairo_rectangle(cr, x0, y0, total, logical.height);
             cairo_set_source_rgb(cr, (run.bkColor & 0xFF) / 255.0, ((run.bkColor >> 8) & 0xFF) / 255.0,
                                  ((run.bkColor >> 16) & 0xFF) / 255.0);

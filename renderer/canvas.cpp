@@ -83,8 +83,8 @@ Image Canvas::Pixels() const { return painter_ != nullptr ? painter_->Pixels() :
 
 // ---- Figures, clips and pixels ---------------------------------------------
 
-Style Canvas::StyleOf(const zinterp::DrawState& d) {
-    Style s;
+GdiStyle Canvas::GdiOf(const zinterp::DrawState& d) {
+    GdiStyle s;
     s.pen = d.pen;
     s.brush = d.brush;
     s.bkColor = d.bkColor, s.bkMode = d.bkMode, s.fillMode = d.fillMode, s.rop2 = d.rop2;
@@ -121,13 +121,16 @@ const Image* Canvas::PatternImage(const zinterp::DrawState& d) {
     return cached->second.Empty() ? nullptr : &cached->second;
 }
 
+// The paint rules resolve the device context for the painter's target,
+// here, in one place (the interpreter leaves R2_NOP figures out).
 void Canvas::Figure(const Path& path, bool fill, bool stroke, const zinterp::DrawState& state) {
-    painter_->Figure(path, fill, stroke, StyleOf(state));
+    const NoteFn note = [this](const std::string& what) { Note(what); };
+    painter_->Figure(path, ResolveStyle(GdiOf(state), fill, stroke, painter_->Target(), note));
 }
 
 void Canvas::Pixel(Pt at, double unit, uint32_t color) { painter_->Pixel(at, unit, color); }
 
-void Canvas::FloodFill(Pt at, const zinterp::DrawState& state) { painter_->FloodFill(at, StyleOf(state)); }
+void Canvas::FloodFill(Pt at, const zinterp::DrawState& state) { painter_->FloodFill(at, ResolveFloodFill(GdiOf(state))); }
 
 void Canvas::Clip(uint32_t mode, const ClipPath& path) { painter_->Clip(mode, path); }
 

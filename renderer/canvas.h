@@ -29,6 +29,7 @@
 #include "device.h"
 #include "dib.h"
 #include "interpreter.h"
+#include "paint_rules.h"
 #include "painter.h"
 #include "zorez_ora.h"
 
@@ -58,7 +59,7 @@ struct CanvasSetup {
     int64_t bufferKb = -1;
 };
 
-// Reads the packed bitmap announced by SoSpecialRef(256, base, locator):
+// Reads the packed bitmap announced by SoSpecialRef(ZORA_SPECIAL_REF_BITMAP, base, locator):
 // the sub-stream's bytes and the offset of the bits in them; nullopt when
 // the data cannot be had.
 struct PackedBitmap {
@@ -124,9 +125,9 @@ private:
     void Text(const zinterp::PlacedRun& run) override;
     void Picture(const zinterp::PictureRef& picture) override;
 
-    // The painter's style of a drawing state, with an image pattern's
+    // The device context the paint rules resolve, with an image pattern's
     // pixels read and decoded when a fill first needs them.
-    Style StyleOf(const zinterp::DrawState& state);
+    GdiStyle GdiOf(const zinterp::DrawState& state);
     const Image* PatternImage(const zinterp::DrawState& state);
     Image LoadImage(const zinterp::PictureRef& picture);
 

@@ -3,7 +3,8 @@
 // The interpreter (interp/interpreter.h) keeps the device context
 // (coordinates, pen, brush, colours, modes), collects figures in canvas
 // pixels, decodes, places and measures text runs and places images; the
-// Canvas (canvas.h) reads the images' pixels. A Painter makes the picture
+// Canvas (canvas.h) reads the images' pixels and has the paint rules
+// (paint_rules.h) resolve each figure's style. A Painter makes the picture
 // from that: it fills and strokes figures, clips, draws text runs, places
 // images and writes the result. Two painters exist:
 //
@@ -27,9 +28,12 @@
 #include <vector>
 
 #include "dib.h"
+#include "gdi.h"
 #include "types.h"
 
 namespace zrender {
+
+namespace gdi = zcommon::gdi;
 
 enum class Format { Png, Svg, Pdf, Memory };
 
@@ -39,35 +43,83 @@ using WriteFn = std::function<bool(const unsigned char* data, size_t size)>;
 // Counts an approximation or something not drawn, by its description.
 using NoteFn = std::function<void(const std::string& what)>;
 
-// ---- Figures and the device context ---------------------------------------------
-// The interpreter's (interp/types.h): figures in canvas pixels, the pen,
-// brush and patterns of the device context.
+// ---- Figures and patterns ----------------------------------------------------------
+// The interpreter's (interp/types.h): figures in canvas pixels, the
+// patterns of the device context's brushes.
 
 using zinterp::Affine;
-using zinterp::Brush;
 using zinterp::ClipPath;
 using zinterp::Gradient;
 using zinterp::MonoTile;
 using zinterp::Path;
 using zinterp::PathOp;
-using zinterp::Pen;
 using zinterp::Pt;
 
-// What a figure is drawn with. The brush's pattern, when it has one, is
-// resolved by the canvas: `mono`, `gradient` or `image` is set for brush
-// styles 3, 6 and 8 (and left null when the pattern is unknown, which
-// draws the brush's colour).
-struct Style {
-    Pen pen;
-    Brush brush;
-    uint32_t bkColor = 0xFFFFFF, bkMode = 1, fillMode = 1, rop2 = 13;
-    double unit = 1;   // canvas pixels per device pixel (pens and patterns scale by it)
-    Pt brushOrigin;    // in canvas pixels, where patterns are laid from
+// ---- What a figure is drawn with ------------------------------------------------
+// The device context's pen, brush and modes resolved by the paint rules
+// (paint_rules.h): widths, dashes and patterns in canvas pixels, the raster
+// operation turned into a colour or a blend. A painter draws these as they
+// are. Colours are COLORREFs, 0x00BBGGRR.
+
+// How a drawing combines with the pixels under it. Only pictures of pixels
+// blend; vector pictures are given the colour the raster operation makes on
+// the page instead, with Over.
+enum class Blend { Over, Difference, Multiply, Lighten };
+enum class LineCap { Butt, Round };
+enum class LineJoin { Round, Miter };
+
+struct StrokeSettings {
+    bool on = false;             // false: the figure is not outlined
+    double width = 1;            // canvas pixels
+    std::vector<double> dashes;  // on, off, on, ... in canvas pixels; empty: solid
+    LineCap cap = LineCap::Butt;
+    LineJoin join = LineJoin::Round;
+    bool hairline = false;       // one device pixel wide: the device's cosmetic line
+    uint32_t color = 0;
+    Blend blend = Blend::Over;
+};
+
+struct FillSettings {
+    // Solid: `color`. Hatch: lines of `color` one device pixel wide in tiles
+    // of 8 device pixels, `hatch` (HS_*) saying which. Mono: the tile's clear
+    // bits `color`, its set bits `bkColor`. Gradient: along the axis `from`
+    // to `to`. Image: the image tiled. Patterns are laid from `origin`, a
+    // pattern pixel `tileUnit` canvas pixels wide.
+    enum class Paint { None, Solid, Hatch, Mono, Gradient, Image } paint = Paint::None;
+    bool evenOdd = true;  // the fill rule; false: non-zero
+    uint32_t color = 0, bkColor = 0;
+    Blend blend = Blend::Over;
+    uint32_t hatch = 0;
+    Pt origin;
+    double tileUnit = 1;
     const MonoTile* mono = nullptr;
     const Gradient* gradient = nullptr;
-    Pt gradientFrom, gradientTo;  // the gradient's axis, in canvas pixels
+    Pt gradientFrom, gradientTo;
     const Image* image = nullptr;
     uint32_t imageId = 0;  // the same id for the same pattern image, so that a painter may keep its own form
+};
+
+// The opaque background, drawn before the fill between the lines of a
+// hatch, and before the outline between its dashes (the outline's line,
+// solid), in `color`, always as a copy.
+struct BackgroundPasses {
+    bool underFill = false, underStroke = false;
+    uint32_t color = 0xFFFFFF;
+};
+
+// The figure is filled, then outlined.
+struct Style {
+    FillSettings fill;
+    StrokeSettings stroke;
+    BackgroundPasses background;
+};
+
+// What a painter draws on, which the rules need: whether raster operations
+// can blend with pixels, and the page's colour (0xAARRGGBB) vector pictures
+// combine them with.
+struct PaintTarget {
+    bool pixels = false;
+    uint32_t background = 0xFFFFFFFF;
 };
 
 // ---- Text -------------------------------------------------------------------------
@@ -106,12 +158,15 @@ public:
     // Makes the picture of width x height pixels and paints the background;
     // false with the reason when it cannot be made.
     virtual bool Begin(int width, int height, std::string* why) = 0;
+    // What it draws on (the rules resolve each figure's style for it).
+    virtual PaintTarget Target() const = 0;
     // Fills and then strokes the figures, inside the clip.
-    virtual void Figure(const Path& path, bool fill, bool stroke, const Style& style) = 0;
+    virtual void Figure(const Path& path, const Style& style) = 0;
     // One device pixel (unit x unit canvas pixels) at the floor of `at`.
     virtual void Pixel(Pt at, double unit, uint32_t color) = 0;
-    // Fills the area of the colour found at `at` with the brush's colour.
-    virtual void FloodFill(Pt at, const Style& style) = 0;
+    // Fills the area of the colour found at `at` with `fill`'s colour
+    // (nothing for Paint::None).
+    virtual void FloodFill(Pt at, const FillSettings& fill) = 0;
     // Changes the clip: ZORA_CLIP_OFF, ZORA_CLIP_PATH (the clip becomes
     // `path`), ZORA_CLIP_AND, _OR, _XOR, _DIFF (combines it with `path`).
     virtual void Clip(uint32_t mode, const ClipPath& path) = 0;
@@ -131,18 +186,6 @@ public:
 // linked in or loaded from the cairo painter's plugin.
 std::unique_ptr<Painter> MakeSvgPainter(const PainterSetup& setup);
 std::unique_ptr<Painter> MakeCairoPainter(const PainterSetup& setup, std::string* why);
-
-// The colour a vector picture draws for a raster operation that combines
-// the pen (or brush) with what lies under it, as if the figure lay on the
-// bare page: exact on a blank page of a solid colour, the colour itself
-// otherwise. `rgb` is 0xRRGGBB; the result too. R2_COPYPEN and the
-// operations that ignore the page are not combined.
-uint32_t VectorRopColor(uint32_t rop2, uint32_t rgb, uint32_t background, const NoteFn& note);
-// The same for a pattern or gradient, which has no one colour to combine:
-// the colour (0xRRGGBB) of the operations that ignore the pen (R2_BLACK,
-// R2_WHITE, and R2_NOT drawn as black), or nullopt when the pattern is
-// drawn as it is. R2_COPYPEN is not asked about.
-std::optional<uint32_t> VectorRopOverPattern(uint32_t rop2, const NoteFn& note);
 
 }  // namespace zrender
 

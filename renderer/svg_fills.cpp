@@ -21,36 +21,36 @@ bool SvgPainter::Cached(std::unordered_map<std::string, int>* cache, const std::
     return !added;
 }
 
-void SvgPainter::AppendTileKey(const Style& s, double unit) {
-    AppendSvgNumber(&key_, unit);
+void SvgPainter::AppendTileKey(const FillSettings& f) {
+    AppendSvgNumber(&key_, f.tileUnit);
     key_ += '/';
-    AppendSvgNumber(&key_, s.brushOrigin.x);
+    AppendSvgNumber(&key_, f.origin.x);
     key_ += '/';
-    AppendSvgNumber(&key_, s.brushOrigin.y);
+    AppendSvgNumber(&key_, f.origin.y);
 }
 
-void SvgPainter::OpenTilePattern(int id, const Style& s, double w, double h) {
+void SvgPainter::OpenTilePattern(int id, const FillSettings& f, double w, double h) {
     buf_ += "<defs><pattern id=\"";
     Id('p', id);
     buf_ += "\" patternUnits=\"userSpaceOnUse\"";
-    Attr("x", s.brushOrigin.x);
-    Attr("y", s.brushOrigin.y);
+    Attr("x", f.origin.x);
+    Attr("y", f.origin.y);
     Attr("width", w);
     Attr("height", h);
 }
 
-int SvgPainter::HatchId(const Style& s) {
-    const double unit = std::max(1.0, s.unit);
+int SvgPainter::HatchId(const FillSettings& f) {
+    const double unit = f.tileUnit;
     const int n = std::max(8, static_cast<int>(std::lround(std::min(8 * unit, 1e6))));
-    key_ = "h" + std::to_string(s.brush.extra) + '/' + std::to_string(s.brush.color) + '/';
-    AppendTileKey(s, unit);
+    key_ = "h" + std::to_string(f.hatch) + '/' + std::to_string(f.color) + '/';
+    AppendTileKey(f);
     int id = 0;
     if (Cached(&paintCache_, key_, &id)) return id;
     // The lines of the device's 8 x 8 hatches, one device pixel wide, the
     // centre lines on the middle pixel; the diagonals run corner to corner
     // and on through the neighbouring tiles so that they join up.
     const double m = n / 2.0 + 0.5 * (static_cast<int>(unit) % 2);
-    const uint32_t h = s.brush.extra;
+    const uint32_t h = f.hatch;
     std::string d;
     auto line = [&d](double x0, double y0, double x1, double y1) {
         d += 'M';
@@ -62,37 +62,37 @@ int SvgPainter::HatchId(const Style& s) {
         d += ' ';
         AppendSvgNumber(&d, y1);
     };
-    if (h == 0 || h == 4) line(0, m, n, m);
-    if (h == 1 || h == 4) line(m, 0, m, n);
+    if (h == gdi::HS_HORIZONTAL || h == gdi::HS_CROSS) line(0, m, n, m);
+    if (h == gdi::HS_VERTICAL || h == gdi::HS_CROSS) line(m, 0, m, n);
     for (int k = -1; k <= 1; ++k) {
-        if (h == 2 || h == 5) line(k * n, 0, k * n + n, n);
-        if (h == 3 || h == 5) line(k * n, n, k * n + n, 0);
+        if (h == gdi::HS_FDIAGONAL || h == gdi::HS_DIAGCROSS) line(k * n, 0, k * n + n, n);
+        if (h == gdi::HS_BDIAGONAL || h == gdi::HS_DIAGCROSS) line(k * n, n, k * n + n, 0);
     }
-    OpenTilePattern(id, s, n, n);
+    OpenTilePattern(id, f, n, n);
     buf_ += "><path d=\"" + d + "\" fill=\"none\" stroke=\"";
-    AppendSvgColorRef(&buf_, s.brush.color);
+    AppendSvgColorRef(&buf_, f.color);
     buf_ += '"';
     Attr("stroke-width", unit);
     buf_ += " shape-rendering=\"crispEdges\"/></pattern></defs>\n";
     return id;
 }
 
-int SvgPainter::MonoId(const Style& s) {
-    const MonoTile& t = *s.mono;
+int SvgPainter::MonoId(const FillSettings& f) {
+    const MonoTile& t = *f.mono;
     const int w = std::clamp(t.width, 1, 16), h = std::clamp(t.height, 1, 8);
-    const double unit = std::max(1.0, s.unit);
+    const double unit = f.tileUnit;
     key_ = "m" + std::to_string(w) + 'x' + std::to_string(h);
     for (int y = 0; y < h; ++y) key_ += '/' + std::to_string(t.rows[y]);
-    key_ += '/' + std::to_string(s.brush.color) + '/' + std::to_string(s.bkColor) + '/';
-    AppendTileKey(s, unit);
+    key_ += '/' + std::to_string(f.color) + '/' + std::to_string(f.bkColor) + '/';
+    AppendTileKey(f);
     int id = 0;
     if (Cached(&paintCache_, key_, &id)) return id;
-    OpenTilePattern(id, s, w * unit, h * unit);
+    OpenTilePattern(id, f, w * unit, h * unit);
     buf_ += "><g shape-rendering=\"crispEdges\"><rect";
     Attr("width", w * unit);
     Attr("height", h * unit);
     buf_ += " fill=\"";
-    AppendSvgColorRef(&buf_, s.brush.color);
+    AppendSvgColorRef(&buf_, f.color);
     buf_ += "\"/>";
     // Set bits take the background colour, one rectangle for each run of
     // them in a row.
@@ -114,7 +114,7 @@ int SvgPainter::MonoId(const Style& s) {
             Attr("width", (end - x) * unit);
             Attr("height", unit);
             buf_ += " fill=\"";
-            AppendSvgColorRef(&buf_, s.bkColor);
+            AppendSvgColorRef(&buf_, f.bkColor);
             buf_ += "\"/>";
             x = end;
         }
@@ -123,10 +123,10 @@ int SvgPainter::MonoId(const Style& s) {
     return id;
 }
 
-int SvgPainter::GradientId(const Style& s) {
-    const Gradient& g = *s.gradient;
+int SvgPainter::GradientId(const FillSettings& f) {
+    const Gradient& g = *f.gradient;
     key_ = "g";
-    for (const Pt p : {s.gradientFrom, s.gradientTo}) {
+    for (const Pt p : {f.gradientFrom, f.gradientTo}) {
         AppendSvgNumber(&key_, p.x);
         key_ += ' ';
         AppendSvgNumber(&key_, p.y);
@@ -138,10 +138,10 @@ int SvgPainter::GradientId(const Style& s) {
     buf_ += "<defs><linearGradient id=\"";
     Id('p', id);
     buf_ += "\" gradientUnits=\"userSpaceOnUse\"";
-    Attr("x1", s.gradientFrom.x);
-    Attr("y1", s.gradientFrom.y);
-    Attr("x2", s.gradientTo.x);
-    Attr("y2", s.gradientTo.y);
+    Attr("x1", f.gradientFrom.x);
+    Attr("y1", f.gradientFrom.y);
+    Attr("x2", f.gradientTo.x);
+    Attr("y2", f.gradientTo.y);
     buf_ += '>';
     for (const auto& [pos, c] : g.stops) {
         buf_ += "<stop";
@@ -154,20 +154,20 @@ int SvgPainter::GradientId(const Style& s) {
     return id;
 }
 
-int SvgPainter::ImagePatternId(const Style& s) {
-    const Image& img = *s.image;
-    const double unit = std::max(1.0, s.unit);
+int SvgPainter::ImagePatternId(const FillSettings& f) {
+    const Image& img = *f.image;
+    const double unit = f.tileUnit;
     // The image once, as an <image> the patterns of every origin and scale
     // use; an image without an id is written for each pattern.
     int imageId = 0;
-    if (s.imageId != 0) {
+    if (f.imageId != 0) {
         if (imageCache_.size() >= kMaxCached) imageCache_.clear();
-        const auto it = imageCache_.find(s.imageId);
+        const auto it = imageCache_.find(f.imageId);
         if (it != imageCache_.end()) imageId = it->second;
     }
     if (imageId == 0) {
         imageId = ++nextId_;
-        if (s.imageId != 0) imageCache_[s.imageId] = imageId;
+        if (f.imageId != 0) imageCache_[f.imageId] = imageId;
         buf_ += "<defs><image id=\"";
         Id('i', imageId);
         buf_ += '"';
@@ -179,10 +179,10 @@ int SvgPainter::ImagePatternId(const Style& s) {
         buf_ += "\"/></defs>\n";
     }
     key_ = "i" + std::to_string(imageId) + '/';
-    AppendTileKey(s, unit);
+    AppendTileKey(f);
     int id = 0;
     if (Cached(&paintCache_, key_, &id)) return id;
-    OpenTilePattern(id, s, img.width * unit, img.height * unit);
+    OpenTilePattern(id, f, img.width * unit, img.height * unit);
     buf_ += "><use xlink:href=\"#";
     Id('i', imageId);
     buf_ += '"';
@@ -195,46 +195,17 @@ int SvgPainter::ImagePatternId(const Style& s) {
     return id;
 }
 
-bool SvgPainter::FillPaint(const Style& s, std::string* paint) {
-    const Brush& b = s.brush;
+bool SvgPainter::FillPaint(const FillSettings& f, std::string* paint) {
+    using Paint = FillSettings::Paint;
     paint->clear();
-    auto solid = [&](uint32_t colorRef) {
-        AppendSvgRgb(paint, VectorRopColor(s.rop2, Rgb(colorRef), setup_.background, setup_.note));
-        return true;
-    };
-    // What a pattern would be under the raster operation: the operations
-    // that ignore the pen give their colour; the others have nothing to
-    // combine a pattern with in a vector picture, and draw it as it is.
-    const bool patterned = b.style == 2 || (b.style == 3 && s.mono != nullptr) ||
-                           (b.style == 6 && s.gradient != nullptr && !s.gradient->stops.empty()) ||
-                           (b.style == 8 && s.image != nullptr && !s.image->Empty());
-    if (patterned && s.rop2 != 13) {
-        if (const std::optional<uint32_t> c = VectorRopOverPattern(s.rop2, setup_.note)) {
-            AppendSvgRgb(paint, *c);
-            return true;
-        }
-    }
     int id = 0;
-    switch (b.style) {
-        case 0: return solid(b.color);
-        case 1: return false;
-        case 2:
-            if (b.extra > 5) return false;  // no such hatch: nothing between the lines, and no lines
-            id = HatchId(s);
-            break;
-        case 3:
-            if (s.mono == nullptr) return solid(b.color);
-            id = MonoId(s);
-            break;
-        case 6:
-            if (!patterned) return b.extra != 0xFFFFFFFF && solid(b.color);
-            id = GradientId(s);
-            break;
-        case 8:
-            if (!patterned) return solid(b.color);
-            id = ImagePatternId(s);
-            break;
-        default: return solid(b.color);  // the canvas notes it
+    switch (f.paint) {
+        case Paint::None: return false;
+        case Paint::Solid: AppendSvgColorRef(paint, f.color); return true;
+        case Paint::Hatch: id = HatchId(f); break;
+        case Paint::Mono: id = MonoId(f); break;
+        case Paint::Gradient: id = GradientId(f); break;
+        case Paint::Image: id = ImagePatternId(f); break;
     }
     *paint = "url(#p" + std::to_string(id) + ")";
     return true;

@@ -145,100 +145,75 @@ void SvgPainter::AppendImageData(const Image& image) {
 
 // ---- Figures ---------------------------------------------------------------------
 
-void SvgPainter::StrokeAttrs(const Style& s, bool fill) {
-    const Pen& pen = s.pen;
-    const double unit = s.unit, device = std::max(1.0, unit);
-    double width = std::min(std::max(1.0, std::fabs(double(pen.width)) * unit), 1.0e5);
-    // A pen as thin as a device pixel draws the pixels from one end to the
-    // other and no further, as the device's cosmetic lines do: round caps
-    // would close the gaps of lines drawn as rows of short dashes.
-    bool roundCaps = width > device * 1.5;
-    // Cosmetic pens dash in device pixels; wide pens scale the dashes with
-    // their width.
-    static const std::vector<double> kCosmetic[] = {{}, {18, 6}, {3, 3}, {9, 6, 3, 6}, {9, 3, 3, 3, 3, 3}};
-    static const std::vector<double> kWide[] = {{}, {3, 1}, {1, 1}, {3, 1, 1, 1}, {3, 1, 1, 1, 1, 1}};
-    const bool dashed = pen.style >= 1 && pen.style <= 4;
-    const double dashScale = width > 1.5 * device ? width : device;
-    if (dashed) roundCaps = false;
-    // A filled shape outlined in its own solid colour (the way regions and
-    // pattern blits come, so that the outline does not show) keeps the
-    // pen's true width: widened to the one pixel a visible hairline needs,
-    // it would thicken every thin filled bar, such as the cell borders of
-    // tables.
-    if (fill && s.brush.style == 0 && pen.style == 0 && pen.color == s.brush.color)
-        width = std::min(std::fabs(double(pen.width)) * unit, 1.0e5);
+void SvgPainter::StrokeAttrs(const StrokeSettings& k, uint32_t color, bool background) {
     buf_ += " stroke=\"";
-    AppendSvgRgb(&buf_, VectorRopColor(s.rop2, Rgb(pen.color), setup_.background, setup_.note));
+    AppendSvgColorRef(&buf_, color);
     buf_ += '"';
-    Attr("stroke-width", width);
-    if (roundCaps) buf_ += " stroke-linecap=\"round\"";
-    buf_ += " stroke-linejoin=\"round\"";
-    if (dashed) {
-        const std::vector<double>& dashes = width > 1.5 * device ? kWide[pen.style] : kCosmetic[pen.style];
+    Attr("stroke-width", k.width);
+    // The background between the dashes is the line without them, cut
+    // square at its ends.
+    if (k.cap == LineCap::Round && !background) buf_ += " stroke-linecap=\"round\"";
+    if (k.join == LineJoin::Round) buf_ += " stroke-linejoin=\"round\"";
+    if (!background && !k.dashes.empty()) {
         buf_ += " stroke-dasharray=\"";
-        for (size_t k = 0; k < dashes.size(); ++k) {
-            if (k != 0) buf_ += ' ';
-            Num(dashes[k] * dashScale);
+        for (size_t i = 0; i < k.dashes.size(); ++i) {
+            if (i != 0) buf_ += ' ';
+            Num(k.dashes[i]);
         }
         buf_ += '"';
     }
 }
 
-void SvgPainter::Figure(const Path& path, bool fill, bool stroke, const Style& style) {
-    if (!Drawing() || path.ops.empty() || style.rop2 == 11) return;  // R2_NOP leaves the canvas as it is
+void SvgPainter::Figure(const Path& path, const Style& style) {
+    if (!Drawing() || path.ops.empty()) return;
     d_.clear();
     AppendPathData(&d_, path);
     if (d_.empty()) return;
     EnsureClip();
-    const char* rule = style.fillMode == 2 ? " fill-rule=\"nonzero\"" : " fill-rule=\"evenodd\"";
+    const char* rule = style.fill.evenOdd ? " fill-rule=\"evenodd\"" : " fill-rule=\"nonzero\"";
     auto open = [this] {
         buf_ += "<path d=\"";
         AppendLong(d_);
         buf_ += '"';
     };
-    const bool strokes = stroke && style.pen.style != 5;
-    // An opaque background shows between the dashes of a pen, drawn first.
-    const bool bkStroke = strokes && style.pen.style >= 1 && style.pen.style <= 4 && style.bkMode == 2;
-    if (fill) {
-        // ... and between the lines of a hatch.
-        if (style.brush.style == 2 && style.bkMode == 2) {
-            open();
-            buf_ += rule;
-            buf_ += " fill=\"";
-            AppendSvgColorRef(&buf_, style.bkColor);
-            buf_ += "\"/>\n";
-            Spill();
-        }
-        std::string paint;
-        if (FillPaint(style, &paint)) {
-            open();
-            buf_ += rule;
-            buf_ += " fill=\"" + paint + '"';
-            if (strokes && !bkStroke) {
-                StrokeAttrs(style, true);
-                buf_ += "/>\n";
-                Spill();
-                return;
-            }
-            buf_ += "/>\n";
-            Spill();
-        }
-    }
-    if (!strokes) return;
-    if (bkStroke) {
-        open();
-        buf_ += " fill=\"none\" stroke=\"";
-        AppendSvgColorRef(&buf_, style.bkColor);
-        buf_ += '"';
-        Attr("stroke-width", std::min(std::max(1.0, std::fabs(double(style.pen.width)) * style.unit), 1.0e5));
-        buf_ += " stroke-linejoin=\"round\"/>\n";
+    auto close = [this] {
+        buf_ += "/>\n";
         Spill();
+    };
+    const StrokeSettings& k = style.stroke;
+    const BackgroundPasses& bk = style.background;
+    if (bk.underFill) {
+        open();
+        buf_ += rule;
+        buf_ += " fill=\"";
+        AppendSvgColorRef(&buf_, bk.color);
+        buf_ += '"';
+        close();
+    }
+    std::string paint;
+    if (FillPaint(style.fill, &paint)) {
+        open();
+        buf_ += rule;
+        buf_ += " fill=\"" + paint + '"';
+        // The outline shares the fill's element when nothing comes between.
+        if (k.on && !bk.underStroke) {
+            StrokeAttrs(k, k.color, false);
+            close();
+            return;
+        }
+        close();
+    }
+    if (!k.on) return;
+    if (bk.underStroke) {
+        open();
+        buf_ += " fill=\"none\"";
+        StrokeAttrs(k, bk.color, true);
+        close();
     }
     open();
     buf_ += " fill=\"none\"";
-    StrokeAttrs(style, fill);
-    buf_ += "/>\n";
-    Spill();
+    StrokeAttrs(k, k.color, false);
+    close();
 }
 
 void SvgPainter::Pixel(Pt at, double unit, uint32_t color) {
@@ -255,8 +230,8 @@ void SvgPainter::Pixel(Pt at, double unit, uint32_t color) {
     Spill();
 }
 
-void SvgPainter::FloodFill(Pt at, const Style& style) {
-    (void)at, (void)style;
+void SvgPainter::FloodFill(Pt at, const FillSettings& fill) {
+    (void)at, (void)fill;
     Note("flood fill not drawn in vector output");
 }
 
@@ -277,15 +252,15 @@ void SvgPainter::Text(const TextRun& run) {
     const FaceClass face = ClassOf(run.family);
 
     // TA_LEFT 0, TA_RIGHT 2, TA_CENTER 6; TA_TOP 0, TA_BOTTOM 8, TA_BASELINE 24.
-    const uint32_t h = run.align & 6, v = run.align & 24;
-    const double x0 = h == 6 ? -total / 2 : h == 2 ? -total : 0;
+    const uint32_t h = run.align & gdi::TA_HORIZONTAL_BITS, v = run.align & gdi::TA_VERTICAL_BITS;
+    const double x0 = h == gdi::TA_CENTER ? -total / 2 : h == gdi::TA_RIGHT ? -total : 0;
     const FaceMetrics m = MetricsOf(face);
     // The line is a whole number of pixels high, its baseline the ascent
     // down from its top, as the cairo painter's layout has it.
     const double ascent = m.ascent * run.px;
     const double lineHeight = std::max(1.0, std::round((m.ascent + m.descent) * run.px));
     const double descent = lineHeight - ascent;
-    const double baseline = v == 24 ? 0 : v == 8 ? -descent : ascent;
+    const double baseline = v == gdi::TA_BASELINE ? 0 : v == gdi::TA_BOTTOM ? -descent : ascent;
 
     t.atX = run.at.x, t.atY = run.at.y;
     t.degrees = run.angle * 180 / kPi;
@@ -294,7 +269,7 @@ void SvgPainter::Text(const TextRun& run) {
         for (double x : run.starts) t.xs.push_back(x0 + x);
     } else {
         t.xs.assign(1, 0);
-        t.anchor = h == 6 ? "middle" : h == 2 ? "end" : nullptr;
+        t.anchor = h == gdi::TA_CENTER ? "middle" : h == gdi::TA_RIGHT ? "end" : nullptr;
     }
     t.y = baseline;
     t.family = run.family;
@@ -303,7 +278,7 @@ void SvgPainter::Text(const TextRun& run) {
     t.color = run.color;
 
     EnsureClip();
-    if (run.bkMode == 2 && total != 0) {
+    if (run.bkMode == gdi::OPAQUE && total != 0) {
         buf_ += "<rect transform=\"translate(";
         Num(run.at.x);
         buf_ += ' ';

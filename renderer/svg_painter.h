@@ -32,22 +32,23 @@ inline constexpr double kPi = 3.14159265358979323846;
 // shows and keep the file short.
 inline constexpr int kPathDecimals = 2;
 
-inline uint32_t Rgb(uint32_t colorRef) { return (colorRef & 0xFF) << 16 | (colorRef & 0xFF00) | ((colorRef >> 16) & 0xFF); }
-
 class SvgPainter final : public Painter {
 public:
     explicit SvgPainter(const PainterSetup& setup) : setup_(setup) { buf_.reserve(kChunk + 4096); }
 
+    // The document (svg_painter.cpp): a vector picture, no pixels.
     bool Begin(int width, int height, std::string* why) override;
-    void Figure(const Path& path, bool fill, bool stroke, const Style& style) override;
-    void Pixel(Pt at, double unit, uint32_t color) override;
-    void FloodFill(Pt at, const Style& style) override;
-    void Clip(uint32_t mode, const ClipPath& path) override;
-    void Text(const TextRun& run) override;
-    void Picture(const Image& image, const ImagePlace& place) override;
     bool Finish(std::string* why) override;
     bool WriteFailed() const override { return failed_; }
+    PaintTarget Target() const override { return {false, setup_.background}; }
     Image Pixels() const override { return {}; }
+    // What is drawn (svg_painter.cpp; clips: svg_clip.cpp).
+    void Figure(const Path& path, const Style& style) override;
+    void Pixel(Pt at, double unit, uint32_t color) override;
+    void FloodFill(Pt at, const FillSettings& fill) override;
+    void Text(const TextRun& run) override;
+    void Picture(const Image& image, const ImagePlace& place) override;
+    void Clip(uint32_t mode, const ClipPath& path) override;
 
 private:
     using Group = std::pair<char, int>;  // 'c' a clip path's group, 'm' a mask's, and the id
@@ -94,17 +95,19 @@ private:
 
     // The fill of a figure as a paint ("#rrggbb" or "url(#id)"); false when
     // it has none.
-    bool FillPaint(const Style& s, std::string* paint);
-    int HatchId(const Style& s);
-    int MonoId(const Style& s);
-    int GradientId(const Style& s);
-    int ImagePatternId(const Style& s);
+    bool FillPaint(const FillSettings& f, std::string* paint);
+    int HatchId(const FillSettings& f);
+    int MonoId(const FillSettings& f);
+    int GradientId(const FillSettings& f);
+    int ImagePatternId(const FillSettings& f);
     bool Cached(std::unordered_map<std::string, int>* cache, const std::string& key, int* id);
     // The part of a tile's key that says where it lies: its scale and the
     // brush origin; and the opening of its <pattern>, w x h from the origin.
-    void AppendTileKey(const Style& s, double unit);
-    void OpenTilePattern(int id, const Style& s, double w, double h);
-    void StrokeAttrs(const Style& s, bool fill);
+    void AppendTileKey(const FillSettings& f);
+    void OpenTilePattern(int id, const FillSettings& f, double w, double h);
+    // The stroke's attributes in `color`; for the background between its
+    // dashes, without the dashes and the round caps.
+    void StrokeAttrs(const StrokeSettings& k, uint32_t color, bool background);
 
     PainterSetup setup_;
     std::string buf_;

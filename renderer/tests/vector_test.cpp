@@ -59,6 +59,7 @@ TEST(VectorOutput, RasterOperationsAreDrawnAsTheirColourOnThePage) {
         {15, "R2_MERGEPEN", 0xFFFFFF}, // red OR white
         {6, "R2_NOT", 0x000000},       // white inverted
         {1, "R2_BLACK", 0x000000},
+        {11, "R2_NOP", 0xFFFFFF},      // nothing drawn
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

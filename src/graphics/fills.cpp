@@ -25,10 +25,10 @@ enum : uint32_t {
 
 enum : uint32_t {
     kGradientBegin = 178,  // SoGradientBegin code
-    kGradientStop = 179,   // SoProperty: a colour stop (position 0 or 100, colour)
-    kGradientEnd = 180,    // SoProperty: the definition is complete
-    kGradientStyle = 6,
-    kNoGradient = 0xFFFFFFFF
+    kGradientStop = ZORA_PROPERTY_GRADIENT_STOP,  // SoProperty: a colour stop (position 0 or 100, colour)
+    kGradientEnd = ZORA_PROPERTY_GRADIENT_END,    // SoProperty: the definition is complete
+    kGradientStyle = ZORA_BRUSH_GRADIENT,
+    kNoGradient = ZORA_NO_GRADIENT
 };
 
 // A TRIVERTEX as kept in the vertex memory: its point and its colour.
@@ -133,8 +133,8 @@ RecordResult EmfGradientFill(ProcBlock& pb) {
     ReadVertices(pb, v, nVer);
 
     Gradient g{v, nVer, GradientBrushRecord{kGradientStyle, 0, kNoGradient, 0},
-               {0, 0, 0, mode == kRectH ? 180u : 270u, 0}};
-    if (mode == kTriangle) g.brush.style = 0;  // solid
+               {0, 0, 0, mode == kRectH ? uint32_t{ZORA_GRADIENT_ACROSS} : uint32_t{ZORA_GRADIENT_DOWN}, 0}};
+    if (mode == kTriangle) g.brush.style = ZORA_BRUSH_SOLID;
     const uint32_t width = mode == kTriangle ? 12u : 8u;
     uint32_t sets = nTri;
     if (sets > (room - bytes) / width) {

@@ -32,7 +32,7 @@ using ImageHeader = ZoraImageHeader;
 using Placement = ZoraPlacement;
 
 constexpr uint32_t kImageKind = 0xA0090000;  // object kind of a bitmap record's image
-constexpr uint32_t kSpecialImage = 256;      // SoSpecialRef: the data opens with VwDoSpecial
+constexpr uint32_t kSpecialImage = ZORA_SPECIAL_REF_BITMAP;      // SoSpecialRef: the data opens with VwDoSpecial
 constexpr uint32_t kPatInvert = 0x005A0049;
 constexpr uint32_t kPatCopy = 0x00F00021;
 constexpr uint32_t kR2XorPen = 7;
@@ -199,8 +199,8 @@ bool Mirrors(int64_t size, int32_t windowExt, int32_t viewportExt) {
 uint32_t MirrorFlags(const EmfState& st, const Image& im) {
     const ResumeState& r = st.r;
     uint32_t flags = 0;
-    if (Mirrors(im.cy, r.windowExt.y, r.viewportExt.y)) flags |= 0x200;
-    if (Mirrors(im.cx, r.windowExt.x, r.viewportExt.x)) flags |= 0x400;
+    if (Mirrors(im.cy, r.windowExt.y, r.viewportExt.y)) flags |= ZORA_IMAGE_MIRROR_Y;
+    if (Mirrors(im.cx, r.windowExt.x, r.viewportExt.x)) flags |= ZORA_IMAGE_MIRROR_X;
     return flags;
 }
 

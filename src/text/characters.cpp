@@ -9,7 +9,7 @@ namespace zora {
 
 namespace {
 
-enum : uint32_t { kSpacingProperty = 62, kSpacingLogical = 4 };
+enum : uint32_t { kSpacingProperty = ZORA_PROPERTY_CHAR_ADVANCE, kSpacingLogical = ZORA_CHAR_ADVANCE_LOGICAL };
 
 void SendCode(const ProcBlock& pb, uint32_t c) {
     if (c == 9) {

@@ -8,13 +8,20 @@ namespace zora {
 
 namespace {
 
-enum : uint32_t { kStyle = 8, kSize = 9, kBold = 2, kItalic = 3, kUnderline = 4, kStrikeOut = 12 };
+enum : uint32_t {
+    kStyle = ZORA_CHAR_STYLE_ATTR,
+    kSize = ZORA_CHAR_SIZE_ATTR,
+    kBold = ZORA_CHAR_BOLD,
+    kItalic = ZORA_CHAR_ITALIC,
+    kUnderline = ZORA_CHAR_UNDERLINE,
+    kStrikeOut = ZORA_CHAR_STRIKEOUT
+};
 
 // Family codes of the host, by the high four bits of lfPitchAndFamily
 // (FF_DONTCARE to FF_DECORATIVE); other families count as "don't care".
 uint32_t FamilyCode(uint8_t pitchAndFamily) {
     const uint32_t family = pitchAndFamily >> 4;
-    return family <= 5 ? family + 1 : 1;
+    return family <= 5 ? family + 1 : uint32_t{ZORA_FAMILY_ANY};
 }
 
 }  // namespace

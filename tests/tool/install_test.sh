@@ -17,7 +17,7 @@ fail() { echo "install test: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$p" > "$tmp/install.log"
 for f in bin/emfhost lib/zorez_ora/zorez_ora.so lib/libzora_host.so include/zorez_ora/zorez_ora.h \
-  include/zorez_ora/host_kit.h include/zorez_ora/types.h include/zorez_ora/routines.def include/zorez_ora/commands.def \
+  include/zorez_ora/host_kit.h include/zorez_ora/types.h include/zorez_ora/routines.def include/zorez_ora/commands.def include/zorez_ora/attributes.def \
   include/zorez_ora/records.def lib/pkgconfig/zorez_ora.pc lib/cmake/zorez_ora/zorez_ora-config.cmake; do
   [ -e "$p/$f" ] || fail "$f was not installed"
 done
