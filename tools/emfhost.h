@@ -221,6 +221,9 @@ std::string CharSetName(uint32_t id);
 // Escapes bytes for showing inside double quotes: \\, \", \xHH for bytes
 // outside printable ASCII.
 std::string Escaped(const std::string& bytes);
+// The text with its control characters (newlines among them) as \xHH, for
+// messages and listings that name files: a name cannot forge a line.
+std::string Printable(const std::string& text);
 std::string JsonString(const std::string& utf8);
 
 // A run of SoEmitChar codes decoded as the font's character set says

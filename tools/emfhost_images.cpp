@@ -143,7 +143,7 @@ struct ImageWriter {
         const auto [base, locator] = ref->second;
         const auto dib = ReadImage(doc, base, locator, 2 * in->size);
         if (!dib) {
-            std::fprintf(stderr, "emfhost: %s: image %u: VwDoSpecial declined\n", in->Shown().c_str(), id);
+            std::fprintf(stderr, "emfhost: %s: image %u: VwDoSpecial declined\n", Printable(in->Shown()).c_str(), id);
             failed = true;
             return;
         }
@@ -158,7 +158,8 @@ struct ImageWriter {
         if (png) {
             path += ".png";
             if (!AsPng(*dib, info, &out, &why)) {
-                std::fprintf(stderr, "emfhost: %s: image %u: %s\n", in->Shown().c_str(), id, why.c_str());
+                std::fprintf(stderr, "emfhost: %s: image %u: %s\n", Printable(in->Shown()).c_str(), id,
+                             Printable(why).c_str());
                 failed = true;
                 return;
             }
@@ -167,11 +168,11 @@ struct ImageWriter {
         }
         // DIR is made only now that there is something to write.
         if (!WriteFile(dir, path, out, &why)) {
-            std::fprintf(stderr, "emfhost: %s\n", why.c_str());
+            Report(kWriteError, why);
             failed = writeFailed = true;
             return;
         }
-        std::printf("%s %zu\n", path.c_str(), out.size());
+        std::printf("%s %zu\n", Printable(path).c_str(), out.size());
         ++written;
     }
 };

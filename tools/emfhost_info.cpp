@@ -183,7 +183,7 @@ int InfoOne(const std::string& name) {
         b.v.resize(static_cast<size_t>(descEnd));
         if (!in.ReadAt(0, b.v.data(), b.v.size())) b.v.resize(108);
     }
-    std::printf("file: %s (%llu bytes)\n", in.Shown().c_str(), static_cast<unsigned long long>(in.size));
+    std::printf("file: %s (%llu bytes)\n", Printable(in.Shown()).c_str(), static_cast<unsigned long long>(in.size));
     PrintHeader(b);
     PrintWalk(WalkRecords(in));
     return kOk;

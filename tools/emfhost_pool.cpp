@@ -35,7 +35,7 @@ public:
         if (!on_) return;
         std::fprintf(stderr, "\r\033[Kemfhost %s: %zu of %zu done", command_.c_str(), done, total_);
         if (failed != 0) std::fprintf(stderr, " (%zu failed)", failed);
-        if (!current.empty()) std::fprintf(stderr, ", %s", current.c_str());
+        if (!current.empty()) std::fprintf(stderr, ", %s", Printable(current).c_str());
         std::fflush(stderr);
     }
 

@@ -55,15 +55,15 @@ int Convert(zora_kit* kit, const Job& job, const Settings& s) {
     if (r.status != zrender::Status::Ok) out.Discard();
     // The output's own reason (the path and errno) says more than cairo's.
     if (r.status == zrender::Status::WriteFailed && !out.Error().empty()) r.error = out.Error();
-    const std::string name = in.Shown();
+    const std::string name = Printable(in.Shown());
     // Diagnostics go to standard error, so that standard output stays free
     // for the picture or whatever a caller pipes. Only a picture that was
     // made has a size and notes to list.
     if (s.verbose && r.width > 0) {
-        std::fprintf(stderr, "%s: %d x %d\n", out.Shown().c_str(), r.width, r.height);
+        std::fprintf(stderr, "%s: %d x %d\n", Printable(out.Shown()).c_str(), r.width, r.height);
         if (r.notes.empty()) std::fprintf(stderr, "everything drawn\n");
         for (const auto& [what, count] : r.notes)
-            std::fprintf(stderr, "not drawn faithfully: %s (%d)\n", what.c_str(), count);
+            std::fprintf(stderr, "not drawn faithfully: %s (%d)\n", Printable(what).c_str(), count);
     }
     if (r.status != zrender::Status::Ok) return Report(ExitOf(r.status), r.error);
     // A damaged file still gives a picture of what it holds (exit status 0),

@@ -83,6 +83,20 @@ std::string TextRun::Text() const {
     return out;
 }
 
+std::string Printable(const std::string& text) {
+    std::string s;
+    for (unsigned char c : text) {
+        if (c >= 0x20 && c != 0x7F) {
+            s += static_cast<char>(c);
+            continue;
+        }
+        char b[8];
+        std::snprintf(b, sizeof b, "\\x%02x", c);
+        s += b;
+    }
+    return s;
+}
+
 std::string Escaped(const std::string& bytes) {
     std::string s;
     for (unsigned char c : bytes) {

@@ -72,7 +72,7 @@ private:
     int Read(zora_doc* doc, const Input&) override { return zora_text(doc, dpi_, &Extract::OnItem, &extract_); }
     int Finish(int result, const Input& in) override {
         if (result != ZORA_KIT_OK) return FailWith(result, in);
-        if (several_ && !json_) std::printf("==> %s <==\n", extract_.file.c_str());
+        if (several_ && !json_) std::printf("==> %s <==\n", Printable(extract_.file).c_str());
         std::fwrite(extract_.out.data(), 1, extract_.out.size(), stdout);
         return kOk;
     }

@@ -114,3 +114,25 @@ TEST_F(Outputs, AKilledWorkersPartGoes) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace cli;
+
+// A file name with a newline and an escape cannot forge lines in messages
+// or listings: its control characters are shown as \xHH.
+TEST_F(Outputs, ControlCharactersOfNamesAreShownEscaped) {
+    const fs::path odd = dir_ / "a\nemfhost: forged\x1b[2J.emf";
+    std::ofstream(odd) << "not a metafile, and long enough to be read as one...........";
+    const std::string quoted = "'" + odd.string() + "'";
+    for (const std::string& cmd : std::vector<std::string>{"info ", "trace ", "text ", "render -o " + (dir_ / "x.png").string() + " "}) {
+        SCOPED_TRACE(cmd);
+        const Result r = Run(cmd + quoted);
+        EXPECT_NE(r.code, 0);
+        EXPECT_EQ(r.err.find("\nemfhost: forged"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
+        EXPECT_NE(r.err.find("a\\x0aemfhost: forged\\x1b[2J.emf"), std::string::npos) << r.err;
+    }
+}
+
+}  // namespace
