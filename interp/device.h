@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "types.h"
+#include "events.h"
 
 namespace zinterp {
 

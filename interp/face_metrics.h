@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "types.h"
+#include "events.h"
 
 namespace zinterp {
 

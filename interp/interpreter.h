@@ -27,7 +27,7 @@
 #include "device.h"
 #include "payload.h"
 #include "text_pen.h"
-#include "types.h"
+#include "events.h"
 
 namespace zinterp {
 

@@ -21,7 +21,7 @@
 #ifndef ZORA_INTERP_TEXT_PEN_H
 #define ZORA_INTERP_TEXT_PEN_H
 
-#include "types.h"
+#include "events.h"
 
 namespace zinterp {
 

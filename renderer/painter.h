@@ -29,7 +29,7 @@
 
 #include "dib.h"
 #include "gdi.h"
-#include "types.h"
+#include "events.h"
 
 namespace zrender {
 
@@ -44,7 +44,7 @@ using WriteFn = std::function<bool(const unsigned char* data, size_t size)>;
 using NoteFn = std::function<void(const std::string& what)>;
 
 // ---- Figures and patterns ----------------------------------------------------------
-// The interpreter's (interp/types.h): figures in canvas pixels, the
+// The interpreter's (interp/events.h): figures in canvas pixels, the
 // patterns of the device context's brushes.
 
 using zinterp::Affine;

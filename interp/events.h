@@ -1,12 +1,12 @@
-// types.h: what the interpreter hands to the devices that consume it.
+// events.h: what the interpreter hands to the devices that consume it.
 //
 // Everything here is resolved from the module's output: figures are in
 // picture pixels (y down, the picture's top-left at 0, 0), text runs are
 // decoded, placed and measured, images are placed. What stays raw is the
 // device context's GDI state a figure is drawn with (DrawState): the paint
 // rules of a drawing device decide what it means for their picture.
-#ifndef ZORA_INTERP_TYPES_H
-#define ZORA_INTERP_TYPES_H
+#ifndef ZORA_INTERP_EVENTS_H
+#define ZORA_INTERP_EVENTS_H
 
 #include <cstdint>
 #include <optional>
@@ -152,4 +152,4 @@ struct Page {
 
 }  // namespace zinterp
 
-#endif  // ZORA_INTERP_TYPES_H
+#endif  // ZORA_INTERP_EVENTS_H
