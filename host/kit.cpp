@@ -129,6 +129,7 @@ const char* zora_strerror(int result) {
         case ZORA_KIT_E_MODULE_FAIL: return "the module failed";
         case ZORA_KIT_E_IMAGE: return "the module declined the image";
         case ZORA_KIT_E_IO: return "the caller's input failed";
+        case ZORA_KIT_E_WRITE: return "the output cannot be written";
         default: return "unknown result";
     }
 }
