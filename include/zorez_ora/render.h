@@ -128,8 +128,8 @@ typedef struct zora_render_result {
 
 /* ---- Drawing ------------------------------------------------------------------ */
 /* Opens a document for drawing: zora_doc_new, the options' buffer_kb
- * answered, zora_doc_open_file. *out is freed with zora_doc_free (also
- * after a failed open, when not NULL). */
+ * answered, zora_doc_open_file. *out is freed with zora_doc_free; it is
+ * NULL when the call fails (ZORA_KIT_E_OPEN, ZORA_KIT_E_NOT_EMF, ...). */
 ZORA_RENDER_API int zora_render_open_file(zora_kit* kit, const char* path, const zora_render_options* options,
                                           zora_doc** out);
 
@@ -143,14 +143,16 @@ ZORA_RENDER_API int zora_render_size(zora_doc* doc, const zora_render_options* o
  * stop (the drawing then fails with ZORA_KIT_E_WRITE). */
 typedef int32_t (*zora_write_fn)(void* user, const void* data, size_t size);
 
-/* Draws the document as ZORA_FORMAT_PNG, _SVG or _PDF into write. What was
- * drawn is written also when the module stopped early (a damaged file). */
+/* Draws the document as ZORA_FORMAT_PNG, _SVG or _PDF into write. When the
+ * module fails part way through (its read answers an error), the picture of
+ * what it described has been written, and the failure is returned. */
 ZORA_RENDER_API int zora_render_write(zora_doc* doc, int format, const zora_render_options* options,
                                       zora_write_fn write, void* user, zora_render_result* result);
 
-/* The same into a file, created when its first byte is written and removed
- * again when the drawing or a write fails, so that a failure leaves no
- * partial file (an existing file of that name is replaced, or removed then).
+/* The same into a file, created (or truncated) when the picture's first
+ * byte is written and removed again when the drawing or a write fails: a
+ * failure leaves no partial file, and one before the first byte leaves the
+ * path as it was. The path is taken as it is ("-" is a file of that name).
  * ZORA_FORMAT_AUTO: the format the path's extension names. */
 ZORA_RENDER_API int zora_render_file(zora_doc* doc, int format, const zora_render_options* options,
                                      const char* path, zora_render_result* result);

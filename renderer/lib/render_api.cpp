@@ -18,8 +18,9 @@ namespace {
 
 using zrender::Format;
 
-// The fields every caller's options have: the first version's.
-constexpr uint32_t kFirstOptionsSize = sizeof(zora_render_options);
+// The fields every caller's options have: the first version's, which end
+// with note_user.
+constexpr uint32_t kFirstOptionsSize = offsetof(zora_render_options, note_user) + sizeof(void*);
 
 int Fail(int result, const std::string& message) { return zora_kit_fail(result, message.c_str()); }
 
@@ -42,7 +43,9 @@ int ReadOptions(const zora_render_options* in, zora_render_options* o) {
     if (in->size < kFirstOptionsSize)
         return Fail(ZORA_KIT_E_ARGUMENT, "options.size is " + std::to_string(in->size) +
                                              ": set it with zora_render_options_init");
-    std::memcpy(o, in, sizeof *o);
+    // A caller built against a later header has more; one built against an
+    // earlier has fewer, the rest keeping their defaults.
+    std::memcpy(o, in, in->size < sizeof *o ? in->size : sizeof *o);
     o->size = sizeof *o;
     auto bad = [](const char* what) { return Fail(ZORA_KIT_E_ARGUMENT, std::string("options.") + what); };
     if (!(o->dpi == 0 || (o->dpi >= 1 && o->dpi <= 10000))) return bad("dpi: 0, or 1 to 10000");
@@ -211,7 +214,8 @@ ZORA_RENDER_API int zora_render_write(zora_doc* doc, int format, const zora_rend
         if (int r = FormatOf(format, &f)) return r;
         Prepared p;
         if (int r = Prepare(doc, options, f, &p)) return r;
-        p.setup.name = "the write callback";
+        // Unnamed: the painters' messages then speak of "the picture".
+        p.setup.name.clear();
         p.setup.write = [write, user](const unsigned char* data, size_t n) { return write(user, data, n) == 0; };
         zrender::RenderResult r;
         return Draw(doc, p.options, std::move(p.setup), result, &r);
