@@ -78,7 +78,9 @@ struct Calls {
 
 class KitAccess : public ::testing::TestWithParam<Opened> {
 protected:
-    static void SetUpTestSuite() { ASSERT_EQ(zora_kit_load(ZORA_MODULE_PATH, &kit_), ZORA_KIT_OK) << zora_last_message(); }
+    static void SetUpTestSuite() {
+        ASSERT_EQ(zora_kit_load(ZORA_MODULE_PATH, &kit_), ZORA_KIT_OK) << zora_last_message();
+    }
     static void TearDownTestSuite() { zora_kit_free(kit_); }
 
     void SetUp() override {
@@ -122,15 +124,17 @@ TEST_P(KitAccess, ReadsBytesAsideCutAtTheEndAndKnowsTheSize) {
     const struct {
         uint64_t at;
         size_t n, got;
-    } cases[] = {{0, 88, 88}, {40, 4, 4}, {file_.size() - 6, 16, 6}, {file_.size(), 4, 0}, {file_.size() + 100, 4, 0}};
+    } cases[] = {{0, 88, 88}, {40, 4, 4}, {file_.size() - 6, 16, 6}, {file_.size(), 4, 0},
+                 {file_.size() + 100, 4, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.at);
         std::vector<uint8_t> buf(c.n, 0xEE);
         size_t got = 99;
         ASSERT_EQ(zora_doc_read_at(doc, c.at, buf.data(), c.n, &got), ZORA_KIT_OK) << zora_last_message();
         ASSERT_EQ(got, c.got);
+        const auto from = file_.begin() + static_cast<long>(c.at);
         EXPECT_EQ(std::vector<uint8_t>(buf.begin(), buf.begin() + static_cast<long>(got)),
-                  std::vector<uint8_t>(file_.begin() + static_cast<long>(c.at), file_.begin() + static_cast<long>(c.at + got)));
+                  std::vector<uint8_t>(from, from + static_cast<long>(got)));
     }
     zora_doc_free(doc);
 }
