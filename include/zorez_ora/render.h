@@ -45,8 +45,9 @@
  * A damaged or truncated metafile still gives the picture of what it holds
  * (ZORA_KIT_OK): the result's input_failures say so.
  *
- * Drive one document at a time per thread (the module's host memory is
- * process-wide, see host_kit.h); the plugin, once loaded, stays loaded.
+ * Draw documents of one process from one thread at a time, as the kit
+ * drives them (the module's host memory and option store are process-wide,
+ * see host_kit.h); the plugin, once loaded, stays loaded.
  */
 #ifndef ZOREZ_ORA_RENDER_H
 #define ZOREZ_ORA_RENDER_H
