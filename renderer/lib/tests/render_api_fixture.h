@@ -36,6 +36,49 @@ inline std::vector<uint8_t> RedSquare(const emfw::HeaderLayout& layout = {}) {
     return w.Eof().Bytes();
 }
 
+// A rectangle filled with an 8 x 8 image pattern brush of blue and yellow
+// stripes: the renderer reads the brush's bitmap from the file by its
+// offset when the fill needs it.
+inline std::vector<uint8_t> PatternFill() {
+    emfw::Payload brush;
+    brush.U32(3).U32(0).U32(32).U32(40).U32(72).U32(192);       // ihBrush, DIB_RGB_COLORS, offsets and sizes
+    brush.U32(40).I32(8).I32(8).U16(1).U16(24).U32(0).U32(192);  // BITMAPINFOHEADER
+    brush.U32(0).U32(0).U32(0).U32(0);
+    const std::vector<uint8_t> blue = {255, 0, 0}, yellow = {0, 255, 255};  // B, G, R
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) brush.Bytes(x < 4 ? blue : yellow);
+    emfw::Writer w;
+    w.Header();
+    w.CreatePen(1, kPsNull, 0, 0).SelectObject(1);
+    w.Record(emfw::EMR_CREATEDIBPATTERNBRUSHPT, brush).SelectObject(3);
+    w.Rectangle({10, 10, 90, 90});
+    return w.Eof().Bytes();
+}
+
+// A caller's IO over bytes (read, seek, tell), for documents opened with
+// zora_doc_open_io.
+struct CallerIo {
+    std::vector<uint8_t> data;
+    int64_t pos = 0;
+    static int32_t Read(void* u, void* buf, uint32_t size, uint32_t* count) {
+        auto* b = static_cast<CallerIo*>(u);
+        const int64_t left = static_cast<int64_t>(b->data.size()) - b->pos;
+        const uint32_t n = left <= 0 ? 0 : static_cast<uint32_t>(left < size ? left : size);
+        if (n != 0) std::memcpy(buf, b->data.data() + b->pos, n);
+        b->pos += n;
+        *count = n;
+        return 0;
+    }
+    static int32_t Seek(void* u, int64_t offset, int32_t whence) {
+        auto* b = static_cast<CallerIo*>(u);
+        const int64_t from = whence == 0 ? 0 : whence == 1 ? b->pos : static_cast<int64_t>(b->data.size());
+        if (from + offset < 0) return -1;
+        b->pos = from + offset;
+        return 0;
+    }
+    static int64_t Tell(void* u) { return static_cast<CallerIo*>(u)->pos; }
+};
+
 inline std::vector<uint8_t> Words() {
     emfw::Writer w;
     w.Header();

@@ -81,6 +81,42 @@ TEST_F(RenderApi, PixelRowsFollowTheCallersStride) {
     EXPECT_EQ(row40[400], 0xCD);  // the gap between rows is the caller's
 }
 
+TEST_F(RenderApi, AnImagePatternIsReadByOffsetFromAFileMemoryOrACallersIo) {
+    const std::vector<uint8_t> file = PatternFill();
+    const std::string path = dir_ + "pattern.emf";
+    ASSERT_TRUE(emfw::WriteFile(path, file));
+    CallerIo io;
+    io.data = file;
+    zora_doc* docs[3] = {};
+    for (zora_doc*& d : docs) {
+        ASSERT_EQ(zora_doc_new(kit_, &d), ZORA_KIT_OK);
+        docs_.push_back(d);
+    }
+    ASSERT_EQ(zora_doc_open_file(docs[0], path.c_str()), ZORA_KIT_OK);
+    ASSERT_EQ(zora_doc_open_memory(docs[1], file.data(), file.size()), ZORA_KIT_OK);
+    ASSERT_EQ(zora_doc_open_io(docs[2], &CallerIo::Read, &CallerIo::Seek, &CallerIo::Tell, &io), ZORA_KIT_OK);
+    options_.dpi = 81;
+    std::vector<std::string> svgs;
+    for (zora_doc* d : docs) {
+        Notes notes;
+        options_.on_note = &Notes::On;
+        options_.note_user = &notes;
+        Sink sink;
+        ASSERT_EQ(zora_render_write(d, ZORA_FORMAT_SVG, &options_, &Sink::Write, &sink, nullptr), ZORA_KIT_OK)
+            << zora_last_message();
+        EXPECT_EQ(notes.seen.count("image pattern data not found"), 0u);
+        EXPECT_NE(sink.bytes.find("<pattern"), std::string::npos);
+        svgs.push_back(sink.bytes);
+    }
+    EXPECT_EQ(svgs[1], svgs[0]);
+    EXPECT_EQ(svgs[2], svgs[0]);
+    // Drawn with cairo too: the stripes are where the brush lays them.
+    options_.on_note = nullptr;
+    const Rgba p = Pixels(file, options_);
+    EXPECT_EQ(std::vector<int>(p.At(41, 50), p.At(41, 50) + 4), (std::vector<int>{0, 0, 255, 255}));
+    EXPECT_EQ(std::vector<int>(p.At(45, 50), p.At(45, 50) + 4), (std::vector<int>{255, 255, 0, 255}));
+}
+
 // ---- Options ------------------------------------------------------------------------
 
 TEST_F(RenderApi, TheSizeFollowsDpiScaleWidthHeightAndFit) {
