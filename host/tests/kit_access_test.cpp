@@ -3,6 +3,7 @@
 // and a reading from the section's start routed to one callback, for
 // documents opened from a file, from memory and through a caller's IO.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -85,7 +86,8 @@ protected:
 
     void SetUp() override {
         file_ = Metafile();
-        path_ = ::testing::TempDir() + "kit_access.emf";
+        // ctest runs each case in a process of its own, several at a time.
+        path_ = ::testing::TempDir() + "kit_access_" + std::to_string(getpid()) + ".emf";
         ASSERT_TRUE(emfw::WriteFile(path_, file_));
         io_.data = file_;
     }
