@@ -118,7 +118,7 @@ ZORA_RENDER_API void zora_render_options_init(zora_render_options* options);
 
 /* What a drawing made, when asked for (a result pointer not NULL): set
  * size = sizeof(zora_render_result) before the call; the library fills the
- * fields that fit. */
+ * fields that fit, with zeros when the call fails before drawing. */
 typedef struct zora_render_result {
     uint32_t size;
     int32_t width, height;   /* the picture's pixels (0 when none was made) */

@@ -102,10 +102,8 @@ int CodeOf(const zrender::RenderResult& r) {
     }
 }
 
-// The notes to the caller's callback, the counts to its result.
-void Report(const zora_render_options& o, const zrender::RenderResult& r, zora_render_result* result) {
-    if (o.on_note != nullptr)
-        for (const auto& [what, count] : r.notes) o.on_note(o.note_user, what.c_str(), static_cast<uint32_t>(count));
+// What a drawing made, into the caller's result as far as its size reaches.
+void Fill(const zrender::RenderResult& r, zora_render_result* result) {
     if (result == nullptr) return;
     zora_render_result out{};
     out.size = sizeof out;
@@ -115,8 +113,16 @@ void Report(const zora_render_options& o, const zrender::RenderResult& r, zora_r
     out.input_failures = static_cast<uint32_t>(r.inputFailures);
     out.other_failures = static_cast<uint32_t>(r.otherFailures);
     const size_t n = result->size < sizeof out ? result->size : sizeof out;
-    if (n > sizeof out.size) std::memcpy(reinterpret_cast<char*>(result) + sizeof out.size,
-                                         reinterpret_cast<const char*>(&out) + sizeof out.size, n - sizeof out.size);
+    if (n > sizeof out.size)
+        std::memcpy(reinterpret_cast<char*>(result) + sizeof out.size,
+                    reinterpret_cast<const char*>(&out) + sizeof out.size, n - sizeof out.size);
+}
+
+// The notes to the caller's callback, the counts to its result.
+void Report(const zora_render_options& o, const zrender::RenderResult& r, zora_render_result* result) {
+    if (o.on_note != nullptr)
+        for (const auto& [what, count] : r.notes) o.on_note(o.note_user, what.c_str(), static_cast<uint32_t>(count));
+    Fill(r, result);
 }
 
 // Draws the document with the setup; the picture's bytes go to setup.write
@@ -209,6 +215,7 @@ ZORA_RENDER_API int zora_render_size(zora_doc* doc, const zora_render_options* o
 ZORA_RENDER_API int zora_render_write(zora_doc* doc, int format, const zora_render_options* options,
                                       zora_write_fn write, void* user, zora_render_result* result) {
     return Guarded([&]() -> int {
+        Fill(zrender::RenderResult{}, result);  // nothing made until the drawing says otherwise
         if (write == nullptr) return Fail(ZORA_KIT_E_ARGUMENT, "no write callback");
         Format f{};
         if (int r = FormatOf(format, &f)) return r;
@@ -225,6 +232,7 @@ ZORA_RENDER_API int zora_render_write(zora_doc* doc, int format, const zora_rend
 ZORA_RENDER_API int zora_render_file(zora_doc* doc, int format, const zora_render_options* options,
                                      const char* path, zora_render_result* result) {
     return Guarded([&]() -> int {
+        Fill(zrender::RenderResult{}, result);
         if (path == nullptr || *path == '\0') return Fail(ZORA_KIT_E_ARGUMENT, "no path");
         Format f{};
         if (format == ZORA_FORMAT_AUTO) {
@@ -255,6 +263,7 @@ ZORA_RENDER_API int zora_render_file(zora_doc* doc, int format, const zora_rende
 ZORA_RENDER_API int zora_render_pixels(zora_doc* doc, const zora_render_options* options, void* rgba,
                                        size_t stride, size_t size, zora_render_result* result) {
     return Guarded([&]() -> int {
+        Fill(zrender::RenderResult{}, result);
         if (rgba == nullptr) return Fail(ZORA_KIT_E_ARGUMENT, "no pixel buffer");
         Prepared p;
         if (int r = Prepare(doc, options, Format::Memory, &p)) return r;

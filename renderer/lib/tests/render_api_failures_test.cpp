@@ -121,7 +121,13 @@ TEST_F(RenderApi, ADocumentNotOpenOrReadAlreadyIsRefused) {
 
     zora_doc* read = Open(RedSquare());
     ASSERT_EQ(zora_doc_read_all(read), ZORA_KIT_OK);
-    EXPECT_EQ(zora_render_write(read, ZORA_FORMAT_SVG, nullptr, &Sink::Write, &sink, nullptr), ZORA_KIT_E_ORDER);
+    zora_render_result result;
+    std::memset(&result, 0x5A, sizeof result);
+    result.size = sizeof result;
+    EXPECT_EQ(zora_render_write(read, ZORA_FORMAT_SVG, nullptr, &Sink::Write, &sink, &result), ZORA_KIT_E_ORDER);
+    EXPECT_EQ(result.width, 0);
+    EXPECT_EQ(result.notes, 0u);
+    EXPECT_EQ(result.input_failures, 0u);
 
     zora_doc* drawn = Open(RedSquare());
     ASSERT_EQ(zora_render_write(drawn, ZORA_FORMAT_SVG, nullptr, &Sink::Write, &sink, nullptr), ZORA_KIT_OK);
