@@ -1,9 +1,11 @@
 # cmake --install: emfhost in bin/, the module in lib/zorez_ora/zorez_ora.so
-# (with the renderer's plugins, emfhost_render.so and emfhost_cairo.so,
-# beside it),
-# libzora_host in lib/, the headers in include/zorez_ora/, a pkg-config file
-# and a CMake package (find_package(zorez_ora): zorez_ora::host_kit, the
-# module as zorez_ora::module and ZOREZ_ORA_MODULE_PATH).
+# (with the renderer's plugins, emfhost_render.so, emfhost_cairo.so and
+# libzora_render's zora_cairo.so, beside it),
+# libzora_host and libzora_render in lib/, the headers in include/zorez_ora/,
+# pkg-config files (zorez_ora for the kit, zorez_ora_render for the
+# renderer) and a CMake package (find_package(zorez_ora): zorez_ora::host_kit,
+# zorez_ora::render, the module as zorez_ora::module and
+# ZOREZ_ORA_MODULE_PATH).
 include(CMakePackageConfigHelpers)
 
 install(TARGETS emfhost RUNTIME DESTINATION bin)
@@ -16,6 +18,18 @@ set_target_properties(zora_host_kit PROPERTIES EXPORT_NAME host_kit)
 install(TARGETS zora_host_kit EXPORT zorez_ora_targets
   LIBRARY DESTINATION lib
   INCLUDES DESTINATION include)
+# libzora_render beside the kit; its cairo plugin beside the module, where
+# the library looks for it from lib/.
+if(TARGET zora_render_lib)
+  set_target_properties(zora_render_lib PROPERTIES EXPORT_NAME render)
+  install(TARGETS zora_render_lib EXPORT zorez_ora_targets
+    LIBRARY DESTINATION lib
+    INCLUDES DESTINATION include)
+  install(TARGETS zora_cairo_plugin LIBRARY DESTINATION lib/zorez_ora)
+  install(FILES ${CMAKE_SOURCE_DIR}/include/zorez_ora/render.h DESTINATION include/zorez_ora)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/zorez_ora_render.pc.in ${CMAKE_BINARY_DIR}/zorez_ora_render.pc @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/zorez_ora_render.pc DESTINATION lib/pkgconfig)
+endif()
 install(FILES
   ${CMAKE_SOURCE_DIR}/include/zorez_ora.h
   ${CMAKE_SOURCE_DIR}/include/zorez_ora/host_kit.h

@@ -53,6 +53,7 @@ const char* zora_strerror(int result) {
             case ZORA_KIT_E_IMAGE: return "the module declined the image";
             case ZORA_KIT_E_IO: return "the caller's input failed";
             case ZORA_KIT_E_UNFINISHED: return "the read limit came before the end of the document";
+            case ZORA_KIT_E_WRITE: return "the output cannot be written";
             default: return "unknown result";
         }
     });

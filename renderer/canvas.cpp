@@ -38,7 +38,26 @@ size_t BitsOffsetOfContiguous(const uint8_t* d, size_t size) {
     return info;
 }
 
+// Keeps the page the interpreter sizes, and makes no picture of it.
+struct SizeProbe : zinterp::Device {
+    int width = 0, height = 0;
+    bool Draws() const override { return false; }
+    bool Begin(const zinterp::Page& page, std::string* why) override {
+        width = page.width, height = page.height;
+        *why = "sized only";
+        return false;
+    }
+};
+
 }  // namespace
+
+void PictureSize(const CanvasSetup& setup, const uint8_t* header48, int* width, int* height) {
+    SizeProbe probe;
+    zinterp::Interpreter interp(PageSetupOf(setup), probe);
+    interp.GraphicsHeader(header48);
+    *width = probe.width;
+    *height = probe.height;
+}
 
 Canvas::Canvas(CanvasSetup setup, BitmapSource bitmaps, FileReader file)
     : setup_(std::move(setup)),

@@ -71,6 +71,10 @@ using BitmapSource = std::function<std::optional<PackedBitmap>(uint32_t base, ui
 // packed bitmap), cut at the end of the file; empty when there are none.
 using FileReader = std::function<std::vector<uint8_t>(uint32_t offset, uint32_t length)>;
 
+// The size in pixels of the picture a canvas with this setup makes of a
+// graphics header (SoGraphicsHeader's 48-byte record), without drawing.
+void PictureSize(const CanvasSetup& setup, const uint8_t* header48, int* width, int* height);
+
 class Canvas : private zinterp::Device {
 public:
     Canvas(CanvasSetup setup, BitmapSource bitmaps, FileReader file);

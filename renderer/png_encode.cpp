@@ -11,6 +11,29 @@
 namespace zrender {
 namespace {
 
+// Straight colour of a premultiplied channel, rounded.
+inline png_byte Straight(uint32_t c, uint32_t a) {
+    return static_cast<png_byte>(std::min<uint32_t>(255, (c * 255 + a / 2) / a));
+}
+
+}  // namespace
+
+void StraightRow(const uint32_t* px, int width, bool alpha, unsigned char* row) {
+    for (int x = 0; x < width; ++x) {
+        const uint32_t p = px[x], a = p >> 24;
+        png_byte r = 0, g = 0, b = 0;
+        if (a == 255) {
+            r = static_cast<png_byte>(p >> 16), g = static_cast<png_byte>(p >> 8), b = static_cast<png_byte>(p);
+        } else if (a != 0) {
+            r = Straight((p >> 16) & 0xFF, a), g = Straight((p >> 8) & 0xFF, a), b = Straight(p & 0xFF, a);
+        }
+        *row++ = r, *row++ = g, *row++ = b;
+        if (alpha) *row++ = static_cast<png_byte>(a);
+    }
+}
+
+namespace {
+
 struct Sink {
     const WriteFn* write;
     bool failed = false;
@@ -25,25 +48,6 @@ void PngWrite(png_structp png, png_bytep data, png_size_t size) {
 }
 void PngFlush(png_structp) {}
 void PngWarning(png_structp, png_const_charp) {}
-
-// Straight colour of a premultiplied channel, rounded.
-inline png_byte Straight(uint32_t c, uint32_t a) {
-    return static_cast<png_byte>(std::min<uint32_t>(255, (c * 255 + a / 2) / a));
-}
-
-void ToRow(const uint32_t* px, int width, bool alpha, png_byte* row) {
-    for (int x = 0; x < width; ++x) {
-        const uint32_t p = px[x], a = p >> 24;
-        png_byte r = 0, g = 0, b = 0;
-        if (a == 255) {
-            r = static_cast<png_byte>(p >> 16), g = static_cast<png_byte>(p >> 8), b = static_cast<png_byte>(p);
-        } else if (a != 0) {
-            r = Straight((p >> 16) & 0xFF, a), g = Straight((p >> 8) & 0xFF, a), b = Straight(p & 0xFF, a);
-        }
-        *row++ = r, *row++ = g, *row++ = b;
-        if (alpha) *row++ = static_cast<png_byte>(a);
-    }
-}
 
 // Kept free of objects with destructors: libpng's errors leave through
 // longjmp to the setjmp here.
@@ -67,7 +71,7 @@ bool WritePng(const Image& img, bool alpha, int level, Sink* sink, png_byte* row
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < img.height; ++y) {
-        ToRow(img.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(img.width), img.width, alpha, row);
+        StraightRow(img.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(img.width), img.width, alpha, row);
         png_write_row(png, row);
     }
     png_write_end(png, nullptr);

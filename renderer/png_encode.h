@@ -5,6 +5,7 @@
 #define ZORA_RENDERER_PNG_ENCODE_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "dib.h"
@@ -20,6 +21,10 @@ constexpr int kEmbeddedPngLevel = 3;
 // How rows are filtered before zlib: as libpng chooses row by row (for
 // photographs and bitmaps of any kind), or not at all (for drawings).
 enum class PngRows { Adaptive, Unfiltered };
+
+// One row of premultiplied 0xAARRGGBB pixels as 8-bit straight R, G, B
+// (and A when `alpha`), each channel rounded: what the PNG holds.
+void StraightRow(const uint32_t* px, int width, bool alpha, unsigned char* row);
 
 // Writes img (premultiplied 0xAARRGGBB) as a PNG of straight RGBA, or RGB
 // when every pixel is opaque, with zlib level `level` (0-9), handing the

@@ -162,14 +162,22 @@ bool ParseColor(const std::string& text, uint32_t* argb) {
     return true;
 }
 
-RenderResult Render(zora_kit* kit, const Source& in, const CanvasSetup& setup) {
-    RenderResult r;
-    zora_doc* doc = nullptr;
-    if (zora_doc_new(kit, &doc) != ZORA_KIT_OK) {
-        r.status = Status::NoModule;
-        r.error = std::string("no module: ") + zora_last_message();
-        return r;
+namespace {
+
+// The result of a kit call that failed, in the renderer's terms.
+void KitFailed(int k, const std::string& message, const Source& in, RenderResult* r) {
+    r->kit = k;
+    switch (k) {
+        case ZORA_KIT_E_NOT_EMF: r->status = Status::NotEmf, r->error = in.name + " is not an Enhanced Metafile"; break;
+        case ZORA_KIT_E_NO_MEMORY: r->status = Status::NoMemory, r->error = "host memory exhausted"; break;
+        default: r->status = Status::Failed, r->error = in.name + ": " + message;
     }
+}
+
+}  // namespace
+
+RenderResult RenderDocument(zora_doc* doc, const Source& in, const CanvasSetup& setup) {
+    RenderResult r;
     Session session;
     session.doc = doc;
     session.in = &in;
@@ -177,21 +185,9 @@ RenderResult Render(zora_kit* kit, const Source& in, const CanvasSetup& setup) {
         setup, [&session](uint32_t base, uint32_t locator) { return ReadBitmap(session, base, locator); },
         [&in](uint32_t offset, uint32_t length) { return Segment(in, offset, length); });
     session.canvas = canvas.get();
-    zora_doc_on_all(doc, &OnCall, &session);
-    if (setup.bufferKb >= 0) zora_doc_set_option(doc, ZORA_OPT_BUFFER_KB, setup.bufferKb);
-
-    Cursor cursor{&in, 0};
-    int k = zora_doc_open_io(doc, &Cursor::Read, &Cursor::Seek, &Cursor::Tell, &cursor);
-    if (k == ZORA_KIT_OK) k = zora_doc_read_all(doc);
-    const std::string message = k == ZORA_KIT_OK ? "" : zora_last_message();
-    zora_doc_free(doc);
-
-    switch (k) {
-        case ZORA_KIT_OK: r.status = Status::Ok; break;
-        case ZORA_KIT_E_NOT_EMF: r.status = Status::NotEmf, r.error = in.name + " is not an Enhanced Metafile"; break;
-        case ZORA_KIT_E_NO_MEMORY: r.status = Status::NoMemory, r.error = "host memory exhausted"; break;
-        default: r.status = Status::Failed, r.error = in.name + ": " + message;
-    }
+    const int k = zora_doc_read_all_to(doc, &OnCall, &session);
+    r.status = Status::Ok;
+    if (k != ZORA_KIT_OK) KitFailed(k, zora_last_message(), in, &r);
     if (session.outOfMemory) {
         r.status = Status::NoMemory;
         r.error = in.name + ": out of memory while drawing";
@@ -218,6 +214,23 @@ RenderResult Render(zora_kit* kit, const Source& in, const CanvasSetup& setup) {
         r.notes["the module reported failure " + std::to_string(code)] = count;
         (code == ZORA_FAIL_INPUT ? r.inputFailures : r.otherFailures) += count;
     }
+    return r;
+}
+
+RenderResult Render(zora_kit* kit, const Source& in, const CanvasSetup& setup) {
+    RenderResult r;
+    zora_doc* doc = nullptr;
+    if (zora_doc_new(kit, &doc) != ZORA_KIT_OK) {
+        r.status = Status::NoModule;
+        r.error = std::string("no module: ") + zora_last_message();
+        return r;
+    }
+    if (setup.bufferKb >= 0) zora_doc_set_option(doc, ZORA_OPT_BUFFER_KB, setup.bufferKb);
+    Cursor cursor{&in, 0};
+    const int k = zora_doc_open_io(doc, &Cursor::Read, &Cursor::Seek, &Cursor::Tell, &cursor);
+    if (k == ZORA_KIT_OK) r = RenderDocument(doc, in, setup);
+    else KitFailed(k, zora_last_message(), in, &r);
+    zora_doc_free(doc);
     return r;
 }
 

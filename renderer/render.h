@@ -29,6 +29,7 @@ struct RenderResult {
     // SoFail calls of the module: for malformed or truncated input
     // (ZORA_FAIL_INPUT), and for anything else (memory).
     int inputFailures = 0, otherFailures = 0;
+    int kit = ZORA_KIT_OK;            // the host kit's result, when a kit call failed
 };
 
 // The bytes of a metafile where they lie: `size` bytes, of which readAt
@@ -49,6 +50,11 @@ const char* ExtensionOf(Format format);  // ".png", ".svg", ".pdf"
 // goes to setup.write (see CanvasSetup); a write that fails is reported as
 // Status::WriteFailed.
 RenderResult Render(zora_kit* kit, const Source& in, const CanvasSetup& setup);
+
+// Renders a document the caller has opened and not read: the kit reads it
+// from the start of its section (zora_doc_read_all_to) into the canvas;
+// `in` reads its bytes by offset. Render and RenderFile end here.
+RenderResult RenderDocument(zora_doc* doc, const Source& in, const CanvasSetup& setup);
 
 // The same for a regular file, read by offset as the module asks (a FIFO or
 // a device is refused: the module seeks, and such an input may never end).

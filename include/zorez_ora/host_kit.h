@@ -58,8 +58,10 @@ enum zora_result {
     ZORA_KIT_E_MODULE_FAIL = 7, /* the module answered an open or read with another error */
     ZORA_KIT_E_IMAGE = 8,       /* the module declined to open an image */
     ZORA_KIT_E_IO = 9,          /* the caller's IO callbacks failed */
-    ZORA_KIT_E_UNFINISHED = 10  /* zora_doc_read_all made ZORA_OPT_MAX_READS reads and the document
+    ZORA_KIT_E_UNFINISHED = 10, /* zora_doc_read_all made ZORA_OPT_MAX_READS reads and the document
                                    has not finished: call it again to read on */
+    ZORA_KIT_E_WRITE = 11       /* an output could not be written (libzora_render: a write
+                                   callback refused the bytes, a file could not be made) */
 };
 
 ZORA_KIT_API const char* zora_strerror(int result);
@@ -228,6 +230,40 @@ ZORA_KIT_API int zora_text(zora_doc* doc, double dpi, zora_text_fn fn, void* use
 ZORA_KIT_API uint32_t zora_host_live_handles(void);
 ZORA_KIT_API uint32_t zora_host_misuse_count(void);
 ZORA_KIT_API const char* zora_host_misuse(uint32_t index);
+
+#ifdef __cplusplus
+} /* extern "C" */
+#endif
+
+/* ---- Access for libraries built on the kit ---------------------------------- */
+/* What a library that draws or reads a document (libzora_render,
+ * include/zorez_ora/render.h) needs beyond the output routine calls. */
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Copies up to n bytes of the input from `offset` into buf without moving
+ * the position the module reads from (also inside a callback); *got is the
+ * number copied, fewer than n at the end of the input. An image pattern
+ * brush is read this way, by its offset in the file. Documents opened with
+ * _io are read through their seek and read functions and put back where
+ * they were (ZORA_KIT_E_IO when that fails). */
+ZORA_KIT_API int zora_doc_read_at(zora_doc* doc, uint64_t offset, void* buf, size_t n, size_t* got);
+/* The input's size in bytes (for _io: needs seek from the end and tell). */
+ZORA_KIT_API int zora_doc_input_size(zora_doc* doc, uint64_t* size);
+/* The 48-byte record of SoGraphicsHeader the module sent while opening
+ * (size at least 48). */
+ZORA_KIT_API int zora_doc_graphics_header(const zora_doc* doc, void* out, size_t size);
+/* Reads an opened, unread document to its end with every output routine
+ * call going to fn alone, from the start of its section: the module's
+ * section start is sent again, so that fn sees the graphics header and the
+ * starting device context that went by while opening. The document's own
+ * callbacks (zora_doc_on, _on_all, _on_step) step aside meanwhile and come
+ * back after. ZORA_KIT_E_ORDER for a document already read or stepped. */
+ZORA_KIT_API int zora_doc_read_all_to(zora_doc* doc, zora_call_fn fn, void* user);
+/* Sets this thread's zora_last_message (NULL: "") and returns result: a
+ * library on the kit reports its failures as the kit's results. */
+ZORA_KIT_API int zora_kit_fail(int result, const char* message);
 
 #ifdef __cplusplus
 } /* extern "C" */

@@ -6,7 +6,9 @@
 # The installed emfhost must find its module relative to its prefix, a copy
 # elsewhere through ZOREZ_ORA_MODULE, and without either it must name every
 # place it looked. The example host is built against the installed package
-# with find_package and with pkg-config, and its counts equal emfhost's.
+# with find_package and with pkg-config, and its counts equal emfhost's; so
+# is the renderer's example (with RENDER), and its pictures equal those of
+# the installed emfhost render.
 set -euo pipefail
 build=$1 src=$2 cc=$3 render=$4
 tmp=$(mktemp -d)
@@ -29,6 +31,10 @@ diff <("$p/bin/emfhost" trace "$sample") <("$build/bin/emfhost" trace "$sample")
 "$p/bin/emfhost" --version > "$tmp/version.txt" && grep -q "lib/zorez_ora/zorez_ora.so" "$tmp/version.txt" || fail "--version names no module"
 if [ "$render" = 1 ]; then
   [ -e "$p/lib/zorez_ora/emfhost_render.so" ] || fail "the renderer's plugin was not installed"
+  for f in lib/libzora_render.so lib/zorez_ora/zora_cairo.so include/zorez_ora/render.h \
+    lib/pkgconfig/zorez_ora_render.pc; do
+    [ -e "$p/$f" ] || fail "$f was not installed"
+  done
   "$p/bin/emfhost" render "$sample" -o "$tmp/sample.png"
   [ -s "$tmp/sample.png" ] || fail "installed render wrote nothing"
   "$p/bin/emfhost" render -f png - -o - < "$sample" | cmp -s - "$tmp/sample.png" ||
@@ -62,6 +68,10 @@ cmake -S "$src/examples" -B "$tmp/examples" -DCMAKE_PREFIX_PATH="$p" -DCMAKE_C_C
   > "$tmp/examples.log" || { cat "$tmp/examples.log" >&2; fail "find_package(zorez_ora)"; }
 cmake --build "$tmp/examples" > "$tmp/examples-build.log" || { cat "$tmp/examples-build.log" >&2; fail "example build"; }
 bash "$src/tests/tool/counts_match.sh" "$p/bin/emfhost" "$sample" "$tmp/examples/count_commands"
+if [ "$render" = 1 ]; then
+  [ -x "$tmp/examples/render_file" ] || fail "find_package(zorez_ora) gave no zorez_ora::render"
+  bash "$src/tests/tool/render_file_match.sh" "$p/bin/emfhost" "$tmp/examples/render_file" "$sample"
+fi
 
 # ... and pkg-config.
 if command -v pkg-config > /dev/null; then
@@ -71,6 +81,12 @@ if command -v pkg-config > /dev/null; then
   bash "$src/tests/tool/counts_match.sh" "$p/bin/emfhost" "$sample" "$tmp/count_pc"
   [ "$(PKG_CONFIG_PATH=$p/lib/pkgconfig pkg-config --variable=module zorez_ora)" -ef \
     "$p/lib/zorez_ora/zorez_ora.so" ] || fail "pkg-config's module variable"
+  if [ "$render" = 1 ]; then
+    flags=$(PKG_CONFIG_PATH=$p/lib/pkgconfig pkg-config --cflags --libs zorez_ora_render)
+    # shellcheck disable=SC2086
+    "$cc" -std=c99 -Wall -pedantic -o "$tmp/render_pc" "$src/examples/render_file.c" $flags -Wl,-rpath,"$p/lib"
+    bash "$src/tests/tool/render_file_match.sh" "$p/bin/emfhost" "$tmp/render_pc" "$sample"
+  fi
 else
   echo "pkg-config is not installed: the pkg-config build is left out"
 fi
