@@ -1,6 +1,6 @@
 # cmake --install: emfhost in bin/, the module in lib/zorez_ora/zorez_ora.so
-# (with the renderer's plugins, emfhost_render.so, emfhost_cairo.so and
-# libzora_render's zora_cairo.so, beside it),
+# (with emfhost's render plugin emfhost_render.so and the cairo painter's
+# plugin zora_cairo.so, which it and libzora_render load, beside it),
 # libzora_host and libzora_render in lib/, the headers in include/zorez_ora/,
 # pkg-config files (zorez_ora for the kit, zorez_ora_render for the
 # renderer) and a CMake package (find_package(zorez_ora): zorez_ora::host_kit,
@@ -12,7 +12,7 @@ install(TARGETS emfhost RUNTIME DESTINATION bin)
 install(TARGETS zorez_ora LIBRARY DESTINATION lib/zorez_ora)
 # render's plugin lies beside the module, where emfhost looks for it.
 if(TARGET emfhost_render)
-  install(TARGETS emfhost_render emfhost_cairo LIBRARY DESTINATION lib/zorez_ora)
+  install(TARGETS emfhost_render LIBRARY DESTINATION lib/zorez_ora)
 endif()
 set_target_properties(zora_host_kit PROPERTIES EXPORT_NAME host_kit)
 install(TARGETS zora_host_kit EXPORT zorez_ora_targets

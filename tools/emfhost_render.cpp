@@ -1,17 +1,19 @@
 // emfhost_render.cpp: emfhost render draws what the module describes,
-// through the renderer on the host kit, to PNG, SVG or PDF: one input to
-// -o OUT (or standard output), or several to --outdir DIR, named after them.
+// through the rendering library's C API (zorez_ora/render.h), to PNG, SVG
+// or PDF: one input to -o OUT (or standard output), or several to --outdir
+// DIR, named after them.
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "emfhost.h"
-#include "emfhost_cairo.h"
 #include "output.h"
-#include "render.h"
+#include "zorez_ora/render.h"
 
 namespace emfhost {
 namespace {
@@ -19,7 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Settings {
-    zrender::CanvasSetup setup;
+    zora_render_options options{};
+    int format = ZORA_FORMAT_PNG;
+    int64_t bufferKb = -1;  // -1: the kit's answer
     bool verbose = false;
 };
 
@@ -27,77 +31,109 @@ struct Job {
     std::string input, output, makeDir;  // output "-": standard output
 };
 
-int ExitOf(zrender::Status s) {
-    switch (s) {
-        case zrender::Status::Ok: return kOk;
-        case zrender::Status::CannotOpen: return kCannotOpen;
-        case zrender::Status::NotEmf: return kNotEmf;
-        case zrender::Status::NoMemory: return kNoMemory;
-        case zrender::Status::NoModule: return kNoModule;
-        case zrender::Status::WriteFailed: return kWriteError;
+int ExitOf(int kitResult) {
+    switch (kitResult) {
+        case ZORA_KIT_OK: return kOk;
+        case ZORA_KIT_E_NO_MEMORY: return kNoMemory;
+        case ZORA_KIT_E_MODULE: return kNoModule;  // the cairo painter's plugin
+        case ZORA_KIT_E_WRITE: return kWriteError;
         default: return kFailed;
     }
 }
 
-// One input to one picture, with its messages on standard error.
+int32_t WriteTo(void* user, const void* data, size_t size) {
+    return static_cast<zcommon::Output*>(user)->Write(static_cast<const unsigned char*>(data), size) ? 0 : 1;
+}
+
+// What could not be drawn faithfully, by kind, as the library tells it.
+void KeepNote(void* user, const char* what, uint32_t count) {
+    (*static_cast<std::map<std::string, uint32_t>*>(user))[what] = count;
+}
+
+// One input to one picture through the rendering library, with its
+// messages on standard error.
 int Convert(zora_kit* kit, const Job& job, const Settings& s) {
     Input in;
     std::string why;
     if (!PrepareInput(job.input, &in, &why)) return Report(kCannotOpen, why);
-    zrender::Source source{in.Shown(), in.size,
-                           [&in](uint64_t at, void* buf, size_t n) { return in.ReadAt(at, buf, n); }};
+    zora_doc* doc = nullptr;
+    if (zora_doc_new(kit, &doc) != ZORA_KIT_OK) return Report(kNoModule, std::string("no module: ") + zora_last_message());
+    if (s.bufferKb >= 0) zora_doc_set_option(doc, ZORA_OPT_BUFFER_KB, s.bufferKb);
+    if (const int opened = OpenInput(doc, in); opened != ZORA_KIT_OK) {
+        const int code = FailWith(opened, in);
+        zora_doc_free(doc);
+        return code;
+    }
     zcommon::Output out(job.output, job.makeDir);
-    zrender::CanvasSetup setup = s.setup;
-    setup.name = out.Shown();
-    setup.write = [&out](const unsigned char* d, size_t n) { return out.Write(d, n); };
-    zrender::RenderResult r = zrender::Render(kit, source, setup);
-    if (r.status == zrender::Status::Ok && !out.Commit()) r.status = zrender::Status::WriteFailed;
-    if (r.status != zrender::Status::Ok) out.Discard();
+    std::map<std::string, uint32_t> notes;
+    zora_render_options options = s.options;
+    options.on_note = &KeepNote;
+    options.note_user = &notes;
+    zora_render_result r{};
+    r.size = sizeof r;
+    int result = zora_render_write(doc, s.format, &options, &WriteTo, &out, &r);
+    std::string error = result == ZORA_KIT_OK ? "" : zora_last_message();
+    zora_doc_free(doc);
+    if (result == ZORA_KIT_OK && !out.Commit()) result = ZORA_KIT_E_WRITE;
+    if (result != ZORA_KIT_OK) out.Discard();
     // The output's own reason (the path and errno) says more than cairo's.
-    if (r.status == zrender::Status::WriteFailed && !out.Error().empty()) r.error = out.Error();
+    if (result == ZORA_KIT_E_WRITE && !out.Error().empty()) error = out.Error();
     const std::string name = Printable(in.Shown());
     // Diagnostics go to standard error, so that standard output stays free
     // for the picture or whatever a caller pipes. Only a picture that was
     // made has a size and notes to list.
     if (s.verbose && r.width > 0) {
         std::fprintf(stderr, "%s: %d x %d\n", Printable(out.Shown()).c_str(), r.width, r.height);
-        if (r.notes.empty()) std::fprintf(stderr, "everything drawn\n");
-        for (const auto& [what, count] : r.notes)
-            std::fprintf(stderr, "not drawn faithfully: %s (%d)\n", Printable(what).c_str(), count);
+        if (notes.empty()) std::fprintf(stderr, "everything drawn\n");
+        for (const auto& [what, count] : notes)
+            std::fprintf(stderr, "not drawn faithfully: %s (%u)\n", Printable(what).c_str(), count);
     }
-    if (r.status != zrender::Status::Ok) return Report(ExitOf(r.status), r.error);
+    if (result != ZORA_KIT_OK) return Report(ExitOf(result), error);
     // A damaged file still gives a picture of what it holds (exit status 0),
     // but never silently.
-    if (r.inputFailures > 0)
+    if (r.input_failures > 0)
         std::fprintf(stderr,
-                     "emfhost render: %s: the metafile is damaged or truncated (%d problem%s reported); "
+                     "emfhost render: %s: the metafile is damaged or truncated (%u problem%s reported); "
                      "the picture shows what it holds\n",
-                     name.c_str(), r.inputFailures, r.inputFailures == 1 ? "" : "s");
-    if (r.otherFailures > 0)
+                     name.c_str(), r.input_failures, r.input_failures == 1 ? "" : "s");
+    if (r.other_failures > 0)
         std::fprintf(stderr,
-                     "emfhost render: %s: the module ran short of memory (%d time%s); the picture may be "
+                     "emfhost render: %s: the module ran short of memory (%u time%s); the picture may be "
                      "incomplete\n",
-                     name.c_str(), r.otherFailures, r.otherFailures == 1 ? "" : "s");
+                     name.c_str(), r.other_failures, r.other_failures == 1 ? "" : "s");
     // Nor is a picture left blank by drawing the module does not describe.
     if (const RecordWalk w = WalkRecords(in); w.emfPlus != 0)
         std::fprintf(stderr, "emfhost render: %s: %s\n", name.c_str(), EmfPlusNote(w.emfPlus).c_str());
     return kOk;
 }
 
+// The formats by name (png, svg, pdf, any case), 0 for none.
+int FormatOfName(std::string name) {
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name == "png" ? ZORA_FORMAT_PNG : name == "svg" ? ZORA_FORMAT_SVG : name == "pdf" ? ZORA_FORMAT_PDF : 0;
+}
+int FormatOfPath(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    return dot == std::string::npos ? 0 : FormatOfName(path.substr(dot + 1));
+}
+const char* ExtensionOf(int format) {
+    return format == ZORA_FORMAT_SVG ? ".svg" : format == ZORA_FORMAT_PDF ? ".pdf" : ".png";
+}
+
 // The drawing options, their values checked as they were parsed.
 Settings SettingsOf(const Options& o) {
     Settings s;
-    zrender::CanvasSetup& setup = s.setup;
-    setup.painters = zrender::PluginCairoPainter;
-    setup.dpi = o.Real(Opt::Dpi, setup.dpi);
-    setup.scale = o.Real(Opt::Scale, setup.scale);
-    setup.width = static_cast<int>(o.Int(Opt::Width, 0));
-    setup.height = static_cast<int>(o.Int(Opt::Height, 0));
-    setup.background = o.Colour(Opt::Background, setup.background);
-    if (o.Has(Opt::Format)) zrender::FormatOfName(o.Choice(Opt::Format), &setup.format);
+    zora_render_options& opt = s.options;
+    zora_render_options_init(&opt);
+    opt.dpi = o.Real(Opt::Dpi, opt.dpi);
+    opt.scale = o.Real(Opt::Scale, opt.scale);
+    opt.width = static_cast<int32_t>(o.Int(Opt::Width, 0));
+    opt.height = static_cast<int32_t>(o.Int(Opt::Height, 0));
+    opt.background = o.Colour(Opt::Background, opt.background);
+    opt.svg_text = o.Flag(Opt::SvgOutlines) ? ZORA_SVG_OUTLINES : ZORA_SVG_TEXT;
+    if (o.Has(Opt::Format)) s.format = FormatOfName(o.Choice(Opt::Format));
     s.verbose = o.Flag(Opt::Verbose);
-    setup.svgOutlines = o.Flag(Opt::SvgOutlines);
-    setup.bufferKb = o.Int(Opt::BufferKb, setup.bufferKb);
+    s.bufferKb = o.Int(Opt::BufferKb, -1);
     return s;
 }
 
@@ -114,20 +150,20 @@ std::optional<std::string> PlanJobs(const Options& p, Settings* s, std::vector<J
         const std::string out = p.Text(Opt::Output);
         if (!p.Has(Opt::Format)) {
             if (out == "-") return std::string("-o - needs --format png, svg or pdf");
-            if (!zrender::FormatOfPath(out, &s->setup.format))
-                return "OUT must end in .png, .svg or .pdf (or give --format): " + out;
+            s->format = FormatOfPath(out);
+            if (s->format == 0) return "OUT must end in .png, .svg or .pdf (or give --format): " + out;
         }
         if (p.inputs[0] != "-" && zcommon::SameFile(p.inputs[0], out))
             return "OUT is the input " + p.inputs[0] + ": it would be written over while it is read";
         jobs->push_back({p.inputs[0], out, ""});
         return std::nullopt;
     }
-    if (!p.Has(Opt::Format)) s->setup.format = zrender::Format::Png;
+    if (!p.Has(Opt::Format)) s->format = ZORA_FORMAT_PNG;
     const std::string dir = p.Text(Opt::Outdir);
     std::set<std::string> taken;
     for (const std::string& in : p.inputs) {
         const std::string stem = in == "-" ? "stdin" : fs::path(in).stem().string();
-        const std::string out = (fs::path(dir) / (stem + zrender::ExtensionOf(s->setup.format))).string();
+        const std::string out = (fs::path(dir) / (stem + ExtensionOf(s->format))).string();
         if (!taken.insert(out).second) return "two inputs would both be written to " + out;
         if (in != "-" && zcommon::SameFile(in, out))
             return "the picture of " + in + " would be written over the input itself";
@@ -191,7 +227,7 @@ int RenderMain(int argc, char** argv, const std::string& module) {
     std::vector<Job> jobs;
     if (auto err = PlanJobs(o, &s, &jobs)) return UsageError(kRenderLine, *err);
     for (const Opt svgOnly : {Opt::SvgText, Opt::SvgOutlines})
-        if (o.Flag(svgOnly) && s.setup.format != zrender::Format::Svg)
+        if (o.Flag(svgOnly) && s.format != ZORA_FORMAT_SVG)
             return UsageError(kRenderLine, std::string("--") + SpecOf(svgOnly).name + " is for SVG output only");
     if (o.Flag(Opt::SvgText) && o.Flag(Opt::SvgOutlines))
         return UsageError(kRenderLine, "give --svg-text or --svg-outlines, not both");

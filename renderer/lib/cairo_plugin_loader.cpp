@@ -10,19 +10,15 @@
 
 #include "cairo_plugin.h"
 #include "painter.h"
+#include "search_path.h"
 
 namespace zrender {
 namespace {
 
 using MakeFn = void* (*)(const void*, char*, unsigned long);
 
-std::string OwnFolder() {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&OwnFolder), &info) == 0 || info.dli_fname == nullptr) return ".";
-    const std::string path = info.dli_fname;
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash);
-}
+// The folder of the library, or of the plugin the C API is built into.
+std::string OwnFolder() { return zpath::BinaryFolder(reinterpret_cast<const void*>(&CairoPluginPainter)); }
 
 struct Plugin {
     MakeFn make = nullptr;

@@ -46,7 +46,7 @@ TEST_F(Plugin, OnlyRenderAndPngImagesLoadTheRendererAndOnlyCairoPicturesCairo) {
     for (const Case& c : cases) {
         const std::string files = Loaded(c.args);
         EXPECT_EQ(files.find("emfhost_render.so") != std::string::npos, c.renders) << c.args << "\n" << files;
-        EXPECT_EQ(files.find("emfhost_cairo.so") != std::string::npos, c.cairo) << c.args << "\n" << files;
+        EXPECT_EQ(files.find("zora_cairo.so") != std::string::npos, c.cairo) << c.args << "\n" << files;
         EXPECT_EQ(files.find("libcairo") != std::string::npos, c.cairo) << c.args << "\n" << files;
         EXPECT_EQ(files.find("libpango") != std::string::npos, c.cairo) << c.args << "\n" << files;
         EXPECT_EQ(files.find("libfontconfig") != std::string::npos, c.cairo) << c.args << "\n" << files;
@@ -76,10 +76,11 @@ TEST_F(Plugin, WithoutThePluginRenderFailsAndTheRestWork) {
     EXPECT_TRUE(fs::exists(dir_ / "x.svg"));
     const Result noCairo = Shell(tool + "render " + Sample() + " -o " + Path("x.png"));
     EXPECT_EQ(noCairo.code, 6);
-    EXPECT_NE(noCairo.err.find("cannot load the cairo painter " + Path("emfhost_cairo.so")), std::string::npos)
+    EXPECT_NE(noCairo.err.find("cannot find the cairo painter zora_cairo.so: looked for " + Path("zora_cairo.so")),
+              std::string::npos)
         << noCairo.err;
     EXPECT_FALSE(fs::exists(dir_ / "x.png"));
-    fs::copy_file(fs::path(EMFHOST).parent_path() / "emfhost_cairo.so", dir_ / "emfhost_cairo.so");
+    fs::copy_file(fs::path(EMFHOST).parent_path() / "zora_cairo.so", dir_ / "zora_cairo.so");
     const Result found = Shell(tool + "render " + Sample() + " -o " + Path("x.png"));
     EXPECT_EQ(found.code, 0) << found.err;
     EXPECT_TRUE(fs::exists(dir_ / "x.png"));
