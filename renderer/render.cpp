@@ -2,9 +2,6 @@
 // handed to the Canvas, the metafile read where it lies.
 #include "render.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -231,42 +228,6 @@ RenderResult Render(zora_kit* kit, const Source& in, const CanvasSetup& setup) {
     if (k == ZORA_KIT_OK) r = RenderDocument(doc, in, setup);
     else KitFailed(k, zora_last_message(), in, &r);
     zora_doc_free(doc);
-    return r;
-}
-
-RenderResult RenderFile(zora_kit* kit, const std::string& path, const CanvasSetup& setup) {
-    RenderResult r;
-    r.status = Status::CannotOpen;
-    // O_NONBLOCK: opening a FIFO must not wait for a writer.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    struct stat st {};
-    if (fd < 0 || fstat(fd, &st) != 0) {
-        r.error = "cannot open " + path + ": " + std::strerror(errno);
-        if (fd >= 0) close(fd);
-        return r;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        r.error = "cannot open " + path + ": " +
-                  (S_ISDIR(st.st_mode) ? std::string(std::strerror(EISDIR))
-                                       : "not a regular file (the module needs a file it can seek in)");
-        close(fd);
-        return r;
-    }
-    Source in;
-    in.name = path;
-    in.size = static_cast<uint64_t>(st.st_size);
-    in.readAt = [fd](uint64_t at, void* buf, size_t n) {
-        auto* p = static_cast<uint8_t*>(buf);
-        while (n > 0) {
-            const ssize_t got = pread(fd, p, n, static_cast<off_t>(at));
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) return false;
-            p += got, at += static_cast<uint64_t>(got), n -= static_cast<size_t>(got);
-        }
-        return true;
-    };
-    r = Render(kit, in, setup);
-    close(fd);
     return r;
 }
 

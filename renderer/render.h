@@ -53,12 +53,8 @@ RenderResult Render(zora_kit* kit, const Source& in, const CanvasSetup& setup);
 
 // Renders a document the caller has opened and not read: the kit reads it
 // from the start of its section (zora_doc_read_all_to) into the canvas;
-// `in` reads its bytes by offset. Render and RenderFile end here.
+// `in` reads its bytes by offset. Render ends here; so does the C API.
 RenderResult RenderDocument(zora_doc* doc, const Source& in, const CanvasSetup& setup);
-
-// The same for a regular file, read by offset as the module asks (a FIFO or
-// a device is refused: the module seeks, and such an input may never end).
-RenderResult RenderFile(zora_kit* kit, const std::string& path, const CanvasSetup& setup);
 
 // Parses a colour for --background: #RRGGBB, #AARRGGBB, white, black or
 // none (transparent). Returns false for anything else.

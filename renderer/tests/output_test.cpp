@@ -13,6 +13,7 @@
 
 #include "emf_writer.h"
 #include "output.h"
+#include "public_render.h"
 #include "pictures.h"
 #include "render.h"
 #include "cairo_setup.h"
@@ -153,11 +154,11 @@ TEST_F(Outputs, TheMetafileIsReadWhereItLiesNeverWhole) {
 TEST_F(Outputs, InputsThatNeverEndAreRefused) {
     ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
     for (const std::string& input : {std::string("/dev/zero"), (dir_ / "fifo").string()}) {
-        const RenderResult r = RenderFile(kit_, input, CairoSetup());
-        EXPECT_EQ(r.status, Status::CannotOpen) << input;
+        const Drawn r = DrawFile(kit_, input);
+        EXPECT_EQ(r.result, ZORA_KIT_E_OPEN) << input;
         EXPECT_NE(r.error.find("not a regular file"), std::string::npos) << r.error;
     }
-    EXPECT_EQ(RenderFile(kit_, dir_.string(), CairoSetup()).error, "cannot open " + dir_.string() + ": Is a directory");
+    EXPECT_NE(DrawFile(kit_, dir_.string()).error.find(dir_.string() + ": Is a directory"), std::string::npos);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "emf_writer.h"
 #include "pictures.h"
 #include "render.h"
-#include "cairo_setup.h"
+#include "public_render.h"
 
 namespace zrender {
 namespace {
@@ -29,11 +29,11 @@ protected:
 
     // The written metafiles describe a reference device of 81 pixels per
     // inch: at that resolution a logical unit is a pixel times the scale.
-    static RenderResult Render(const std::string& file, double scale) {
-        CanvasSetup setup = CairoSetup();
-        setup.dpi = 81;
-        setup.scale = scale;
-        return RenderFile(module_, file, setup);
+    static Drawn Render(const std::string& file, double scale) {
+        zora_render_options o = Options();
+        o.dpi = 81;
+        o.scale = scale;
+        return DrawFile(module_, file, o);
     }
 
     static zora_kit* module_;
@@ -104,8 +104,8 @@ std::string Compare(const Image& got, const Image& want, Image* diff) {
     return "";
 }
 
-void CheckPicture(const std::string& name, const RenderResult& r) {
-    ASSERT_EQ(r.status, Status::Ok) << r.error;
+void CheckPicture(const std::string& name, const Drawn& r) {
+    ASSERT_EQ(r.result, ZORA_KIT_OK) << r.error;
     const std::string reference = std::string(ZORA_REFERENCE_DIR) + "/" + name + ".png";
     if (std::getenv("ZORA_UPDATE_REFERENCES") != nullptr) {
         Save(r.pixels, reference);
@@ -129,7 +129,7 @@ TEST_F(Pictures, WrittenMetafilesMatchTheirReferences) {
     for (const pictures::Picture& p : pictures::All()) {
         const std::string file = std::string(ZORA_OUTPUT_DIR) + "/" + p.name + ".emf";
         ASSERT_TRUE(emfw::WriteFile(file, p.bytes));
-        const RenderResult r = Render(file, 2);
+        const Drawn r = Render(file, 2);
         for (const auto& [what, count] : r.notes) std::printf("  %s: %s (%d)\n", p.name.c_str(), what.c_str(), count);
         CheckPicture(p.name, r);
     }
@@ -145,9 +145,9 @@ TEST_F(Pictures, PicturesAre96PixelsPerInchUnlessTold) {
         int side;
     } cases[] = {{0, 237}, {81, 200}, {192, 474}};
     for (const Case& c : cases) {
-        CanvasSetup setup = CairoSetup();
-        setup.dpi = c.dpi;
-        const RenderResult r = RenderFile(module_, file, setup);
+        zora_render_options o = Options();
+        o.dpi = c.dpi;
+        const Drawn r = DrawFile(module_, file, o);
         EXPECT_EQ(r.width, c.side) << "dpi " << c.dpi;
         EXPECT_EQ(r.height, c.side) << "dpi " << c.dpi;
     }
@@ -163,8 +163,8 @@ TEST_F(Pictures, DamageTheModuleReportsIsCountedAndTheRestDrawn) {
     for (const Case& c : cases) {
         const std::string file = std::string(ZORA_OUTPUT_DIR) + "/cut.emf";
         ASSERT_TRUE(emfw::WriteFile(file, std::vector<uint8_t>(bytes.begin(), bytes.begin() + c.keep)));
-        const RenderResult r = Render(file, 1);
-        EXPECT_EQ(r.status, Status::Ok) << c.what << ": " << r.error;
+        const Drawn r = Render(file, 1);
+        EXPECT_EQ(r.result, ZORA_KIT_OK) << c.what << ": " << r.error;
         EXPECT_EQ(r.inputFailures > 0, c.damaged) << c.what;
         EXPECT_EQ(r.otherFailures, 0) << c.what;
         EXPECT_EQ(r.width, 200) << c.what;
@@ -174,10 +174,10 @@ TEST_F(Pictures, DamageTheModuleReportsIsCountedAndTheRestDrawn) {
 TEST_F(Pictures, NotAMetafileIsOneClearError) {
     const std::string file = std::string(ZORA_OUTPUT_DIR) + "/not.emf";
     ASSERT_TRUE(emfw::WriteFile(file, {1, 2, 3, 4, 5, 6, 7, 8}));
-    const RenderResult r = Render(file, 1);
-    EXPECT_EQ(r.status, Status::NotEmf);
-    EXPECT_NE(r.error.find("not an Enhanced Metafile"), std::string::npos);
-    EXPECT_EQ(Render("/nonexistent/x.emf", 1).status, Status::CannotOpen);
+    const Drawn r = Render(file, 1);
+    EXPECT_EQ(r.result, ZORA_KIT_E_NOT_EMF);
+    EXPECT_NE(r.error.find("not an Enhanced Metafile"), std::string::npos) << r.error;
+    EXPECT_EQ(Render("/nonexistent/x.emf", 1).result, ZORA_KIT_E_OPEN);
 }
 
 // The corpus is beside the project, not in it: skipped when absent.
@@ -188,11 +188,11 @@ TEST_F(Pictures, EveryCorpusFileRendersWithoutACrash) {
     for (const char* folder : {"real", "corrupted", "mapmodes"}) {
         if (!fs::is_directory(corpus / folder)) continue;
         for (const auto& e : fs::directory_iterator(corpus / folder)) {
-            CanvasSetup setup = CairoSetup();
-            setup.width = 256;
-            const RenderResult r = RenderFile(module_, e.path().string(), setup);
+            zora_render_options o = Options();
+            o.width = 256;
+            const Drawn r = DrawFile(module_, e.path().string(), o);
             if (std::string(folder) != "corrupted") {
-                EXPECT_EQ(r.status, Status::Ok) << e.path() << ": " << r.error;
+                EXPECT_EQ(r.result, ZORA_KIT_OK) << e.path() << ": " << r.error;
             }
             ++files;
         }
