@@ -143,22 +143,6 @@ const char* ExtensionOf(Format format) {
     }
 }
 
-bool ParseColor(const std::string& text, uint32_t* argb) {
-    const std::string t = Lower(text);
-    if (t == "white") return *argb = 0xFFFFFFFF, true;
-    if (t == "black") return *argb = 0xFF000000, true;
-    if (t == "none" || t == "transparent") return *argb = 0, true;
-    if ((t.size() != 7 && t.size() != 9) || t[0] != '#') return false;
-    uint32_t v = 0;
-    for (size_t i = 1; i < t.size(); ++i) {
-        const char c = t[i];
-        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-        v = v * 16 + static_cast<uint32_t>(c <= '9' ? c - '0' : c - 'a' + 10);
-    }
-    *argb = t.size() == 7 ? 0xFF000000u | v : v;
-    return true;
-}
-
 namespace {
 
 // The result of a kit call that failed, in the renderer's terms.

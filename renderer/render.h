@@ -42,7 +42,7 @@ struct Source {
 
 // The output format named by a file's extension (.png, .svg, .pdf).
 bool FormatOfPath(const std::string& path, Format* format);
-// The format named by --format (png, svg, pdf).
+// The format named png, svg or pdf, in any case.
 bool FormatOfName(const std::string& name, Format* format);
 const char* ExtensionOf(Format format);  // ".png", ".svg", ".pdf"
 
@@ -55,10 +55,6 @@ RenderResult Render(zora_kit* kit, const Source& in, const CanvasSetup& setup);
 // from the start of its section (zora_doc_read_all_to) into the canvas;
 // `in` reads its bytes by offset. Render ends here; so does the C API.
 RenderResult RenderDocument(zora_doc* doc, const Source& in, const CanvasSetup& setup);
-
-// Parses a colour for --background: #RRGGBB, #AARRGGBB, white, black or
-// none (transparent). Returns false for anything else.
-bool ParseColor(const std::string& text, uint32_t* argb);
 
 }  // namespace zrender
 
