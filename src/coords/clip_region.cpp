@@ -24,6 +24,7 @@
 #include "graphics/emit.h"
 #include "input/handlers.h"
 #include "input/readers.h"
+#include "input/stream.h"
 
 namespace zora {
 
@@ -54,24 +55,28 @@ RecordResult EmfExtSelectClipRgn(ProcBlock& pb) {
         EmfAttrU32<GA_CLIP_MODE>(pb, ZORA_CLIP_OFF);
         return kOfferBreak;
     }
-    if (mode < 1 || mode > 5 || regionBytes < kRegionHeader || regionBytes > left || pb.state.r.inPath != 0) {
-        if (EmfSeekAhead(pb.state.inStream, static_cast<int32_t>(left)) != 0) EmfFail(pb, ZORA_FAIL_INPUT);
+    // The record loop moves to the record's end after the handler.
+    if (mode < 1 || mode > 5 || regionBytes < kRegionHeader || regionBytes > left || pb.state.r.inPath != 0)
         return kNoBreak;
-    }
     EmfSkip(pb, 8);  // dwSize, iType
     const uint32_t count = EmfReadU32(pb);
     EmfSkip(pb, 4);  // nRgnSize
     const ZoraBox bounds = EmfReadBox(pb);
-    // Only the rectangles the region's data holds, whatever nCount says.
+    // Only the rectangles the region's data holds, whatever nCount says,
+    // and of those only what the input really contains (a size field may
+    // claim gigabytes past the end of the file): a region cut short is
+    // reported once and clips by the rectangles it has.
     const uint32_t held = (regionBytes - kRegionHeader) / 16u;
-    const uint32_t n = count < held ? count : held;
+    const uint32_t claimed = count < held ? count : held;
+    const uint32_t present = EmfAvailable(pb.state.inStream, claimed * 16u) / 16u;
+    if (present < claimed) EmfFail(pb, ZORA_FAIL_INPUT);
+    const uint32_t n = present;
     SendIdentityTransform(pb);
     EmfPathBegin(pb, bounds);
     for (uint32_t i = 0; i < n; ++i) EmfDrawCmd<GC_RECTANGLE>(pb, EmfReadBox(pb));
     EmfPathEnd(pb);
     EmfAttrU32<GA_CLIP_MODE>(pb, kClipMode[mode]);
     EmfSendXform(pb);
-    EmfSkip(pb, static_cast<int32_t>(left - kRegionHeader - 16u * n));
     return kOfferBreak;
 }
 

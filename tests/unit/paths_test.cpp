@@ -262,6 +262,23 @@ TEST(ClipRegion, TheRegionBecomesTheClipInDeviceUnits) {
     }
 }
 
+// A record whose size and region size claim gigabytes the file does not
+// hold: the rectangles present clip, the shortfall is reported, and the
+// work is bounded by the file, not by the claim.
+TEST(ClipRegion, ClaimsBeyondTheFileAreCutToWhatItHolds) {
+    Writer w = Doc();
+    std::vector<uint32_t> region = Region(5, {{0, 0, 10, 10}}, 0x7FFFFFF0u);
+    region[0] = 0x7FFFFFF0u;  // cbRgnData
+    Payload p;
+    for (uint32_t v : region) p.U32(v);
+    w.RecordSized(emfw::EMR_EXTSELECTCLIPRGN, 0x88000000u, p.Data());
+    Played r(w);
+    const Lines draws = r.Draws();
+    EXPECT_EQ(std::count(draws.begin(), draws.end(), Draw(GC_RECTANGLE, {0, 0, 10, 10})), 1);
+    EXPECT_LE(draws.size(), 8u);
+    EXPECT_GT(r.d.InputFailures(), 0);
+}
+
 TEST(ClipRegion, TheDocumentsTransformComesBackAndPathsAreLeftAlone) {
     // Under a mapping, the transform is sent again after the region.
     Writer w = Doc();
