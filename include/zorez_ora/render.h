@@ -150,10 +150,11 @@ typedef int32_t (*zora_write_fn)(void* user, const void* data, size_t size);
 ZORA_RENDER_API int zora_render_write(zora_doc* doc, int format, const zora_render_options* options,
                                       zora_write_fn write, void* user, zora_render_result* result);
 
-/* The same into a file, created (or truncated) when the picture's first
- * byte is written and removed again when the drawing or a write fails: a
- * failure leaves no partial file, and one before the first byte leaves the
- * path as it was. The path is taken as it is ("-" is a file of that name).
+/* The same into a file, written whole or not at all: under a temporary
+ * name beside it (".NAME.PID.part", created exclusively, no link followed)
+ * renamed to the path when the picture is complete. A failure leaves the
+ * path as it was and nothing beside it; a link at the path is replaced by
+ * the picture, its target left alone. The path is taken as it is ("-" is a file of that name).
  * ZORA_FORMAT_AUTO: the format the path's extension names. */
 ZORA_RENDER_API int zora_render_file(zora_doc* doc, int format, const zora_render_options* options,
                                      const char* path, zora_render_result* result);
