@@ -223,29 +223,6 @@ enum {
     ZORA_SPECIAL_END_OF_TEXT = 14
 };
 
-/* The code of SoSpecialRef: an image object's packed bitmap, read through
- * VwDoSpecial with the base and locator it gives. */
-enum { ZORA_SPECIAL_REF_BITMAP = 256 };
-
-/* The family of SoFontFace: the font's FF_* family (the high four bits of
- * lfPitchAndFamily) plus one; families past decorative count as any. */
-enum {
-    ZORA_FAMILY_ANY = 1,
-    ZORA_FAMILY_ROMAN = 2,
-    ZORA_FAMILY_SWISS = 3,
-    ZORA_FAMILY_MODERN = 4,
-    ZORA_FAMILY_SCRIPT = 5,
-    ZORA_FAMILY_DECORATIVE = 6
-};
-
-/* Flags of SoImageHeader's second field: the bitmap is drawn mirrored
- * (its destination's size and the window extent have opposite signs). */
-enum { ZORA_IMAGE_MIRROR_Y = 0x200, ZORA_IMAGE_MIRROR_X = 0x400 };
-
-/* The angle of SoGradientBegin's header (its fourth field), in degrees: the
- * colours change from left to right (180) or from top to bottom (270). */
-enum { ZORA_GRADIENT_ACROSS = 180, ZORA_GRADIENT_DOWN = 270 };
-
 /* ---- Drawing command set ------------------------------------------------ */
 enum DrawCode {
 #define ZORA_DRAW(code, name, size) name = code,
@@ -256,22 +233,6 @@ enum DrawCode {
 #undef ZORA_ATTR
     ZORA_DRAW_CODE_END_ = 0
 };
-
-/* ---- Attribute, property and brush codes -------------------------------- */
-enum AttributeCode {
-#define ZORA_CHAR_ATTR(code, name) name = code,
-#define ZORA_CHAR_STYLE(value, name) name = value,
-#define ZORA_PROPERTY(code, name) name = code,
-#define ZORA_BRUSH_STYLE(style, name) name = style,
-#include "zorez_ora/attributes.def"
-#undef ZORA_CHAR_ATTR
-#undef ZORA_CHAR_STYLE
-#undef ZORA_PROPERTY
-#undef ZORA_BRUSH_STYLE
-    ZORA_CHAR_ADVANCE_LOGICAL = 4 /* SoProperty(ZORA_PROPERTY_CHAR_ADVANCE)'s v1: logical units */
-};
-/* The third field of a ZORA_BRUSH_GRADIENT brush without its gradient. */
-#define ZORA_NO_GRADIENT 0xFFFFFFFFu
 
 enum {
     /* figure kinds of GC_POLY_BEGIN */
