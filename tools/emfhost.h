@@ -215,6 +215,9 @@ bool RendererAvailable(const std::string& module, std::string* why);
 bool RendererPng(const uint8_t* dib, size_t size, uint32_t info, std::vector<uint8_t>* png, std::string* why);
 
 // ---- Describing calls (emfhost_describe.cpp, emfhost_strings.cpp) ---------------
+// A call the kit handed over (routine id, its integers, the bytes it points
+// to) as the canonical trace writes it (emfhost_trace.cpp).
+host::Call FormatKitCall(uint32_t routine, const int32_t* ints, uint32_t nints, const uint8_t* bytes, uint32_t nbytes);
 // One line for people describing a recorded call (or a host step).
 std::string DescribeCall(const host::Call& call);
 std::string CharSetName(uint32_t id);

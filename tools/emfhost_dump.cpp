@@ -50,13 +50,7 @@ struct Dumper {
 
     static int32_t OnCall(void* user, uint32_t routine, const int32_t* ints, uint32_t nints,
                           const uint8_t* bytes, uint32_t nbytes) {
-        host::RoutineCall rc;
-        rc.routine = static_cast<uint16_t>(routine);
-        rc.nints = nints;
-        std::memcpy(rc.ints, ints, sizeof(int32_t) * nints);
-        rc.bytes = bytes;
-        rc.nbytes = nbytes;
-        static_cast<Dumper*>(user)->calls.push_back(host::FormatCall(rc));
+        static_cast<Dumper*>(user)->calls.push_back(FormatKitCall(routine, ints, nints, bytes, nbytes));
         return 0;
     }
 

@@ -1,6 +1,7 @@
 // emfhost_trace.cpp: emfhost trace, the canonical trace of one document
 // driven through the host kit, printed as each call happens (so a crash of
 // the module still leaves the lines before it).
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,6 +10,16 @@
 #include "emfhost.h"
 
 namespace emfhost {
+
+host::Call FormatKitCall(uint32_t routine, const int32_t* ints, uint32_t nints, const uint8_t* bytes, uint32_t nbytes) {
+    host::RoutineCall rc;
+    rc.routine = static_cast<uint16_t>(routine);
+    rc.nints = std::min<uint32_t>(nints, sizeof rc.ints / sizeof rc.ints[0]);
+    std::memcpy(rc.ints, ints, sizeof(int32_t) * rc.nints);
+    rc.bytes = bytes;
+    rc.nbytes = nbytes;
+    return host::FormatCall(rc);
+}
 namespace {
 
 struct Tracer {
@@ -49,13 +60,7 @@ struct Tracer {
     static int32_t OnCall(void* user, uint32_t routine, const int32_t* ints, uint32_t nints,
                           const uint8_t* bytes, uint32_t nbytes) {
         auto* t = static_cast<Tracer*>(user);
-        host::RoutineCall rc;
-        rc.routine = static_cast<uint16_t>(routine);
-        rc.nints = nints;
-        std::memcpy(rc.ints, ints, sizeof(int32_t) * nints);
-        rc.bytes = bytes;
-        rc.nbytes = nbytes;
-        t->Line(host::FormatCall(rc).line);
+        t->Line(FormatKitCall(routine, ints, nints, bytes, nbytes).line);
         if (routine == ZORA_ID_SoSpecialRef && nints == 3) {
             t->base = static_cast<uint32_t>(ints[1]);
             t->locator = static_cast<uint32_t>(ints[2]);
