@@ -88,6 +88,7 @@ private:
     PangoLayout* layout_ = nullptr;  // every run is shaped in this one
     std::map<std::string, PangoFontDescription*> fonts_;  // by face, size and style
     std::map<uint32_t, cairo_surface_t*> patternCache_;   // image pattern brushes by id
+    size_t patternPixels_ = 0;                            // the pixels of those surfaces
 };
 
 }  // namespace zrender

@@ -113,15 +113,75 @@ GdiStyle Canvas::GdiOf(const zinterp::DrawState& d) {
     s.gradient = d.gradient;
     s.gradientFrom = d.gradientFrom, s.gradientTo = d.gradientTo;
     if (d.imagePattern) {
-        s.image = PatternImage(d);
-        s.imageId = d.patternImage;
+        if (const CachedPattern* c = PatternImage(d)) {
+            s.image = &c->image;
+            s.imageId = c->id;
+            // A cut tile starts where the part the page shows starts.
+            s.brushOrigin = {d.brushOrigin.x + c->startX * d.unit, d.brushOrigin.y + c->startY * d.unit};
+        }
     }
     return s;
 }
 
-const Image* Canvas::PatternImage(const zinterp::DrawState& d) {
+namespace {
+
+// The part of a tile a page of `page` pixels shows from a pattern laid at
+// `origin` with `unit` pixels a tile pixel: `count` tile pixels from
+// `first`, wrapping round the tile, which the page's first pixels show from
+// `start` tile pixels past the origin (the cut tile is laid from there); the
+// whole tile when the page shows it all (count 0).
+void VisibleSpan(double origin, double unit, int page, int tile, int32_t* first, int* count, double* start) {
+    *first = 0, *count = 0, *start = 0;
+    if (!(unit > 0) || tile <= 0) return;
+    const double span = std::ceil(page / unit) + 2;  // a pixel more on each side
+    if (span >= tile) return;
+    *start = std::floor(-origin / unit) - 1;
+    *first = static_cast<int32_t>(std::fmod(std::fmod(*start, tile) + tile, tile));
+    *count = static_cast<int>(span);
+}
+
+// The tile's columns [col, col + cols) and rows [row, row + rows), each
+// wrapping round the tile (cols or rows 0: all of them).
+Image CutTile(const Image& tile, int32_t col, int cols, int32_t row, int rows) {
+    Image out;
+    out.width = cols > 0 ? cols : tile.width;
+    out.height = rows > 0 ? rows : tile.height;
+    out.pixels.resize(static_cast<size_t>(out.width) * out.height);
+    for (int y = 0; y < out.height; ++y) {
+        const int sy = rows > 0 ? (row + y) % tile.height : y;
+        for (int x = 0; x < out.width; ++x) {
+            const int sx = cols > 0 ? (col + x) % tile.width : x;
+            out.pixels[static_cast<size_t>(y) * out.width + x] = tile.pixels[static_cast<size_t>(sy) * tile.width + sx];
+        }
+    }
+    return out;
+}
+
+// The decoded patterns kept at once, in pixels: past it the cache starts
+// afresh (a pattern needed again is read and decoded again).
+constexpr size_t kPatternBudget = size_t{32} << 20;
+
+}  // namespace
+
+const Canvas::CachedPattern* Canvas::PatternImage(const zinterp::DrawState& d) {
     auto cached = patternCache_.find(d.patternImage);
+    if (cached != patternCache_.end() && (cached->second.cols > 0 || cached->second.rows > 0)) {
+        // Cut for where the pattern lay then: still right if it lies so now.
+        const CachedPattern& c = cached->second;
+        int32_t col = 0, row = 0;
+        int cols = 0, rows = 0;
+        double startX = 0, startY = 0;
+        VisibleSpan(d.brushOrigin.x, d.unit, width_, c.tileWidth, &col, &cols, &startX);
+        VisibleSpan(d.brushOrigin.y, d.unit, height_, c.tileHeight, &row, &rows, &startY);
+        if (col != c.col || cols != c.cols || row != c.row || rows != c.rows || startX != c.startX ||
+            startY != c.startY) {
+            patternPixels_ -= c.image.pixels.size();
+            patternCache_.erase(cached);
+            cached = patternCache_.end();
+        }
+    }
     if (cached == patternCache_.end()) {
+        CachedPattern entry;
         Image img;
         // The packed bitmap is read from the file when a fill first needs it.
         const std::vector<uint8_t> bytes =
@@ -135,9 +195,23 @@ const Image* Canvas::PatternImage(const zinterp::DrawState& d) {
         } else {
             Note("image pattern data not found");
         }
-        cached = patternCache_.emplace(d.patternImage, std::move(img)).first;
+        if (!img.Empty()) {
+            entry.tileWidth = img.width, entry.tileHeight = img.height;
+            VisibleSpan(d.brushOrigin.x, d.unit, width_, img.width, &entry.col, &entry.cols, &entry.startX);
+            VisibleSpan(d.brushOrigin.y, d.unit, height_, img.height, &entry.row, &entry.rows, &entry.startY);
+            entry.image = entry.cols > 0 || entry.rows > 0 ? CutTile(img, entry.col, entry.cols, entry.row, entry.rows)
+                                                           : std::move(img);
+        }
+        const size_t pixels = entry.image.pixels.size();
+        if (patternPixels_ + pixels > kPatternBudget) {
+            patternCache_.clear();
+            patternPixels_ = 0;
+        }
+        patternPixels_ += pixels;
+        entry.id = nextPatternId_++;
+        cached = patternCache_.insert_or_assign(d.patternImage, std::move(entry)).first;
     }
-    return cached->second.Empty() ? nullptr : &cached->second;
+    return cached->second.image.Empty() ? nullptr : &cached->second;
 }
 
 // The paint rules resolve the device context for the painter's target,

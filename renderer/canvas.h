@@ -132,7 +132,8 @@ private:
     // The device context the paint rules resolve, with an image pattern's
     // pixels read and decoded when a fill first needs them.
     GdiStyle GdiOf(const zinterp::DrawState& state);
-    const Image* PatternImage(const zinterp::DrawState& state);
+    struct CachedPattern;
+    const CachedPattern* PatternImage(const zinterp::DrawState& state);
     Image LoadImage(const zinterp::PictureRef& picture);
 
     CanvasSetup setup_;
@@ -143,7 +144,20 @@ private:
     bool noPainter_ = false;
     int width_ = 0, height_ = 0;
     std::map<std::string, int> notes_;
-    std::map<uint32_t, Image> patternCache_;  // decoded when a fill first needs it; empty when it cannot be
+    // Image patterns as the picture needs them: decoded when a fill first
+    // needs one (empty when it cannot be), cut to the part the page shows
+    // when the tile is larger than the page, within a budget of pixels.
+    struct CachedPattern {
+        int32_t col = 0, row = 0;  // the tile's column and row at the pattern's origin
+        int cols = 0, rows = 0;    // of the tile kept (0: the whole tile)
+        int tileWidth = 0, tileHeight = 0;  // of the whole tile
+        double startX = 0, startY = 0;      // where the cut tile is laid from, tile pixels past the origin
+        Image image;
+        uint32_t id = 0;           // for the painters' own forms: one per tile kept
+    };
+    std::map<uint32_t, CachedPattern> patternCache_;
+    size_t patternPixels_ = 0;
+    uint32_t nextPatternId_ = 1;
     zinterp::Interpreter interp_;  // last: its events reach the members above
 };
 
