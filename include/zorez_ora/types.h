@@ -1,10 +1,13 @@
 /* zorez_ora/types.h: the entry points as function-pointer types, the fixed
  * records of the image and transform routines, and the named values of the
  * output routines' arguments (SoCharAttr, SoProperty, GA_BRUSH styles,
- * SoFontFace families, image flags, gradient angles). Included by
- * zorez_ora.h (which defines HostIo and the other payloads); not on its own. */
+ * SoFontFace families, image flags, gradient angles). Part of zorez_ora.h,
+ * which defines HostIo and the other payloads and includes this file at its
+ * end; included first, it brings zorez_ora.h in. */
 #ifndef ZOREZ_ORA_TYPES_H
 #define ZOREZ_ORA_TYPES_H
+
+#include "zorez_ora.h"  /* beside this file when installed, on the include path in the tree */
 
 /* ---- Entry points, for hosts that resolve them with dlsym ----------------- */
 typedef void (*VwGetRtnsFn)(void** table, uint16_t count);
