@@ -16,6 +16,7 @@ namespace {
 
 int Version(const std::string& module) {
     std::printf("emfhost %s (host kit %s)\n", ZORA_VERSION, zora_kit_version());
+    std::printf("licence:          MIT\n");
     int code = emfhost::kOk;
     zora_kit* kit = emfhost::LoadModule(module, &code);
     if (kit == nullptr) return code;
@@ -23,9 +24,11 @@ int Version(const std::string& module) {
     const unsigned type = id ? static_cast<unsigned>(id[0] | (id[1] << 8)) : 0;
     std::string name;
     for (size_t i = 3; id && i < 36 && id[i] != 0; ++i) name += static_cast<char>(id[i]);
-    std::printf("module %s\n", zora_kit_module_path(kit));
-    std::printf("  version   %s\n", zora_kit_module_version(kit));
-    std::printf("  file type %u, \"%s\"\n", type, emfhost::Escaped(name).c_str());
+    // The module's own identification, which its host protocol has it
+    // carry: a version marker and the file type it filters, each labelled.
+    std::printf("module:           %s\n", zora_kit_module_path(kit));
+    std::printf("  version marker: %s\n", zora_kit_module_version(kit));
+    std::printf("  filters:        file type %u, \"%s\"\n", type, emfhost::Escaped(name).c_str());
     zora_kit_free(kit);
     return emfhost::FlushStdout() ? emfhost::kOk : emfhost::kWriteError;
 }

@@ -10,7 +10,10 @@ TEST_F(Cli, VersionNamesToolKitAndModule) {
     const Result r = Run("--version");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("emfhost 1.0.0 (host kit 1.0.0)"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("file type 1564, \"Windows Enhanced Metafile\""), std::string::npos);
+    // Every line says what it is.
+    EXPECT_NE(r.out.find("\n  filters:        file type 1564, \"Windows Enhanced Metafile\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nmodule:           "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n  version marker: "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("zorez_ora.so"), std::string::npos);
     const Result bad = Run("--module=/nonexistent.so --version");
     EXPECT_EQ(bad.code, 6);
