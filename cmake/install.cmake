@@ -9,6 +9,10 @@
 include(CMakePackageConfigHelpers)
 
 install(TARGETS emfhost RUNTIME DESTINATION bin)
+# The bundled sample, which emfhost dump reads without a file.
+if(TARGET zora_sample)
+  install(FILES ${CMAKE_BINARY_DIR}/bin/sample.emf DESTINATION share/zorez_ora)
+endif()
 install(TARGETS zorez_ora LIBRARY DESTINATION lib/zorez_ora)
 # render's plugin lies beside the module, where emfhost looks for it.
 if(TARGET emfhost_render)

@@ -12,7 +12,7 @@ const std::vector<Command>& Commands() {
     static const std::vector<Command> table = {
         {"trace", {{"trace FILE", "print the canonical trace of FILE"}}, &kTraceLine, RunTrace, 0},
         {"dump",
-         {{"dump [FILE]", "the same calls described for people, by record\n(without FILE: sample.emf beside emfhost)"}},
+         {{"dump [FILE]", "the same calls described for people, by record\n(without FILE: the bundled sample.emf)"}},
          &kDumpLine, RunDump, 0},
         {"info", {{"info FILE...", "what each file's header and records say"}}, &kInfoLine, RunInfo, 0},
         {"images", {{"images FILE...", "write each placed image (--outdir DIR)"}}, &kImagesLine, RunImages, 0},

@@ -9,6 +9,8 @@
 // calls of a stretch are then handed to its records by what each record can
 // send (emfhost_attribute.cpp). Resuming after every break changes nothing
 // in what the module sends (a test of the module checks it).
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -302,7 +304,8 @@ const CommandLine kDumpLine = [] {
                   "Shows the calls the module makes for FILE for people: each group under\n"
                   "the record that sent it (#N @OFFSET NAME (SIZE bytes)), payloads decoded,\n"
                   "characters as UTF-8 text per run, the default palette as one line.\n"
-                  "Without FILE: the bundled sample.emf beside emfhost; - reads standard input.",
+                  "Without FILE: the bundled sample.emf (beside emfhost, or installed in\n"
+                  "share/zorez_ora/); - reads standard input.",
                   CommonOptions(), 0, 1};
     for (const OptionUse& o : AnswerOptions(false))
         if (o.id != Opt::BreakAnswer) s.options.push_back(o);
@@ -313,7 +316,14 @@ const CommandLine kDumpLine = [] {
 
 int RunDump(const Invocation& call) {
     Options o = call.options;
-    if (o.inputs.empty()) o.inputs.push_back(zpath::ExecutableFolder() + "/sample.emf");
+    if (o.inputs.empty()) {
+        // Beside emfhost in the build tree; under share/ when installed.
+        const std::string dir = zpath::ExecutableFolder();
+        std::string tried;
+        const std::string found =
+            zpath::FirstPresent({dir + "/sample.emf", dir + "/../share/zorez_ora/sample.emf"}, R_OK, &tried);
+        o.inputs.push_back(found.empty() ? dir + "/sample.emf" : found);
+    }
     DumpReader reader(o.Flag(Opt::Verbose), o.Flag(Opt::Json));
     return RunInputs(o, call.module, reader);
 }

@@ -28,6 +28,9 @@ done
 diff <("$p/bin/emfhost" trace "$sample") <("$build/bin/emfhost" trace "$sample") > /dev/null ||
   fail "the installed emfhost traces the sample differently"
 "$p/bin/emfhost" dump "$sample" > "$tmp/dump.txt" && grep -q "^#1 @0x0 EMR_HEADER" "$tmp/dump.txt" || fail "installed dump"
+# Without a file, the installed sample.
+[ -e "$p/share/zorez_ora/sample.emf" ] || fail "the sample was not installed"
+"$p/bin/emfhost" dump | cmp -s - "$tmp/dump.txt" || fail "installed dump without a file reads no sample"
 "$p/bin/emfhost" --version > "$tmp/version.txt" && grep -q "lib/zorez_ora/zorez_ora.so" "$tmp/version.txt" || fail "--version names no module"
 if [ "$render" = 1 ]; then
   [ -e "$p/lib/zorez_ora/emfhost_render.so" ] || fail "the renderer's plugin was not installed"
