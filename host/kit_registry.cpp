@@ -8,19 +8,21 @@
 
 namespace {
 
-// Function-local: the tables are made on first use, whatever order the
-// process's static objects are made in.
+// Made on first use, whatever order the process's static objects are made
+// in, and never destroyed: a kit freed by another static object's destructor
+// at exit still finds its table, and what a program never freed stays
+// reachable from it.
 HandleTable<Kit, HandleKind::kKit>& Kits() {
-    static HandleTable<Kit, HandleKind::kKit> table;
-    return table;
+    static auto* table = new HandleTable<Kit, HandleKind::kKit>();
+    return *table;
 }
 HandleTable<Doc, HandleKind::kDoc>& Docs() {
-    static HandleTable<Doc, HandleKind::kDoc> table;
-    return table;
+    static auto* table = new HandleTable<Doc, HandleKind::kDoc>();
+    return *table;
 }
 HandleTable<Image, HandleKind::kImage>& Images() {
-    static HandleTable<Image, HandleKind::kImage> table;
-    return table;
+    static auto* table = new HandleTable<Image, HandleKind::kImage>();
+    return *table;
 }
 
 uint64_t Value(const void* handle) { return reinterpret_cast<uintptr_t>(handle); }
