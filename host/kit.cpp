@@ -50,11 +50,13 @@ int LoadKit(const char* path, zora_kit** out) {
     MakeHostFunctionsGlobal();
     auto kit = std::make_unique<Kit>();
     kit->path = where;
-    RegisterKit(kit.get());  // before loading: nothing to unload when it finds no memory
     std::string why;
-    if (!host::ModuleLoad(where, &kit->module, &why)) {
-        ForgetKit(kit.get());
-        return KitFail(ZORA_KIT_E_MODULE, why);
+    if (!host::ModuleLoad(where, &kit->module, &why)) return KitFail(ZORA_KIT_E_MODULE, why);
+    try {
+        RegisterKit(kit.get());
+    } catch (...) {  // no memory for the handle: the module goes back
+        host::ModuleUnload(&kit->module);
+        throw;
     }
     *out = kit->handle;
     kit.release();
