@@ -30,8 +30,9 @@
  * nothing more, one returning a string gives "").
  *
  * The host memory and the option store are process-wide, as in any host of
- * the module: drive documents of one process from one thread at a time (run
- * one process per document to convert in parallel).
+ * the module, and so are the kit's tables of handles: drive kits and
+ * documents of one process from one thread at a time (run one process per
+ * document to convert in parallel).
  *
  * Handles. A zora_kit*, zora_doc* or zora_image* is an opaque number, never
  * a pointer to dereference. Once its object is freed (or, for an image, its
