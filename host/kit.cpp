@@ -48,11 +48,18 @@ int LoadKit(const char* path, zora_kit** out) {
         if (where.empty()) where = dir + "/zorez_ora.so";
     }
     MakeHostFunctionsGlobal();
-    auto kit = std::make_unique<zora_kit>();
+    auto kit = std::make_unique<Kit>();
+    kit->path = where;
     std::string why;
     if (!host::ModuleLoad(where, &kit->module, &why)) return KitFail(ZORA_KIT_E_MODULE, why);
-    kit->path = where;
-    *out = kit.release();
+    try {
+        RegisterKit(kit.get());
+    } catch (...) {  // no memory for the handle: the module goes back
+        host::ModuleUnload(&kit->module);
+        throw;
+    }
+    *out = kit->handle;
+    kit.release();
     return ZORA_KIT_OK;
 }
 
@@ -68,30 +75,46 @@ int zora_kit_load(const char* path, zora_kit** out) {
     return Guarded([&]() -> int { return LoadKit(path, out); });
 }
 
-void zora_kit_free(zora_kit* kit) {
+// The kit's documents go with it: each is closed and freed first, while the
+// module they run in is still loaded.
+void zora_kit_free(zora_kit* handle) {
     Guarded([&] {
-        if (kit == nullptr) return;
+        Kit* kit = nullptr;
+        if (handle == nullptr || KitOf(handle, &kit) != 0 || RefuseInCallback("zora_kit_free") != 0) return;
+        while (!kit->docs.empty()) {
+            Doc* doc = nullptr;
+            if (DocOf(kit->docs.back(), &doc) == 0) DestroyDoc(doc);  // takes itself off the list
+            else kit->docs.pop_back();
+        }
         host::ModuleUnload(&kit->module);
+        ForgetKit(kit);
         delete kit;
     });
 }
 
-const char* zora_kit_module_path(const zora_kit* kit) {
-    return Guarded([&]() -> const char* { return kit ? kit->path.c_str() : ""; });
+const char* zora_kit_module_path(const zora_kit* handle) {
+    return Guarded([&]() -> const char* {
+        Kit* kit = nullptr;
+        return KitOf(handle, &kit) == 0 ? kit->path.c_str() : "";
+    });
 }
 
 // The module's version pointer names a NUL followed by its version marker:
 // read as a string it is empty, and the marker starts one byte further on.
-const char* zora_kit_module_version(const zora_kit* kit) {
+const char* zora_kit_module_version(const zora_kit* handle) {
     return Guarded([&]() -> const char* {
-        if (kit == nullptr || kit->module.version == nullptr || *kit->module.version == nullptr) return "";
+        Kit* kit = nullptr;
+        if (KitOf(handle, &kit) != 0 || kit->module.version == nullptr || *kit->module.version == nullptr) return "";
         const char* v = *kit->module.version;
         return *v == '\0' ? v + 1 : v;
     });
 }
 
-const unsigned char* zora_kit_module_id(const zora_kit* kit) {
-    return Guarded([&]() -> const unsigned char* { return kit ? kit->module.EmfId : nullptr; });
+const unsigned char* zora_kit_module_id(const zora_kit* handle) {
+    return Guarded([&]() -> const unsigned char* {
+        Kit* kit = nullptr;
+        return KitOf(handle, &kit) == 0 ? kit->module.EmfId : nullptr;
+    });
 }
 
 const char* zora_routine_name(uint32_t routine) {

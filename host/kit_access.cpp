@@ -9,12 +9,15 @@
 #include <string>
 
 #include "kit_doc.h"
+#include "kit_io.h"
 #include "kit_result.h"
 
 namespace {
 
-int OpenedForAccess(const zora_doc* d) {
-    if (d == nullptr) return KitFail(ZORA_KIT_E_ARGUMENT, "no document");
+// The document a handle names, opened.
+int OpenedForAccess(const zora_doc* handle, Doc** out) {
+    if (int r = DocOf(handle, out)) return r;
+    const Doc* d = *out;
     if (d->engine == nullptr || !d->engine->opened() || d->engine->closed())
         return KitFail(ZORA_KIT_E_ORDER, "the document is not open");
     if (d->engine->openResult() != 0 || d->engine->sectionResult() != 0)
@@ -81,16 +84,20 @@ int zora_doc_read_at(zora_doc* doc, uint64_t offset, void* buf, size_t n, size_t
     return Guarded([&]() -> int {
         if (got != nullptr) *got = 0;
         if (got == nullptr || (buf == nullptr && n != 0)) return KitFail(ZORA_KIT_E_ARGUMENT, "no buffer or no count");
-        if (int r = OpenedForAccess(doc)) return r;
+        Doc* d = nullptr;
+        if (int r = OpenedForAccess(doc, &d)) return r;
         if (n == 0) return ZORA_KIT_OK;
         // A file or memory object reads in place; a caller's object, or a range
         // that runs past the end, through the object's entries.
-        if (host::IoReadAt(doc->io, offset, buf, n)) {
+        if (host::IoReadAt(d->io, offset, buf, n)) {
             *got = n;
             return ZORA_KIT_OK;
         }
         if (offset > static_cast<uint64_t>(INT64_MAX)) return ZORA_KIT_OK;  // past any end
-        Aside aside(doc->io);
+        // Its own failures are told here: the reading around it, when this
+        // is called inside a callback, does not answer for them.
+        IoWatch watch(&d->caller);
+        Aside aside(d->io);
         if (!aside.saved()) return KitFail(ZORA_KIT_E_IO, "the input cannot tell its position");
         if (!aside.Seek(0, static_cast<int64_t>(offset)))
             return KitFail(ZORA_KIT_E_IO, "the input cannot seek to " + std::to_string(offset));
@@ -103,8 +110,10 @@ int zora_doc_input_size(zora_doc* doc, uint64_t* size) {
     return Guarded([&]() -> int {
         if (size != nullptr) *size = 0;
         if (size == nullptr) return KitFail(ZORA_KIT_E_ARGUMENT, "no place for the size");
-        if (int r = OpenedForAccess(doc)) return r;
-        Aside aside(doc->io);
+        Doc* d = nullptr;
+        if (int r = OpenedForAccess(doc, &d)) return r;
+        IoWatch watch(&d->caller);
+        Aside aside(d->io);
         int64_t end = 0;
         if (!aside.saved() || !aside.Seek(2, 0) || !aside.Tell(&end) || end < 0)
             return KitFail(ZORA_KIT_E_IO, "the input's size cannot be learned (its IO cannot seek from the end)");
@@ -115,40 +124,43 @@ int zora_doc_input_size(zora_doc* doc, uint64_t* size) {
 
 int zora_doc_graphics_header(const zora_doc* doc, void* out, size_t size) {
     return Guarded([&]() -> int {
-        if (out == nullptr || size < sizeof doc->header)
+        Doc* d = nullptr;
+        if (out == nullptr || size < sizeof d->header)
             return KitFail(ZORA_KIT_E_ARGUMENT, "the graphics header needs 48 bytes");
-        if (int r = OpenedForAccess(doc)) return r;
-        if (!doc->hasHeader) return KitFail(ZORA_KIT_E_MODULE_FAIL, "the module sent no graphics header");
-        std::memcpy(out, doc->header, sizeof doc->header);
+        if (int r = OpenedForAccess(doc, &d)) return r;
+        if (!d->hasHeader) return KitFail(ZORA_KIT_E_MODULE_FAIL, "the module sent no graphics header");
+        std::memcpy(out, d->header, sizeof d->header);
         return ZORA_KIT_OK;
     });
 }
 
 int zora_doc_read_all_to(zora_doc* doc, zora_call_fn fn, void* user) {
     return Guarded([&]() -> int {
-        if (fn == nullptr) return KitFail(ZORA_KIT_E_ARGUMENT, "no callback");
-        if (int r = OpenedForAccess(doc)) return r;
+        if (int r = RefuseInCallback("zora_doc_read_all_to")) return r;
+        Doc* d = nullptr;
+        if (int r = OpenedForAccess(doc, &d)) return r;
         // The module's resume offset stays at the start until a read moves it.
-        if (doc->engine->finished() || doc->engine->ResumeOffset() != 0)
+        if (fn == nullptr) return KitFail(ZORA_KIT_E_ARGUMENT, "no callback");
+        if (d->engine->finished() || d->engine->ResumeOffset() != 0)
             return KitFail(ZORA_KIT_E_ORDER, "the document has been read already");
         zora_call_fn on[ZORA_ROUTINE_ID_MAX + 1];
-        std::memcpy(on, doc->on, sizeof on);
-        zora_call_fn all = doc->all;
-        void* allUser = doc->allUser;
-        zora_step_fn step = doc->step;
-        std::memset(doc->on, 0, sizeof doc->on);
-        doc->all = fn;
-        doc->allUser = user;
-        doc->step = nullptr;
+        std::memcpy(on, d->on, sizeof on);
+        zora_call_fn all = d->all;
+        void* allUser = d->allUser;
+        zora_step_fn step = d->step;
+        std::memset(d->on, 0, sizeof d->on);
+        d->all = fn;
+        d->allUser = user;
+        d->step = nullptr;
         // The section's start again: the graphics header and the starting
         // device context were sent while opening, before fn was there to see
         // them. Nothing has been read, so the module's state is as it was then.
-        doc->moduleResult = doc->kit->module.VwStreamSection(doc->engine->stream(), doc->engine->block());
-        int r = doc->moduleResult == 0
+        d->moduleResult = d->kit->module.VwStreamSection(d->engine->stream(), d->engine->block());
+        int r = d->moduleResult == 0
                     ? ZORA_KIT_OK
-                    : KitFail(ZORA_KIT_E_MODULE_FAIL, "VwStreamSection answered " + std::to_string(doc->moduleResult));
+                    : KitFail(ZORA_KIT_E_MODULE_FAIL, "VwStreamSection answered " + std::to_string(d->moduleResult));
         bool finished = false;
-        for (uint32_t i = 0; r == ZORA_KIT_OK && !finished && i < doc->maxReads; ++i) {
+        for (uint32_t i = 0; r == ZORA_KIT_OK && !finished && i < d->maxReads; ++i) {
             int done = 0;
             r = zora_doc_step(doc, 0, &done);
             finished = done != 0;
@@ -156,10 +168,10 @@ int zora_doc_read_all_to(zora_doc* doc, zora_call_fn fn, void* user) {
         // As zora_doc_read_all: a read limit that comes first is said.
         if (r == ZORA_KIT_OK && !finished)
             r = KitFail(ZORA_KIT_E_UNFINISHED, "the read limit came before the end of the document");
-        std::memcpy(doc->on, on, sizeof on);
-        doc->all = all;
-        doc->allUser = allUser;
-        doc->step = step;
+        std::memcpy(d->on, on, sizeof on);
+        d->all = all;
+        d->allUser = allUser;
+        d->step = step;
         return r;
     });
 }

@@ -108,7 +108,7 @@ int32_t Collect(void* user, uint32_t routine, const int32_t* ints, uint32_t nint
 // back however the reading ends.
 class CallbacksAside {
 public:
-    CallbacksAside(zora_doc* doc, TextSink* sink) : doc_(doc) {
+    CallbacksAside(Doc* doc, TextSink* sink) : doc_(doc) {
         std::memcpy(on_, doc->on, sizeof on_);
         all_ = doc->all;
         allUser_ = doc->allUser;
@@ -128,7 +128,7 @@ public:
     CallbacksAside& operator=(const CallbacksAside&) = delete;
 
 private:
-    zora_doc* doc_;
+    Doc* doc_;
     zora_call_fn on_[ZORA_ROUTINE_ID_MAX + 1];
     zora_call_fn all_;
     void* allUser_;
@@ -155,7 +155,7 @@ zora_text_item ItemOf(const ztext::Run& r) {
 
 // Reads the document with a budget of one break per step, numbering the
 // records the runs came from; the runs stay in the collector.
-int ReadRuns(zora_doc* doc, ztext::Collector& collector) {
+int ReadRuns(Doc* doc, ztext::Collector& collector) {
     TextSink sink{&collector};
     CallbacksAside aside(doc, &sink);
     RecordWalk walk;
@@ -173,7 +173,7 @@ int ReadRuns(zora_doc* doc, ztext::Collector& collector) {
     for (uint32_t i = 0; i < doc->maxReads; ++i) {
         const size_t before = collector.Runs().size();
         int finished = 0;
-        r = zora_doc_step(doc, 1, &finished);
+        r = zora_doc_step(doc->handle, 1, &finished);
         if (sink.result != ZORA_KIT_OK) return sink.result;
         const uint32_t record = walk.UpTo(doc->engine->ResumeOffset());
         const uint32_t page = walk.CodePage();
@@ -187,8 +187,14 @@ int ReadRuns(zora_doc* doc, ztext::Collector& collector) {
     return r;
 }
 
-int Text(zora_doc* doc, double dpi, zora_text_fn fn, void* user) {
-    if (doc == nullptr || fn == nullptr) return KitFail(ZORA_KIT_E_ARGUMENT, "no document or no callback");
+// The items go to fn after the reading, as the caller's code: a call in fn
+// that would free the document or read it again is refused as in any
+// callback.
+int Text(zora_doc* handle, double dpi, zora_text_fn fn, void* user) {
+    Doc* doc = nullptr;
+    if (int r = DocOf(handle, &doc)) return r;
+    if (fn == nullptr) return KitFail(ZORA_KIT_E_ARGUMENT, "no callback");
+    if (int r = RefuseInCallback("zora_text")) return r;
     if (doc->engine == nullptr || !doc->engine->opened() || doc->engine->closed())
         return KitFail(ZORA_KIT_E_ORDER, "the document is not open");
     ztext::Collector collector(dpi);
@@ -201,6 +207,7 @@ int Text(zora_doc* doc, double dpi, zora_text_fn fn, void* user) {
     for (size_t l = 0; l < lines.size(); ++l)
         for (size_t k : lines[l].runs) lineOf[k] = static_cast<uint32_t>(l);
     auto stopped = [] { return KitFail(ZORA_KIT_E_ARGUMENT, "stopped by the callback"); };
+    CallerCode running;
     for (size_t k = 0; k < runs.size(); ++k) {
         zora_text_item it = ItemOf(runs[k]);
         it.index = static_cast<uint32_t>(k);

@@ -30,8 +30,33 @@
  * nothing more, one returning a string gives "").
  *
  * The host memory and the option store are process-wide, as in any host of
- * the module: drive documents of one process from one thread at a time (run
- * one process per document to convert in parallel).
+ * the module, and so are the kit's tables of handles: drive kits and
+ * documents of one process from one thread at a time (run one process per
+ * document to convert in parallel).
+ *
+ * Handles. A zora_kit*, zora_doc* or zora_image* is an opaque number, never
+ * a pointer to dereference. Once its object is freed (or, for an image, its
+ * document closed) every call on it returns ZORA_KIT_E_ORDER with "the
+ * document was freed" (the kit's, the image's) in zora_last_message, a free
+ * or close of it does nothing, and a new object does not take its number
+ * (short of 2^30 objects made and freed in one slot of the kit's tables).
+ *
+ * Inside callbacks. While the kit runs one of the caller's functions (an
+ * output routine callback, a step callback, a read, seek or tell given to
+ * zora_doc_open_io, a zora_text item callback), the calls that would enter
+ * the module again or free what is running are refused, on any document:
+ * zora_doc_open_file/_memory/_io, zora_doc_step, zora_doc_read_all,
+ * zora_doc_read_all_to, zora_text, zora_doc_set_state and zora_doc_close
+ * return ZORA_KIT_E_ORDER ("... is refused inside a callback"), and
+ * zora_doc_free and zora_kit_free do nothing but set that message. Nothing
+ * is deferred: the document reads on as if the call had not been made, and
+ * is closed or freed by a call after the one that is running has returned.
+ * Allowed inside: zora_doc_read_at, zora_doc_input_size,
+ * zora_doc_graphics_header, zora_image_open/_read/_close (an image is read
+ * inside the SoPlaceObject that places it), zora_doc_get_state,
+ * zora_doc_resume_offset, zora_doc_finished, zora_doc_module_result,
+ * zora_doc_set_option, zora_doc_on/_on_all/_on_step, zora_doc_new, and the
+ * calls that ask the kit about itself.
  */
 #ifndef ZOREZ_ORA_HOST_KIT_H
 #define ZOREZ_ORA_HOST_KIT_H
@@ -54,10 +79,11 @@ enum zora_result {
     ZORA_KIT_E_OPEN = 3,        /* the input cannot be opened */
     ZORA_KIT_E_NOT_EMF = 4,     /* the module says the input is not an Enhanced Metafile */
     ZORA_KIT_E_NO_MEMORY = 5,   /* host memory exhausted: the module's handles, or the kit's own */
-    ZORA_KIT_E_ORDER = 6,       /* the call does not fit the document's stage */
+    ZORA_KIT_E_ORDER = 6,       /* the call does not fit the document's stage, names a freed
+                                   kit, document or image, or is refused inside a callback */
     ZORA_KIT_E_MODULE_FAIL = 7, /* the module answered an open or read with another error */
     ZORA_KIT_E_IMAGE = 8,       /* the module declined to open an image */
-    ZORA_KIT_E_IO = 9,          /* the caller's IO callbacks failed */
+    ZORA_KIT_E_IO = 9,          /* the caller's IO callbacks (zora_doc_open_io) failed */
     ZORA_KIT_E_UNFINISHED = 10, /* zora_doc_read_all made ZORA_OPT_MAX_READS reads and the document
                                    has not finished: call it again to read on */
     ZORA_KIT_E_WRITE = 11       /* an output could not be written (libzora_render: a write
@@ -77,6 +103,9 @@ typedef struct zora_kit zora_kit;
  * loaded the kit with). path NULL: $ZOREZ_ORA_MODULE, else the module
  * installed beside this library (zorez_ora/zorez_ora.so). */
 ZORA_KIT_API int zora_kit_load(const char* path, zora_kit** out);
+/* Frees the kit's documents that are still alive (as zora_doc_free does,
+ * their images with them), then unloads the module. Does nothing inside a
+ * callback. */
 ZORA_KIT_API void zora_kit_free(zora_kit* kit);
 ZORA_KIT_API const char* zora_kit_module_path(const zora_kit* kit);
 /* The module's `version` string and its 36-byte identification (EmfId). */
@@ -87,7 +116,8 @@ ZORA_KIT_API const unsigned char* zora_kit_module_id(const zora_kit* kit);
 typedef struct zora_doc zora_doc;
 
 ZORA_KIT_API int zora_doc_new(zora_kit* kit, zora_doc** out);
-/* Closes the document if it is open, then frees it. */
+/* Closes the document if it is open (its images with it), then frees it.
+ * Does nothing inside a callback. */
 ZORA_KIT_API void zora_doc_free(zora_doc* doc);
 
 /* Settings, before the document is opened. */
@@ -143,7 +173,12 @@ ZORA_KIT_API int zora_doc_open_memory(zora_doc* doc, const void* bytes, size_t s
 /* The caller's IO. read returns 0 and *count (0 at the end) or non-zero on
  * failure; seek moves to offset from whence (0 start, 1 current, 2 end) and
  * returns 0 or non-zero; tell returns the position or -1, and may be NULL,
- * then the kit follows the position itself and a seek from the end fails. */
+ * then the kit follows the position itself and a seek from the end fails.
+ * One of them failing while the module opens or reads the document makes
+ * that call (the open, zora_doc_step, zora_doc_read_all, zora_image_read)
+ * return ZORA_KIT_E_IO, naming the function, where the module alone would
+ * see data that is no metafile or ends early. The functions run as the
+ * caller's code: see "Inside callbacks" above. */
 typedef int32_t (*zora_read_fn)(void* user, void* buf, uint32_t size, uint32_t* count);
 typedef int32_t (*zora_seek_fn)(void* user, int64_t offset, int32_t whence);
 typedef int64_t (*zora_tell_fn)(void* user);
@@ -173,14 +208,17 @@ ZORA_KIT_API size_t zora_state_size(void);
 ZORA_KIT_API int zora_doc_get_state(zora_doc* doc, void* buffer, size_t size);
 ZORA_KIT_API int zora_doc_set_state(zora_doc* doc, const void* buffer, size_t size);
 
-/* Ends the document: VwStreamClose, the stream and the block given back.
- * zora_doc_free does it too. */
+/* Ends the document: its images closed, VwStreamClose, the stream and the
+ * block given back. zora_doc_free does it too. ZORA_KIT_E_ORDER inside a
+ * callback. */
 ZORA_KIT_API int zora_doc_close(zora_doc* doc);
 
 /* ---- Images ---------------------------------------------------------------- */
 /* An image announced by SoSpecialRef(256, base, locator) is opened with those
  * two numbers, while the document is open (also inside a callback). Its bytes
- * are the packed bitmap: info block, then bits. */
+ * are the packed bitmap: info block, then bits. It is read through the
+ * document's stream: closing or freeing the document closes the image, and
+ * its handle is refused after (ZORA_KIT_E_ORDER). */
 typedef struct zora_image zora_image;
 ZORA_KIT_API int zora_image_open(zora_doc* doc, uint32_t base, uint32_t locator, zora_image** out);
 /* Reads up to size bytes; *count 0 at the end. */
@@ -221,7 +259,8 @@ typedef struct zora_text_item {
 typedef int32_t (*zora_text_fn)(void* user, const zora_text_item* item);
 /* Reads an opened, unread document to its end and reports its text. The
  * document's own callbacks are not called meanwhile. Record numbers are
- * known for documents opened from a file or from memory (0 for _io). */
+ * known for documents opened from a file or from memory (0 for _io).
+ * Refused inside a callback; fn is a callback itself. */
 ZORA_KIT_API int zora_text(zora_doc* doc, double dpi, zora_text_fn fn, void* user);
 
 /* ---- Host memory ----------------------------------------------------------- */
@@ -259,7 +298,8 @@ ZORA_KIT_API int zora_doc_graphics_header(const zora_doc* doc, void* out, size_t
  * section start is sent again, so that fn sees the graphics header and the
  * starting device context that went by while opening. The document's own
  * callbacks (zora_doc_on, _on_all, _on_step) step aside meanwhile and come
- * back after. ZORA_KIT_E_ORDER for a document already read or stepped. */
+ * back after. ZORA_KIT_E_ORDER for a document already read or stepped, and
+ * inside a callback. */
 ZORA_KIT_API int zora_doc_read_all_to(zora_doc* doc, zora_call_fn fn, void* user);
 /* Sets this thread's zora_last_message (NULL: "") and returns result: a
  * library on the kit reports its failures as the kit's results. */
