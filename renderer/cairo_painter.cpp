@@ -51,7 +51,7 @@ bool CairoPainter::Begin(int width, int height, std::string* why) {
             break;
         case Format::Pdf:
             kind = "PDF";
-            surface_ = cairo_pdf_surface_create_for_stream(&CairoPainter::WriteOut, this, width_, height_);
+            surface_ = PdfSurface();
             break;
         default:
             surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
@@ -65,6 +65,8 @@ bool CairoPainter::Begin(int width, int height, std::string* why) {
         return false;
     }
     cr_ = cairo_create(surface_);
+    // Everything is drawn in the picture's pixels; a PDF page is in points.
+    if (setup_.format == Format::Pdf && pdfScaleX_ > 0) cairo_scale(cr_, pdfScaleX_, pdfScaleY_);
     // Text is laid out from unhinted outlines and metrics: the metafile's
     // positions and advances are in its own units, and glyphs snapped to
     // this picture's pixel grid would drift from them at small sizes.
@@ -80,6 +82,19 @@ bool CairoPainter::Begin(int width, int height, std::string* why) {
         cairo_paint(cr_);
     }
     return true;
+}
+
+// A PDF page of the picture's physical size, the pixels spread over it:
+// the dpi then sets only the resolution of what is drawn as pixels (images
+// keep their own; the masks of clipped drawings and what cairo cannot
+// draw as vectors are made at the picture's pixels).
+cairo_surface_t* CairoPainter::PdfSurface() {
+    const double wPt = setup_.pageWidthPt, hPt = setup_.pageHeightPt;
+    if (!(wPt > 0 && hPt > 0)) return cairo_pdf_surface_create_for_stream(&CairoPainter::WriteOut, this, width_, height_);
+    pdfScaleX_ = wPt / width_, pdfScaleY_ = hPt / height_;
+    cairo_surface_t* s = cairo_pdf_surface_create_for_stream(&CairoPainter::WriteOut, this, wPt, hPt);
+    cairo_surface_set_fallback_resolution(s, 72 / pdfScaleX_, 72 / pdfScaleY_);
+    return s;
 }
 
 cairo_status_t CairoPainter::WriteOut(void* self, const unsigned char* data, unsigned int size) {
@@ -105,7 +120,7 @@ bool CairoPainter::Finish(std::string* why) {
         const WriteFn write = [this](const unsigned char* data, size_t size) {
             return WriteOut(this, data, static_cast<unsigned int>(size)) == CAIRO_STATUS_SUCCESS;
         };
-        if (!EncodePng(Pixels(), write, 6, &failure, PngRows::Unfiltered) && writeFailed_) failure.clear();
+        if (!EncodePng(Pixels(), write, 6, &failure, PngRows::Unfiltered, setup_.dpi) && writeFailed_) failure.clear();
     }
     // Finishing writes the rest of a vector picture; an image surface keeps
     // its pixels.

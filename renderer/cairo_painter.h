@@ -73,6 +73,7 @@ private:
     // glyph's position (where the line is to be drawn from).
     static double PlaceGlyphs(PangoLayout* layout, const std::vector<size_t>& starts, const std::vector<double>& xs);
 
+    cairo_surface_t* PdfSurface();
     static cairo_status_t WriteOut(void* self, const unsigned char* data, unsigned int size);
 
     PainterSetup setup_;
@@ -80,6 +81,7 @@ private:
     cairo_t* cr_ = nullptr;
     bool writeFailed_ = false;
     int width_ = 0, height_ = 0;
+    double pdfScaleX_ = 0, pdfScaleY_ = 0;  // points per picture pixel; 0: one each
 
     bool clipOn_ = false;
     std::vector<ClipPath> clipPaths_;
