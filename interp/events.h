@@ -97,6 +97,10 @@ struct PlacedRun {
     uint32_t align = 0;  // TA_* bits: horizontal 6 (TA_RIGHT 2, TA_CENTER 6), vertical 24 (TA_BOTTOM 8, TA_BASELINE 24)
     std::string face;    // as the metafile names it
     std::string family;  // faces to draw it with, in order of preference, comma-separated
+    // The CSS generic family a viewer without those faces falls back to
+    // ("serif", "sans-serif", "monospace"); empty for symbol fonts, drawn
+    // only from the faces that have their characters.
+    std::string generic;
     bool bold = false, italic = false, underline = false, strike = false;
     uint32_t color = 0, bkColor = 0xFFFFFF, bkMode = 1;
     // The layout: the run's advance along the baseline, from the spacing
