@@ -10,6 +10,7 @@
 #include <string>
 
 #include "cairo_plugin.h"
+#include "options_first.h"
 #include "output.h"
 #include "png_encode.h"
 #include "render.h"
@@ -18,9 +19,6 @@ namespace {
 
 using zrender::Format;
 
-// The fields every caller's options have: the first version's, which end
-// with note_user.
-constexpr uint32_t kFirstOptionsSize = offsetof(zora_render_options, note_user) + sizeof(void*);
 
 int Fail(int result, const std::string& message) { return zora_kit_fail(result, message.c_str()); }
 
@@ -40,7 +38,7 @@ int Guarded(F body) {
 int ReadOptions(const zora_render_options* in, zora_render_options* o) {
     zora_render_options_init(o);
     if (in == nullptr) return ZORA_KIT_OK;
-    if (in->size < kFirstOptionsSize)
+    if (in->size < zrender::kFirstOptionsSize)
         return Fail(ZORA_KIT_E_ARGUMENT, "options.size is " + std::to_string(in->size) +
                                              ": set it with zora_render_options_init");
     // A caller built against a later header has more; one built against an
@@ -195,7 +193,6 @@ ZORA_RENDER_API void zora_render_options_init(zora_render_options* o) {
     o->svg_text = ZORA_SVG_TEXT;
     o->buffer_kb = ZORA_KIT_DEFAULT_BUFFER_KB;
 }
-
 ZORA_RENDER_API int zora_render_open_file(zora_kit* kit, const char* path, const zora_render_options* options,
                                           zora_doc** out) {
     return Guarded([&]() -> int {

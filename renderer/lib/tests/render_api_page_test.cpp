@@ -1,6 +1,7 @@
 // libzora_render's pages through its C API: a PDF page is the frame's
 // physical size in points whatever the dpi, a PNG records its resolution,
 // and the area option shows a drawing that lies outside its frame.
+#include <dlfcn.h>
 #include <png.h>
 
 #include <regex>
@@ -156,6 +157,32 @@ TEST_F(RenderApi, OptionsEndingBeforeTheAreaShowTheDrawingWhereItLies) {
     ASSERT_EQ(zora_render_size(Open(DrawnAboveItsFrame()), &options_, &w, &h), ZORA_KIT_OK) << zora_last_message();
     EXPECT_EQ(w, 100);
     EXPECT_EQ(h, 410);
+}
+
+// A program linked before the options ended with area has the first
+// version's init (ZORA_RENDER_1.0, the one unversioned references bind to):
+// it writes the defaults of that version's fields and not a byte past them.
+TEST_F(RenderApi, ProgramsLinkedBeforeTheAreaHaveAnInitOfTheirOwnOptionsSize) {
+    using InitFn = void (*)(zora_render_options*);
+    auto first = reinterpret_cast<InitFn>(dlvsym(RTLD_DEFAULT, "zora_render_options_init", "ZORA_RENDER_1.0"));
+    auto now = reinterpret_cast<InitFn>(dlvsym(RTLD_DEFAULT, "zora_render_options_init", "ZORA_RENDER_1.1"));
+    ASSERT_NE(first, nullptr) << dlerror();
+    ASSERT_NE(now, nullptr) << dlerror();
+    const size_t known = offsetof(zora_render_options, note_user) + sizeof(void*);
+    std::vector<uint8_t> bytes(sizeof(zora_render_options) + 8, 0xAB);
+    auto* o = reinterpret_cast<zora_render_options*>(bytes.data());
+    first(o);
+    EXPECT_EQ(o->size, known);
+    EXPECT_EQ(o->scale, 1);
+    EXPECT_EQ(o->background, 0xFFFFFFFFu);
+    for (size_t i = known; i < bytes.size(); ++i) ASSERT_EQ(bytes[i], 0xAB) << "byte " << i;
+    // Such options draw with the defaults of the fields they lack.
+    int32_t w = 0, h = 0;
+    ASSERT_EQ(zora_render_size(Open(DrawnAboveItsFrame()), o, &w, &h), ZORA_KIT_OK) << zora_last_message();
+    EXPECT_EQ(h, 486);  // 410 device pixels at 96 dpi: the bounds, auto's choice
+    now(o);
+    EXPECT_EQ(o->size, sizeof(zora_render_options));
+    EXPECT_EQ(o->area, ZORA_AREA_AUTO);
 }
 
 }  // namespace
