@@ -97,6 +97,10 @@ struct PlacedRun {
     uint32_t align = 0;  // TA_* bits: horizontal 6 (TA_RIGHT 2, TA_CENTER 6), vertical 24 (TA_BOTTOM 8, TA_BASELINE 24)
     std::string face;    // as the metafile names it
     std::string family;  // faces to draw it with, in order of preference, comma-separated
+    // The CSS generic family a viewer without those faces falls back to
+    // ("serif", "sans-serif", "monospace"); empty for symbol fonts, drawn
+    // only from the faces that have their characters.
+    std::string generic;
     bool bold = false, italic = false, underline = false, strike = false;
     uint32_t color = 0, bkColor = 0xFFFFFF, bkMode = 1;
     // The layout: the run's advance along the baseline, from the spacing
@@ -135,6 +139,23 @@ struct PictureRef {
 
 // ---- The picture ---------------------------------------------------------------------
 
+// What the file's own header (EMR_HEADER) says that the module's graphics
+// header does not: rclBounds, the drawing's extent in device units (the
+// reference device's pixels, inclusive), the reference device's size in
+// pixels and millimetres (szlDevice, szlMillimeters), which make the frame's
+// physical size exact where the graphics header's resolution is a whole
+// number of pixels per inch, and rclFrame in 0.01 mm. A caller that reads
+// the file's first bytes fills it (ReadFileHeader, page.h).
+struct FileHeader {
+    bool known = false;
+    ZoraBox bounds{}, frame{};
+    int32_t devicePx[2] = {0, 0}, deviceMm[2] = {0, 0};
+};
+
+// What the picture shows: the header's frame, the drawing's bounds, or the
+// bounds when most of the drawing lies outside the frame (Auto).
+enum class Area { Frame, Bounds, Auto };
+
 // How large the picture is made from the graphics header.
 struct PageSetup {
     double dpi = 0;                // pixels per inch; 0: 96
@@ -142,12 +163,22 @@ struct PageSetup {
     int width = 0, height = 0;     // fit to these pixels when not 0
     int maxSide = 0;               // bound on the picture's sides; 0: none
     int64_t maxPixels = 0;         // bound on its area; 0: none
+    Area area = Area::Frame;
+    FileHeader file;               // the file's own header, when the caller read it
 };
 
 struct Page {
     int width = 0, height = 0;  // pixels
     ZoraBox frame{};            // as the header gives it
     Affine device;              // frame units to picture pixels
+    bool bounds = false;        // the picture shows the file's bounds, not the frame
+    // The physical size of what the picture shows, in points (72 an inch):
+    // a page of a paged format. With a width or height asked for in
+    // pixels, those pixels at 96 an inch.
+    double widthPt = 0, heightPt = 0;
+    // The picture's pixels per inch: the dpi times the scale (less what the
+    // size limits took), or 96 for a size asked for in pixels.
+    double dpi = 96;
 };
 
 }  // namespace zinterp

@@ -64,7 +64,7 @@ bool Wide(char32_t u) {
 
 }  // namespace
 
-FaceClass ClassOf(const std::string& families) {
+std::optional<FaceClass> KnownClassOf(const std::string& families) {
     static const char* const kSerifFaces[] = {"times",  "liberation serif", "georgia", "cambria", "garamond",
                                               "palatino", "book antiqua",   "tinos",   "dejavu serif", "serif"};
     static const char* const kMonoFaces[] = {"courier", "liberation mono", "consolas", "lucida console",
@@ -82,7 +82,18 @@ FaceClass ClassOf(const std::string& families) {
         if (StartsWithAny(face, kSansFaces, std::size(kSansFaces))) return FaceClass::Sans;
         from = comma + 1;
     }
-    return FaceClass::Sans;
+    return std::nullopt;
+}
+
+FaceClass ClassOf(const std::string& families) { return KnownClassOf(families).value_or(FaceClass::Sans); }
+
+const char* CssGeneric(FaceClass face) {
+    switch (face) {
+        case FaceClass::Serif: return "serif";
+        case FaceClass::Mono: return "monospace";
+        case FaceClass::Sans: break;
+    }
+    return "sans-serif";
 }
 
 FaceMetrics MetricsOf(FaceClass face) {

@@ -6,6 +6,7 @@
 #ifndef ZORA_INTERP_FACE_METRICS_H
 #define ZORA_INTERP_FACE_METRICS_H
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,13 @@ namespace zinterp {
 enum class FaceClass { Sans, Serif, Mono };
 
 // The class of the first face of a comma-separated list that names a known
-// face or class; sans otherwise.
+// face or class; none when no face is known.
+std::optional<FaceClass> KnownClassOf(const std::string& families);
+// The same, sans when no face is known.
 FaceClass ClassOf(const std::string& families);
+
+// The CSS generic family of a class: "serif", "sans-serif", "monospace".
+const char* CssGeneric(FaceClass face);
 
 // Ascent and descent per em.
 struct FaceMetrics {

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "gdi.h"
+#include "page.h"
 #include "payload_bounds.h"
 
 namespace zinterp {
@@ -53,40 +54,14 @@ void Interpreter::GraphicsHeader(const uint8_t* h) {
         return;
     }
     headerSeen_ = true;
-    const uint32_t n = 48;
-    const ZoraBox frame = BoxAt(h, n, 4);
-    const uint32_t resX = U32(h, n, 20), resY = U32(h, n, 24);
-    // The frame is in pixels of the reference device at its resolution, or
-    // without resolutions in hundredths of a millimetre. The picture has
-    // the frame's physical size at setup_.dpi, 96 by default as other
-    // converters have it.
+    // Device units per inch, for the GC_TRANSFORM's device blocks: the
+    // frame is in the reference device's pixels at its resolution, or
+    // without one in hundredths of a millimetre.
+    const uint32_t resX = U32(h, 48, 20);
     deviceUnitsPerInch_ = resX != 0 ? resX : 2540;
-    const double dpi = setup_.dpi > 0 ? setup_.dpi : 96;
-    const double fw = std::max(1.0, std::fabs(double(frame.right) - frame.left));
-    const double fh = std::max(1.0, std::fabs(double(frame.bottom) - frame.top));
-    double sx = dpi / (resX != 0 ? resX : 2540) * setup_.scale;
-    double sy = dpi / (resY != 0 ? resY : 2540) * setup_.scale;
-    if (setup_.width > 0) sx = setup_.width / fw;
-    if (setup_.height > 0) sy = setup_.height / fh;
-    if (setup_.width > 0 && setup_.height <= 0) sy = sx;
-    if (setup_.height > 0 && setup_.width <= 0) sx = sy;
-    // Bound the picture: scale down what the header would make too large.
-    double w = fw * sx, hgt = fh * sy;
-    const double side = std::max(w, hgt);
-    if (setup_.maxSide > 0 && side > setup_.maxSide) {
-        sx *= setup_.maxSide / side, sy *= setup_.maxSide / side;
-        Note("canvas reduced to the size limit");
-    }
-    w = fw * sx, hgt = fh * sy;
-    if (setup_.maxPixels > 0 && w * hgt > double(setup_.maxPixels)) {
-        const double f = std::sqrt(double(setup_.maxPixels) / (w * hgt));
-        sx *= f, sy *= f;
-        Note("canvas reduced to the size limit");
-    }
-    page_.frame = frame;
-    page_.width = std::max(1, static_cast<int>(std::lround(std::min(fw * sx, 2.0e9))));
-    page_.height = std::max(1, static_cast<int>(std::lround(std::min(fh * sy, 2.0e9))));
-    page_.device = Affine{sx, 0, 0, sy, -std::min(frame.left, frame.right) * sx, -std::min(frame.top, frame.bottom) * sy};
+    std::vector<std::string> notes;
+    page_ = PlacePage(h, setup_, &notes);
+    for (const std::string& what : notes) Note(what);
     full_ = Then(logical_, page_.device);
     std::string why;
     started_ = device_.Begin(page_, &why);

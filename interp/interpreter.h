@@ -100,6 +100,7 @@ private:
     // Text (text.cpp).
     void TextEnd();
     std::string FontFamily() const;
+    std::string GenericFamily() const;
     void PlaceRun(std::vector<Glyph> glyphs, std::vector<uint32_t> codes);
 
     PageSetup setup_;

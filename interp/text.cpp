@@ -146,6 +146,16 @@ std::string Interpreter::FontFamily() const {
     return WithoutCommas(fontFace_) + "," + generic;
 }
 
+std::string Interpreter::GenericFamily() const {
+    if (zcommon::HasUnicodeTable(symbolFont_)) return "";
+    // A face the viewer may lack says best what it looks like (Courier New
+    // is fixed-pitch whatever family the font claims); then the family code.
+    if (const std::optional<FaceClass> known = KnownClassOf(fontFace_)) return CssGeneric(*known);
+    return CssGeneric(fontFamily_ == ZORA_FAMILY_ROMAN    ? FaceClass::Serif
+                      : fontFamily_ == ZORA_FAMILY_MODERN ? FaceClass::Mono
+                                                          : FaceClass::Sans);
+}
+
 void Interpreter::TextEnd() {
     if (!inText_) return;
     inText_ = false;
@@ -186,6 +196,7 @@ void Interpreter::PlaceRun(std::vector<Glyph> glyphs, std::vector<uint32_t> code
     run.align = placement_.align;
     run.face = fontFace_;
     run.family = FontFamily();
+    run.generic = GenericFamily();
     run.bold = bold_, run.italic = italic_, run.underline = underline_, run.strike = strike_;
     run.color = textColor_, run.bkColor = bkColor_, run.bkMode = bkMode_;
     MeasureRun(&run);

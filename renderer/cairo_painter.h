@@ -1,8 +1,9 @@
 // cairo_painter.h: the painter that draws with cairo: PNG, PDF, pixels in
 // memory, and SVG with glyph outlines. Text is shaped by Pango with
-// fontconfig's faces. Its parts: cairo_painter.cpp (the surface, figures,
-// pens, brushes and their patterns, pixels, images), cairo_clip.cpp
-// (clipping), cairo_text.cpp (text runs).
+// fontconfig's faces. Its parts: cairo_surface.cpp (the surface, a PDF's
+// page in points), cairo_painter.cpp (figures, pens, brushes and their
+// patterns, pixels, images), cairo_clip.cpp (clipping), cairo_text.cpp
+// (text runs).
 #ifndef ZORA_RENDERER_CAIRO_PAINTER_H
 #define ZORA_RENDERER_CAIRO_PAINTER_H
 
@@ -73,6 +74,7 @@ private:
     // glyph's position (where the line is to be drawn from).
     static double PlaceGlyphs(PangoLayout* layout, const std::vector<size_t>& starts, const std::vector<double>& xs);
 
+    cairo_surface_t* PdfSurface();  // (cairo_surface.cpp)
     static cairo_status_t WriteOut(void* self, const unsigned char* data, unsigned int size);
 
     PainterSetup setup_;
@@ -80,6 +82,7 @@ private:
     cairo_t* cr_ = nullptr;
     bool writeFailed_ = false;
     int width_ = 0, height_ = 0;
+    double pdfScaleX_ = 1, pdfScaleY_ = 1;  // points per picture pixel
 
     bool clipOn_ = false;
     std::vector<ClipPath> clipPaths_;

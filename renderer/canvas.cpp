@@ -16,6 +16,7 @@ zinterp::PageSetup PageSetupOf(const CanvasSetup& s) {
     zinterp::PageSetup p;
     p.dpi = s.dpi, p.scale = s.scale, p.width = s.width, p.height = s.height;
     p.maxSide = s.maxSide, p.maxPixels = s.maxPixels;
+    p.area = s.area, p.file = s.file;
     return p;
 }
 
@@ -75,7 +76,7 @@ bool Canvas::Begin(const zinterp::Page& page, std::string* why) {
     // SVG is written by its own painter unless glyph outlines are asked
     // for; everything else by the painters the caller supplies.
     PainterSetup ps{setup_.format, setup_.write, setup_.name, setup_.background,
-                    [this](const std::string& what) { Note(what); }};
+                    [this](const std::string& what) { Note(what); }, page.widthPt, page.heightPt, page.dpi};
     std::unique_ptr<Painter> painter;
     if (setup_.format == Format::Svg && !setup_.svgOutlines) painter = MakeSvgPainter(ps);
     else if (setup_.painters != nullptr) painter = setup_.painters(ps, why);

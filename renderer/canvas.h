@@ -57,6 +57,11 @@ struct CanvasSetup {
     // The answer to the module's option 112, its input buffer in KiB (-1:
     // the host kit's, 64).
     int64_t bufferKb = -1;
+    // The area shown: the frame, the drawing's bounds, or the bounds when
+    // the drawing lies mostly outside the frame. The bounds come from the
+    // file's own header (RenderDocument reads it when `file` is not known).
+    zinterp::Area area = zinterp::Area::Frame;
+    zinterp::FileHeader file;
 };
 
 // Reads the packed bitmap announced by SoSpecialRef(ZORA_SPECIAL_REF_BITMAP, base, locator):
@@ -116,6 +121,8 @@ public:
     Image Pixels() const;
     int Width() const { return width_; }
     int Height() const { return height_; }
+    // Whether the picture shows the file's bounds rather than its frame.
+    bool ShowsBounds() const { return interp_.PageOf().bounds; }
     const std::map<std::string, int>& Notes() const { return notes_; }
     void Note(const std::string& what) override { ++notes_[what]; }
 

@@ -150,6 +150,10 @@ struct PainterSetup {
     std::string name;    // the output's name in messages
     uint32_t background = 0xFFFFFFFF;  // 0xAARRGGBB; alpha 0 leaves it transparent
     NoteFn note;
+    // Pdf: the page's size in points, the picture's physical size, over
+    // which its pixels are spread (0: a point a pixel).
+    double pageWidthPt = 0, pageHeightPt = 0;
+    double dpi = 0;  // Png: the pixels per inch its pHYs chunk gives (0: none)
 };
 
 class Painter {

@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdint>
 #include <vector>
@@ -51,7 +52,8 @@ void PngWarning(png_structp, png_const_charp) {}
 
 // Kept free of objects with destructors: libpng's errors leave through
 // longjmp to the setjmp here.
-bool WritePng(const Image& img, bool alpha, int level, Sink* sink, png_byte* row, PngRows rows) {
+bool WritePng(const Image& img, bool alpha, int level, Sink* sink, png_byte* row, PngRows rows,
+              png_uint_32 perMetre) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, PngWarning);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
@@ -69,6 +71,7 @@ bool WritePng(const Image& img, bool alpha, int level, Sink* sink, png_byte* row
     png_set_IHDR(png, info, static_cast<png_uint_32>(img.width), static_cast<png_uint_32>(img.height), 8,
                  alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (perMetre != 0) png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
     png_write_info(png, info);
     for (int y = 0; y < img.height; ++y) {
         StraightRow(img.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(img.width), img.width, alpha, row);
@@ -83,7 +86,7 @@ constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz
 
 }  // namespace
 
-bool EncodePng(const Image& img, const WriteFn& write, int level, std::string* why, PngRows rows) {
+bool EncodePng(const Image& img, const WriteFn& write, int level, std::string* why, PngRows rows, double dpi) {
     if (img.Empty() || img.pixels.size() < static_cast<size_t>(img.width) * static_cast<size_t>(img.height)) {
         if (why) *why = "empty image";
         return false;
@@ -91,7 +94,9 @@ bool EncodePng(const Image& img, const WriteFn& write, int level, std::string* w
     const bool alpha = std::any_of(img.pixels.begin(), img.pixels.end(), [](uint32_t p) { return (p >> 24) != 255; });
     std::vector<png_byte> row(static_cast<size_t>(img.width) * (alpha ? 4 : 3));
     Sink sink{&write};
-    if (!WritePng(img, alpha, std::clamp(level, 0, 9), &sink, row.data(), rows)) {
+    // Pixels per metre, as the chunk has them: 96 dpi is 3780.
+    const double perMetre = dpi > 0 ? std::min(std::round(dpi / 0.0254), 4.0e9) : 0;
+    if (!WritePng(img, alpha, std::clamp(level, 0, 9), &sink, row.data(), rows, static_cast<png_uint_32>(perMetre))) {
         if (why) *why = "the PNG could not be made";
         return false;
     }

@@ -29,9 +29,10 @@ void StraightRow(const uint32_t* px, int width, bool alpha, unsigned char* row);
 // Writes img (premultiplied 0xAARRGGBB) as a PNG of straight RGBA, or RGB
 // when every pixel is opaque, with zlib level `level` (0-9), handing the
 // bytes to `write` as they are made. False with the reason when the image is
-// empty, libpng fails or a write returns false.
+// empty, libpng fails or a write returns false. A dpi above 0 is written
+// as the image's physical resolution (the pHYs chunk, in pixels per metre).
 bool EncodePng(const Image& img, const WriteFn& write, int level, std::string* why,
-               PngRows rows = PngRows::Adaptive);
+               PngRows rows = PngRows::Adaptive, double dpi = 0);
 
 // Base64 of bytes given in pieces, appended to *out as they come.
 class Base64Writer {

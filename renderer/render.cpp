@@ -2,6 +2,8 @@
 // handed to the Canvas, the metafile read where it lies.
 #include "render.h"
 
+#include "page.h"
+
 
 #include <cctype>
 #include <cerrno>
@@ -157,8 +159,15 @@ void KitFailed(int k, const std::string& message, const Source& in, RenderResult
 
 }  // namespace
 
-RenderResult RenderDocument(zora_doc* doc, const Source& in, const CanvasSetup& setup) {
+void ReadFileHeader(const Source& in, CanvasSetup* setup) {
+    const std::vector<uint8_t> bytes = Segment(in, 0, 88);
+    zinterp::ReadFileHeader(bytes.data(), bytes.size(), &setup->file);
+}
+
+RenderResult RenderDocument(zora_doc* doc, const Source& in, const CanvasSetup& given) {
     RenderResult r;
+    CanvasSetup setup = given;
+    if (!setup.file.known) ReadFileHeader(in, &setup);
     Session session;
     session.doc = doc;
     session.in = &in;
@@ -189,6 +198,7 @@ RenderResult RenderDocument(zora_doc* doc, const Source& in, const CanvasSetup& 
     }
     r.width = canvas->Width();
     r.height = canvas->Height();
+    r.bounds = canvas->ShowsBounds();
     if (setup.format == Format::Memory) r.pixels = canvas->Pixels();
     r.notes = canvas->Notes();
     for (const auto& [code, count] : session.failures) {

@@ -24,6 +24,7 @@ struct RenderResult {
     Status status = Status::Failed;
     std::string error;                // one line, when status is not Ok
     int width = 0, height = 0;
+    bool bounds = false;              // the picture shows the file's bounds, not its frame
     Image pixels;                     // Format::Memory only
     std::map<std::string, int> notes; // what was not drawn faithfully, with counts
     // SoFail calls of the module: for malformed or truncated input
@@ -46,6 +47,10 @@ bool FormatOfPath(const std::string& path, Format* format);
 bool FormatOfName(const std::string& name, Format* format);
 const char* ExtensionOf(Format format);  // ".png", ".svg", ".pdf"
 
+// The file's own header read from its first bytes into setup->file (left
+// unknown when they are not an EMR_HEADER).
+void ReadFileHeader(const Source& in, CanvasSetup* setup);
+
 // Renders the source with the kit's module. For Png, Svg and Pdf the picture
 // goes to setup.write (see CanvasSetup); a write that fails is reported as
 // Status::WriteFailed.
@@ -53,7 +58,8 @@ RenderResult Render(zora_kit* kit, const Source& in, const CanvasSetup& setup);
 
 // Renders a document the caller has opened and not read: the kit reads it
 // from the start of its section (zora_doc_read_all_to) into the canvas;
-// `in` reads its bytes by offset. Render ends here; so does the C API.
+// `in` reads its bytes by offset (and the file's header when the setup has
+// not). Render ends here; so does the C API.
 RenderResult RenderDocument(zora_doc* doc, const Source& in, const CanvasSetup& setup);
 
 }  // namespace zrender

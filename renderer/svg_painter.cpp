@@ -273,6 +273,7 @@ void SvgPainter::Text(const TextRun& run) {
     }
     t.y = baseline;
     t.family = run.family;
+    t.generic = run.generic;
     t.size = run.px;
     t.bold = run.bold, t.italic = run.italic, t.underline = run.underline, t.strike = run.strike;
     t.color = run.color;

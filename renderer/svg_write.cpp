@@ -99,7 +99,7 @@ void AppendSvgEscaped(std::string* out, std::string_view text) {
     out->append(text.data() + plain, text.size() - plain);
 }
 
-std::string SvgFamilies(const std::string& list) {
+std::string SvgFamilies(const std::string& list, const std::string& generic) {
     std::string out;
     size_t from = 0;
     while (from <= list.size()) {
@@ -115,6 +115,7 @@ std::string SvgFamilies(const std::string& list) {
         }
         from = comma + 1;
     }
+    if (!generic.empty()) out += (out.empty() ? "" : ",") + generic;
     return out;
 }
 
@@ -134,7 +135,7 @@ void AppendSvgTextElement(std::string* t, const SvgTextRun& r) {
     *t += "\" y=\"";
     AppendSvgNumber(t, r.y);
     *t += "\" style=\"font-family:";
-    std::string style = SvgFamilies(r.family) + ";font-size:" + SvgNumber(r.size) + "px";
+    std::string style = SvgFamilies(r.family, r.generic) + ";font-size:" + SvgNumber(r.size) + "px";
     if (r.bold) style += ";font-weight:bold";
     if (r.italic) style += ";font-style:italic";
     if (r.underline || r.strike)

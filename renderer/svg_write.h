@@ -18,6 +18,7 @@ struct SvgTextRun {
     double y = 0;            // the baseline, in the run's own frame
     double atX = 0, atY = 0, degrees = 0;  // the frame: translated, then turned
     std::string family;      // faces in order of preference, comma-separated
+    std::string generic;     // the CSS generic family after them, or empty
     double size = 12;        // the em size, in pixels
     bool bold = false, italic = false, underline = false, strike = false;
     uint32_t color = 0;      // 0x00BBGGRR
@@ -41,8 +42,9 @@ void AppendSvgRgb(std::string* out, uint32_t rgb);
 // U+FFFF); bytes that are not UTF-8 become U+FFFD.
 void AppendSvgEscaped(std::string* out, std::string_view text);
 
-// font-family of a comma-separated list of faces: each face quoted.
-std::string SvgFamilies(const std::string& list);
+// font-family of a comma-separated list of faces: each face quoted, then
+// the CSS generic family when there is one, a keyword, unquoted.
+std::string SvgFamilies(const std::string& list, const std::string& generic = "");
 
 // The run's <text> element, each character in a <tspan> at its own x when
 // the run has more than one.

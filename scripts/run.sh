@@ -40,6 +40,8 @@ if [ "$what" = test ]; then
     "file:/usr/include/jpeglib.h:libjpeg-dev"
     "file:/usr/share/fonts/truetype/liberation:fonts-liberation"
     "cmd:rsvg-convert:librsvg2-bin"
+    "cmd:pdfinfo:poppler-utils"
+    "cmd:compare:imagemagick"
     "file:/usr/lib/python3/dist-packages/jsonschema:python3-jsonschema"
     "file:/usr/lib/python3/dist-packages/distributed:python3-distributed"
   )

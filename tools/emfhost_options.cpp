@@ -56,6 +56,9 @@ const OptionSpec kOptions[] = {
      "SVG only: text as <text> elements, searchable (the default)"},
     {Opt::SvgOutlines, "svg-outlines", 0, Kind::Flag, "", 0, 0, {},
      "SVG only: draw with cairo, text as glyph outlines (the exact shapes, not searchable; slower)"},
+    {Opt::Area, "area", 0, Kind::Choice, "AREA", 0, 0, {"frame", "bounds", "auto"},
+     "what the picture shows: the header's frame, the drawing's bounds, or auto (the default): the bounds "
+     "when the drawing lies mostly outside the frame"},
 };
 static_assert(sizeof kOptions / sizeof kOptions[0] == static_cast<size_t>(Opt::Count), "one entry per option");
 

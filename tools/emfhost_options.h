@@ -16,7 +16,7 @@ namespace emfhost {
 // The options, by what they mean; emfhost_options.cpp holds their table.
 enum class Opt : uint8_t {
     Module, Help, BreakAnswer, EofAnswer, BufferKb, Io32, Images, Verbose, Json, Outdir, Png,
-    Dpi, Jobs, Output, Format, Scale, Width, Height, Background, SvgText, SvgOutlines,
+    Dpi, Jobs, Output, Format, Scale, Width, Height, Background, SvgText, SvgOutlines, Area,
     Count
 };
 

@@ -84,6 +84,9 @@ int Convert(zora_kit* kit, const Job& job, const Settings& s) {
     // made has a size and notes to list.
     if (s.verbose && r.width > 0) {
         std::fprintf(stderr, "%s: %d x %d\n", Printable(out.Shown()).c_str(), r.width, r.height);
+        std::fprintf(stderr, "area: %s\n",
+                     r.area == ZORA_AREA_BOUNDS ? "the bounds (rclBounds), where the drawing lies"
+                                                : "the frame (rclFrame)");
         if (notes.empty()) std::fprintf(stderr, "everything drawn\n");
         for (const auto& [what, count] : notes)
             std::fprintf(stderr, "not drawn faithfully: %s (%u)\n", Printable(what).c_str(), count);
@@ -131,6 +134,8 @@ Settings SettingsOf(const Options& o) {
     opt.height = static_cast<int32_t>(o.Int(Opt::Height, 0));
     opt.background = o.Colour(Opt::Background, opt.background);
     opt.svg_text = o.Flag(Opt::SvgOutlines) ? ZORA_SVG_OUTLINES : ZORA_SVG_TEXT;
+    const std::string area = o.Choice(Opt::Area, "auto");
+    opt.area = area == "frame" ? ZORA_AREA_FRAME : area == "bounds" ? ZORA_AREA_BOUNDS : ZORA_AREA_AUTO;
     if (o.Has(Opt::Format)) s.format = FormatOfName(o.Choice(Opt::Format));
     s.verbose = o.Flag(Opt::Verbose);
     s.bufferKb = o.Int(Opt::BufferKb, -1);
@@ -212,6 +217,7 @@ const CommandLine kRenderLine = [] {
         {Opt::Background},
         {Opt::SvgText},
         {Opt::SvgOutlines},
+        {Opt::Area},
         {Opt::BufferKb},
         {Opt::Verbose, "list what could not be drawn faithfully, on standard error (a damaged or truncated "
                        "file is always reported in one line)"},

@@ -79,6 +79,12 @@ enum zora_svg_text {
     ZORA_SVG_OUTLINES = 1 /* drawn with cairo: text as glyph outlines of the fonts found here */
 };
 
+enum zora_render_area {
+    ZORA_AREA_AUTO = 0,  /* the bounds when more than half of them lies outside the frame, else the frame */
+    ZORA_AREA_FRAME = 1, /* the header's frame (rclFrame): the picture as its writer framed it */
+    ZORA_AREA_BOUNDS = 2 /* the header's bounds (rclBounds): everything the file draws */
+};
+
 /* What could not be drawn faithfully, once per kind with how many times,
  * when the picture is done ("the module reported failure N" among them). */
 typedef void (*zora_note_fn)(void* user, const char* what, uint32_t count);
@@ -93,7 +99,12 @@ typedef struct zora_render_options {
        (0: not given): one alone keeps the proportions, both make that size,
        and both with fit = 1 make the largest picture inside that box that
        keeps the proportions. Every picture is bounded to 16384 pixels a side
-       and 64 megapixels (a larger one is made smaller, with a note). */
+       and 64 megapixels (a larger one is made smaller, with a note).
+       A PDF page has the frame's physical size in points whatever dpi and
+       scale (they set the resolution of what is drawn as pixels); width
+       and height are pixels at 96 an inch there (960 wide: 720 points).
+       A PNG records its pixels per inch (dpi times scale; 96 with width or
+       height). */
     double dpi;
     double scale;
     int32_t width, height;
@@ -111,6 +122,12 @@ typedef struct zora_render_options {
     /* Called with each note when the picture is done; may be NULL. */
     zora_note_fn on_note;
     void* note_user;
+    /* What the picture shows, a zora_render_area (default ZORA_AREA_AUTO,
+       also for callers whose options end before it). The bounds are in the
+       reference device's pixels, so a file whose header gives no device
+       size always shows its frame. dpi and scale size the area shown as
+       they size the frame. */
+    int32_t area;
 } zora_render_options;
 
 /* The defaults above, and size. Every call takes NULL options as these. */
@@ -125,6 +142,7 @@ typedef struct zora_render_result {
     uint32_t notes;          /* how many kinds of notes (on_note's calls) */
     uint32_t input_failures; /* the module's reports of malformed or truncated input */
     uint32_t other_failures; /* its other failure reports (memory) */
+    int32_t area;            /* ZORA_AREA_FRAME or ZORA_AREA_BOUNDS: what the picture shows */
 } zora_render_result;
 
 /* ---- Drawing ------------------------------------------------------------------ */

@@ -178,5 +178,41 @@ TEST(Interpreter, ImagesArePlacedWithTheirSourceRectangle) {
     EXPECT_EQ(d.device.notes["placement of an undefined object"], 1);
 }
 
+TEST(Interpreter, RunsEndTheirFacesWithTheGenericFamilyTheFaceOrTheFamilyCodeSays) {
+    const struct {
+        const char* face;
+        uint32_t family;
+        const char* generic;
+    } cases[] = {
+        // A known face says it, whatever the family code claims.
+        {"Courier New", ZORA_FAMILY_ANY, "monospace"},
+        {"Courier New", ZORA_FAMILY_SWISS, "monospace"},
+        {"Consolas", ZORA_FAMILY_ROMAN, "monospace"},
+        {"Times New Roman", ZORA_FAMILY_ANY, "serif"},
+        {"Georgia", ZORA_FAMILY_SWISS, "serif"},
+        {"Arial", ZORA_FAMILY_ROMAN, "sans-serif"},
+        {"Tahoma", ZORA_FAMILY_MODERN, "sans-serif"},
+        // A face not known here: the family code.
+        {"Frutiger Roman", ZORA_FAMILY_ROMAN, "serif"},
+        {"OCR-B", ZORA_FAMILY_MODERN, "monospace"},
+        {"Frutiger", ZORA_FAMILY_SWISS, "sans-serif"},
+        {"Brush Script", ZORA_FAMILY_SCRIPT, "sans-serif"},
+        {"", ZORA_FAMILY_ANY, "sans-serif"},
+        {"", ZORA_FAMILY_ROMAN, "serif"},
+        // Symbol fonts keep their own faces: no generic family has their signs.
+        {"Symbol", ZORA_FAMILY_ROMAN, ""},
+        {"Wingdings", ZORA_FAMILY_ANY, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.family));
+        Driven d;
+        d.Header();
+        d.interp.FontFace(c.family, c.face);
+        d.Run(10, 20, kBaseline, u"Ab");
+        ASSERT_EQ(d.device.runs.size(), 1u);
+        EXPECT_EQ(d.device.runs[0].generic, c.generic);
+    }
+}
+
 }  // namespace
 }  // namespace zinterp

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "cairo_plugin.h"
+#include "options_first.h"
 #include "output.h"
 #include "png_encode.h"
 #include "render.h"
@@ -18,9 +19,6 @@ namespace {
 
 using zrender::Format;
 
-// The fields every caller's options have: the first version's, which end
-// with note_user.
-constexpr uint32_t kFirstOptionsSize = offsetof(zora_render_options, note_user) + sizeof(void*);
 
 int Fail(int result, const std::string& message) { return zora_kit_fail(result, message.c_str()); }
 
@@ -40,7 +38,7 @@ int Guarded(F body) {
 int ReadOptions(const zora_render_options* in, zora_render_options* o) {
     zora_render_options_init(o);
     if (in == nullptr) return ZORA_KIT_OK;
-    if (in->size < kFirstOptionsSize)
+    if (in->size < zrender::kFirstOptionsSize)
         return Fail(ZORA_KIT_E_ARGUMENT, "options.size is " + std::to_string(in->size) +
                                              ": set it with zora_render_options_init");
     // A caller built against a later header has more; one built against an
@@ -56,6 +54,8 @@ int ReadOptions(const zora_render_options* in, zora_render_options* o) {
     if (o->svg_text != ZORA_SVG_TEXT && o->svg_text != ZORA_SVG_OUTLINES)
         return bad("svg_text: ZORA_SVG_TEXT or ZORA_SVG_OUTLINES");
     if (o->buffer_kb < -1 || o->buffer_kb > int64_t{UINT32_MAX}) return bad("buffer_kb: -1 to 4294967295");
+    if (o->area != ZORA_AREA_AUTO && o->area != ZORA_AREA_FRAME && o->area != ZORA_AREA_BOUNDS)
+        return bad("area: ZORA_AREA_AUTO, ZORA_AREA_FRAME or ZORA_AREA_BOUNDS");
     return ZORA_KIT_OK;
 }
 
@@ -80,6 +80,9 @@ void SetupOf(const uint8_t* header, const zora_render_options& o, Format format,
     s->background = o.background;
     s->svgOutlines = format == Format::Svg && o.svg_text == ZORA_SVG_OUTLINES;
     s->painters = zrender::CairoPluginPainter;
+    s->area = o.area == ZORA_AREA_FRAME    ? zinterp::Area::Frame
+              : o.area == ZORA_AREA_BOUNDS ? zinterp::Area::Bounds
+                                           : zinterp::Area::Auto;
     if (o.fit == 1 && o.width > 0 && o.height > 0) {
         zrender::CanvasSetup widthOnly = *s;
         widthOnly.height = 0;
@@ -112,6 +115,7 @@ void Fill(const zrender::RenderResult& r, zora_render_result* result) {
     out.notes = static_cast<uint32_t>(r.notes.size());
     out.input_failures = static_cast<uint32_t>(r.inputFailures);
     out.other_failures = static_cast<uint32_t>(r.otherFailures);
+    out.area = r.width == 0 ? ZORA_AREA_AUTO : r.bounds ? ZORA_AREA_BOUNDS : ZORA_AREA_FRAME;
     const size_t n = result->size < sizeof out ? result->size : sizeof out;
     if (n > sizeof out.size)
         std::memcpy(reinterpret_cast<char*>(result) + sizeof out.size,
@@ -127,17 +131,23 @@ void Report(const zora_render_options& o, const zrender::RenderResult& r, zora_r
 
 // Draws the document with the setup; the picture's bytes go to setup.write
 // (Png, Svg, Pdf) or stay in *out (Memory).
-int Draw(zora_doc* doc, const zora_render_options& o, zrender::CanvasSetup setup, zora_render_result* result,
-         zrender::RenderResult* out) {
+// The document's bytes by offset, through the kit.
+int SourceOf(zora_doc* doc, zrender::Source* in) {
     uint64_t size = 0;
     if (int r = zora_doc_input_size(doc, &size)) return r;
-    zrender::Source in;
-    in.name = "the document";
-    in.size = size;
-    in.readAt = [doc](uint64_t at, void* buf, size_t n) {
+    in->name = "the document";
+    in->size = size;
+    in->readAt = [doc](uint64_t at, void* buf, size_t n) {
         size_t got = 0;
         return zora_doc_read_at(doc, at, buf, n, &got) == ZORA_KIT_OK && got == n;
     };
+    return ZORA_KIT_OK;
+}
+
+int Draw(zora_doc* doc, const zora_render_options& o, zrender::CanvasSetup setup, zora_render_result* result,
+         zrender::RenderResult* out) {
+    zrender::Source in;
+    if (int r = SourceOf(doc, &in)) return r;
     *out = zrender::RenderDocument(doc, in, setup);
     Report(o, *out, result);
     const int code = CodeOf(*out);
@@ -158,6 +168,11 @@ int Prepare(zora_doc* doc, const zora_render_options* options, Format format, Pr
     if (int r = ReadOptions(options, &p->options)) return r;
     uint8_t header[48];
     if (int r = zora_doc_graphics_header(doc, header, sizeof header)) return r;
+    // The file's own header, for the bounds the area may show and the
+    // physical size of a page.
+    zrender::Source in;
+    if (int r = SourceOf(doc, &in)) return r;
+    zrender::ReadFileHeader(in, &p->setup);
     SetupOf(header, p->options, format, &p->setup);
     zrender::PictureSize(p->setup, header, &p->width, &p->height);
     return ZORA_KIT_OK;
@@ -178,7 +193,6 @@ ZORA_RENDER_API void zora_render_options_init(zora_render_options* o) {
     o->svg_text = ZORA_SVG_TEXT;
     o->buffer_kb = ZORA_KIT_DEFAULT_BUFFER_KB;
 }
-
 ZORA_RENDER_API int zora_render_open_file(zora_kit* kit, const char* path, const zora_render_options* options,
                                           zora_doc** out) {
     return Guarded([&]() -> int {

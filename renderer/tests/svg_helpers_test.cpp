@@ -152,6 +152,10 @@ TEST(SvgWrite, EscapedTextIsAlwaysXml) {
         EXPECT_EQ(got, "[" + c.out);
     }
     EXPECT_EQ(SvgFamilies("Face's,, Back\\slash,Liberation Sans"), "'Faces',' Backslash','Liberation Sans'");
+    // The generic family last, a CSS keyword: unquoted.
+    EXPECT_EQ(SvgFamilies("Courier New,Liberation Mono", "monospace"), "'Courier New','Liberation Mono',monospace");
+    EXPECT_EQ(SvgFamilies("", "serif"), "serif");
+    EXPECT_EQ(SvgFamilies("Symbol,DejaVu Sans", ""), "'Symbol','DejaVu Sans'");
 }
 
 }  // namespace

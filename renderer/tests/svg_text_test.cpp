@@ -95,7 +95,7 @@ TEST_F(SvgText, TheTextPictureKeepsItsRunsAsElements) {
     // Face, size, weight, style, colour and position: a centred run of a
     // face whose advances the painter does not know is centred by the viewer.
     EXPECT_NE(svg.find("transform=\"translate(100 60)\" x=\"0\" y=\"0\" style=\"font-family:'Liberation "
-                       "Serif','Liberation Sans';font-size:20px;font-weight:bold;font-style:italic;"
+                       "Serif','Liberation Sans',serif;font-size:20px;font-weight:bold;font-style:italic;"
                        "text-decoration:underline;fill:#0000c0;text-anchor:middle\">Bold italic</text>"),
               std::string::npos)
         << svg;

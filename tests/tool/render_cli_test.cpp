@@ -188,6 +188,32 @@ TEST_F(Render, WhatThePictureCannotShowIsSaid) {
     EXPECT_FALSE(fs::exists(dir_ / "text.png"));
 }
 
+TEST_F(Render, TheAreaShownIsChosenAndSaid) {
+    // The sample with rclBounds far above its frame, as if it drew there.
+    std::string bytes = ReadAll(Sample());
+    const int32_t bounds[4] = {0, -900, 100, -500};
+    bytes.replace(8, sizeof bounds, reinterpret_cast<const char*>(bounds), sizeof bounds);
+    std::ofstream(dir_ / "above.emf", std::ios::binary) << bytes;
+    struct Case {
+        std::string file, option, size, area;
+    } cases[] = {
+        {Path("above.emf"), "", "120 x 475", "the bounds (rclBounds), where the drawing lies"},
+        {Path("above.emf"), "--area auto", "120 x 475", "the bounds (rclBounds), where the drawing lies"},
+        {Path("above.emf"), "--area=bounds", "120 x 475", "the bounds (rclBounds), where the drawing lies"},
+        {Path("above.emf"), "--area frame", "119 x 119", "the frame (rclFrame)"},
+        {Sample(), "", "119 x 119", "the frame (rclFrame)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file + " " + c.option);
+        const Result r = Run("render -v " + c.option + " " + c.file + " -o " + Path("area.png"));
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(r.err.find(": " + c.size + "\narea: " + c.area + "\n"), std::string::npos) << r.err;
+    }
+    const Result bad = Run("render --area=page " + Sample() + " -o " + Path("area.png"));
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_NE(bad.err.find("--area: 'page' is not one of frame, bounds, auto"), std::string::npos) << bad.err;
+}
+
 TEST_F(Render, InputsThatNeverEndAreRefused) {
     ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
     for (const std::string& input : {std::string("/dev/zero"), Path("fifo")}) {

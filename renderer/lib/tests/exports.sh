@@ -9,9 +9,10 @@ lib=$1 plugin=$2
 header=$(dirname "$0")/../../../include/zorez_ora/render.h
 fail() { echo "exports: $*" >&2; exit 1; }
 
-# Defined dynamic symbols, without versions, sanitizer markers left out.
+# Defined dynamic symbols, without versions (nor the symbols naming the
+# version nodes, of type A), sanitizer markers left out.
 defined() {
-  nm -D --defined-only "$1" | awk '$2 != "w" && $2 != "v" { sub(/@.*/, "", $3); print $3 }' |
+  nm -D --defined-only "$1" | awk '$2 != "w" && $2 != "v" && $2 != "A" { sub(/@.*/, "", $3); print $3 }' |
     grep -v '^__odr_asan' | sort -u
 }
 
