@@ -4,7 +4,7 @@
 #include <dlfcn.h>
 #include <png.h>
 
-#include <regex>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,13 +13,14 @@
 namespace zrtest {
 namespace {
 
-// The first page's MediaBox of a PDF cairo wrote: width and height in points.
+// The first page's MediaBox of a PDF cairo wrote ("/MediaBox [ 0 0 W H ]"):
+// width and height in points. (No std::regex: g++ warns falsely inside it
+// under the sanitizers, and the build turns warnings into errors.)
 bool MediaBox(const std::string& pdf, double* w, double* h) {
-    std::smatch m;
-    static const std::regex box(R"(/MediaBox \[ *0 0 ([0-9.]+) ([0-9.]+) *\])");
-    if (!std::regex_search(pdf, m, box)) return false;
-    *w = std::stod(m[1]), *h = std::stod(m[2]);
-    return true;
+    const size_t at = pdf.find("/MediaBox [");
+    if (at == std::string::npos) return false;
+    double x0 = -1, y0 = -1;
+    return std::sscanf(pdf.c_str() + at, "/MediaBox [ %lf %lf %lf %lf", &x0, &y0, w, h) == 4 && x0 == 0 && y0 == 0;
 }
 
 // The pHYs chunk of a PNG, in pixels per metre; 0 when it has none.
