@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // adversarial.cpp: the generators of adversarial.h.
 #include "adversarial.h"
 

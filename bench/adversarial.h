@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // adversarial.h: well-formed metafiles whose naive reading takes time that
 // grows with the square of their size.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // adversarial_bench: time of the module with the null host on each
 // adversarial metafile (adversarial.h) at n and at 4n. Linear work takes
 // about 4 times as long at 4n; bench_main.cpp prints the ratio of the two.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bench_host.cpp: the null host of bench_host.h.
 #include "bench_host.h"
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // bench_host.h: the null host the benchmarks drive the module with.
 //
 // Only SoSignalBreak is installed: it answers 0 to a break offer

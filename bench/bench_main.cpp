@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bench_main: runs the benchmarks with the console reporter, then prints a
 // summary of the figures that compare: the module and the minimal loop
 // against libUEMF on the corpus and their ratios, MB/s per generated family,

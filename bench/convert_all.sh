@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Converts every metafile of a folder to SVG or PNG, one process per file,
 # as a user converting a folder does; for timing the whole tool from outside
 # (start-up included) against another converter, in paired runs:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // corpus.cpp: the corpus of corpus.h and its three walks.
 #include "corpus.h"
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // corpus.h: the real-world corpus in memory and the three walks over it
 // that the corpus benchmarks compare (corpus_bench.cpp) and corpus_pass
 // counts instructions of under callgrind.

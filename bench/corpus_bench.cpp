@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // corpus_bench: the module against libUEMF's checked record walk and against
 // the minimal loop, over the same bytes in the same run (corpus.h).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // corpus_pass: walks the corpus of corpus.h once (or `passes` times) with
 // one of the three walks and prints the records and bytes walked, so that an
 // instruction count taken under callgrind can be divided into a count per

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // families.cpp: the generators of families.h.
 #include "families.h"
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // families.h: large generated metafiles, one record family each, and a mix
 // of them, written with the project's writer.
 #ifndef ZORA_BENCH_FAMILIES_H

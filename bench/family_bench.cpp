@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // family_bench: MB/s of the module with the null host on a generated 32 MB
 // metafile per record family (families.h). Each iteration is one document.
 #include <benchmark/benchmark.h>

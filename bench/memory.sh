@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Peak memory of `emfhost trace` and `emfhost render` (to PNG and to SVG) on
 # a generated 1 MB and 100 MB metafile (a mix of record families with a fixed set of
 # objects, written by mkbig). The trace goes to /dev/null, the picture to a

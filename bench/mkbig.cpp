@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // mkbig: writes a generated metafile of a given size for memory and
 // throughput checks.
 //

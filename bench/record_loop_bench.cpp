@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // record_loop_bench: throughput of the record loop over a large metafile of
 // small records that need no output (EMR_SETBKCOLOR and EMR_GDICOMMENT of
 // varied sizes), read from a memory IO object.

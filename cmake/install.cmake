@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # cmake --install: emfhost in bin/, the module in lib/zorez_ora/zorez_ora.so
 # (with emfhost's render plugin emfhost_render.so and the cairo painter's
 # plugin zora_cairo.so, which it and libzora_render load, beside it),

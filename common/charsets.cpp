@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // charsets.cpp: UTF-8 and the Windows code pages.
 #include "charsets.h"
 

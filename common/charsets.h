@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // charsets.h: characters of a metafile's strings as UTF-8, shared by the
 // renderer and the text extraction.
 #ifndef ZORA_COMMON_CHARSETS_H

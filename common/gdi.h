@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // gdi.h: the values of the Windows device context that travel in an
 // Enhanced Metafile and, unchanged, through the module's drawing commands:
 // pen styles (GA_PEN), hatch styles (GA_BRUSH of a hatched brush), mix modes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // geometry.cpp: transform blocks, arcs and ellipses as Bézier points.
 #include "geometry.h"
 

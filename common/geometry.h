@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // geometry.h: the coordinate arithmetic of the renderer and of the text
 // extraction.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // output.cpp: files written whole under a temporary name, with unbuffered
 // checked writes, and the process's list of temporaries for its signals.
 #include "output.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // output.h: where a picture, an image or a text goes: a file, written whole
 // or not at all, or standard output. Every write and the close are checked.
 //

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // payload.h: reading the module's command payloads, shared by the renderer
 // and the text extraction.
 //

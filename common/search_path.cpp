@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // search_path.cpp: see search_path.h.
 #include "search_path.h"
 

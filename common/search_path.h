@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // search_path.h: where the project's binaries find the files they load at
 // run time (the module, the renderer's plugins, the bundled sample): the
 // folder of the running executable or of the library asking, then places

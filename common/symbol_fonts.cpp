@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // symbol_fonts.cpp: the Symbol and Wingdings code tables.
 //
 // Symbol follows the Adobe Symbol encoding as the Unicode consortium's

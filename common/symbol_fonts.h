@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // symbol_fonts.h: the character codes of the symbol fonts as Unicode.
 //
 // Fonts of the symbol character set (lfCharSet 2) do not encode letters:

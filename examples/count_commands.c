@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* count_commands: how many times the module calls each output routine for
  * one metafile, and which drawing commands and attributes it sends.
  *

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* render_file: a metafile drawn to SVG and to PNG with libzora_render.
  *
  *     render_file FILE.emf OUT      writes OUT.svg and OUT.png

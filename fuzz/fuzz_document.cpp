@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz_document.cpp: a whole document through the real entry points. The
 // first bytes steer the host (see fuzz_host.h); the rest is the metafile.
 #include <cstddef>

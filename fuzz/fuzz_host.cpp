@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz_host.cpp: a lean host for the fuzz targets.
 #include "fuzz_host.h"
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // fuzz_host.h: a lean host for the fuzz targets.
 //
 // It installs only the routines whose answers matter (breaks, pattern and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fuzz_substream.cpp: the image sub-stream's read, seek and tell against
 // arbitrary arguments. The input gives the base and locator the host would
 // have been told, a list of operations, and the file the object reads.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // mkseeds: writes fuzz seeds, small metafiles of every record family, into
 // two folders: one for fuzz_document (each file behind its control bytes)
 // and one for fuzz_substream (base and locator of a bitmap record, a few

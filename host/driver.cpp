@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // driver.cpp: one document through the module with the recorder, on the
 // engine (engine.h), which keeps the order a host must keep. The host's own
 // steps are recorded as "=" lines among the routine calls, so a trace shows

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // engine.cpp: the routine trampolines and the document engine.
 #include "engine.h"
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // engine.h: the one driver of a document, under the host kit's C API, the
 // stand-in host's DriveDocument and the recorder.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // faults.cpp: the fault plans of the stand-in host.
 //
 // One plan per site, counted down from the moment it is armed: the host call

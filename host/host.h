@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // host.h: the stand-in host that drives zorez_ora.so, shared by emfhost and
 // the tests.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // io.cpp: the host IO objects the module reads a metafile through.
 //
 // The module calls the entries of the HostIo table directly, with the object

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kit.cpp: the host kit's C API (include/zorez_ora/host_kit.h): loading the
 // module, what it says of itself, and the host memory as callers see it.
 // The documents and their images are kit_doc.cpp's; the results and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kit_access.cpp: what a library built on the kit needs of an opened
 // document beyond the output routine calls: the input's bytes read aside
 // (an image pattern brush is found by its offset in the file, not through

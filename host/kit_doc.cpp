@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kit_doc.cpp: the host kit's documents (host_kit.h): the settings and
 // callbacks of a document, opening it over a file, memory or the caller's
 // IO, reading it whole or step by step, its resumable state, closing and

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // kit_doc.h: the objects behind the kit's handles, shared by the files of
 // the C API (kit.cpp, kit_doc.cpp, kit_image.cpp, kit_text.cpp,
 // kit_access.cpp). Not installed: callers see only the opaque handles,

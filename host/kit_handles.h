@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // kit_handles.h: what the kit's opaque handles are.
 //
 // A zora_kit*, zora_doc* or zora_image* a caller holds is never a pointer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kit_image.cpp: the images a document announces (host_kit.h): opened by
 // the numbers of SoSpecialRef(256, base, locator), read as the module's
 // sub-stream over the document's input, and closed by the caller or, at the

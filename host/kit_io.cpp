@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kit_io.cpp: the caller's IO functions called through the kit (kit_io.h).
 #include "kit_io.h"
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // kit_io.h: the caller's IO functions of zora_doc_open_io as the kit calls
 // them (kit_io.cpp): each call is the caller's code running (CallerCode),
 // and a failure is noted, so that the kit answers ZORA_KIT_E_IO where the

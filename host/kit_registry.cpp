@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kit_registry.cpp: the kit's handles and the objects they name
 // (kit_handles.h), and the count of the caller's functions running.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kit_result.cpp: the names of the kit's results and the thread's last
 // message (kit_result.h).
 #include "kit_result.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // kit_result.h: how the C API of the kit ends a call: a result code, the
 // thread's last message, and no C++ exception ever.
 //

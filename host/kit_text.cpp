@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kit_text.cpp: zora_text, the text of a document through the text core
 // (text/), numbered by the records that drew it.
 //

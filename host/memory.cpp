@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // memory.cpp: the host memory handles the module keeps its document state in.
 //
 // A handle names a slot of a flat table, and a slot holds one block of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // module.cpp: loading zorez_ora.so and resolving its entry points by name.
 #include <dlfcn.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // options.cpp: the host's option store. The module asks for one option, the
 // size of its input buffer in kilobytes; a host without the option makes the
 // query fail and the module falls back to its default buffer.

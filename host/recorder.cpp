@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // recorder.cpp: the recorder of output routine calls. The routines are the
 // engine's trampolines; each call arrives here in the uniform form and is
 // kept with its canonical trace line, so that two runs of the module can be

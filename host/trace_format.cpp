@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // trace_format.cpp: the stateless helpers of the trace format: the name of
 // each output routine, the canonical line of one call, and the CRC-32 the
 // traces give of image bytes. Built as a library of its own (zora_host_format)

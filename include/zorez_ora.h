@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* zorez_ora.h: the binary boundary of the metafile filter module.
  *
  * A host loads zorez_ora.so with dlopen, finds the Vw... entry points by name

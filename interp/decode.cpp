@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // decode.cpp: SoEmitChar codes to UTF-8.
 #include "decode.h"
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // decode.h: the characters of a text run as the metafile means them.
 //
 // The module sends one SoEmitChar per character with the code as the record

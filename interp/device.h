@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // device.h: what consumes the interpreter's drawing events.
 //
 // One interpreter (interpreter.h) reads the module's output and keeps the

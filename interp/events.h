@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // events.h: what the interpreter hands to the devices that consume it.
 //
 // Everything here is resolved from the module's output: figures are in

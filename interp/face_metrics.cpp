@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // face_metrics.cpp: the classes, vertical metrics and ASCII advances of the
 // metric-compatible faces (face_metrics.h). The advances are the faces'
 // widths in thousandths of an em, the same as those of the PostScript core

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // face_metrics.h: what a picture written without fonts knows of the faces
 // a viewer will draw its text with: the metric-compatible faces that stand
 // in for the common Windows ones (Liberation Sans for Arial, Liberation

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // figures.cpp: the figures of the interpreter: moves, lines, curves, boxes,
 // polylines, arcs and rounded rectangles, collected in picture pixels. A
 // device that draws no figures (the text core) is spared collecting them;

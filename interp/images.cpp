@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // images.cpp: image objects and image pattern brushes.
 //
 // A bitmap record defines an image object (SoObjectBegin with the image

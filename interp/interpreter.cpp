@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // interpreter.cpp: the calls in the kit's form, the picture's placement,
 // coordinates, attributes and drawing commands of the interpreter. Figures
 // are in figures.cpp, the drawing state, patterns, clipping and pixels in

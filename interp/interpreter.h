@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // interpreter.h: the device-context interpreter of the module's output.
 //
 // The module describes a metafile as output routine calls; an Interpreter

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // page.cpp: the picture's page: the area shown, its pixels and points.
 #include "page.h"
 

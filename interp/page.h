@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // page.h: the picture's page, made of the graphics header and the caller's
 // setup: which area of the metafile it shows (the frame or the drawing's
 // bounds), its size in pixels and in points, and the map from the header's

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // payload_bounds.h: reading the module's payloads, and the numeric bounds of
 // the picture's coordinates, shared by the files of the interpreter.
 #ifndef ZORA_INTERP_PAYLOAD_BOUNDS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // state.cpp: what the interpreter hands figures over with: the figures of
 // one command or of a path, with the device context's pen, brush and modes
 // and the brush's pattern (monochrome, gradient or image) looked up; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // text.cpp: text runs. The module sends a run as its position (or
 // rotation), the font calls and one call per character, with an optional
 // advance after each character; the interpreter decodes the codes by the

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // text_pen.h: where text runs drawn with TA_UPDATECP begin.
 //
 // With TA_UPDATECP a device draws a run at the current position and moves

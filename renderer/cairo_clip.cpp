@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // cairo_clip.cpp: clipping in the cairo painter. The clip is an
 // intersection of paths, kept as paths so that vector output stays vector,
 // and once a mode other than intersection has been used, a mask of the

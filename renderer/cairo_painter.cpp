@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // cairo_painter.cpp: the cairo painter's figures, pens, brushes and their
 // patterns, single pixels, flood fills and images (its surface is in
 // cairo_surface.cpp).

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // cairo_painter.h: the painter that draws with cairo: PNG, PDF, pixels in
 // memory, and SVG with glyph outlines. Text is shaped by Pango with
 // fontconfig's faces. Its parts: cairo_surface.cpp (the surface, a PDF's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // cairo_surface.cpp: the cairo painter's surface: made for PNG and pixels,
 // PDF or SVG, its background painted, and written out when it is finished.
 #include <cairo-pdf.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // cairo_text.cpp: text runs in the cairo painter, shaped by Pango: the
 // whole run at once, then each character's glyphs moved to where the
 // spacing array puts it.

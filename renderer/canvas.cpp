@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // canvas.cpp: the renderer's device of the interpreter: the picture and its
 // painter, the figures, clips and pixels handed on with the painter's
 // style, text runs, and images read and decoded when they are placed.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // canvas.h: the picture of a document, the renderer's device of the
 // interpreter.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // dib.cpp: packed bitmap decoding, bounded by the bytes given.
 #include "dib.h"
 

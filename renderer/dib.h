@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // dib.h: decoding of the packed device-independent bitmaps that image
 // objects and image pattern brushes carry.
 #ifndef ZORA_RENDERER_DIB_H

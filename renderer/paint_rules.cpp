@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // paint_rules.cpp: the device context's pen, brush and modes turned into the
 // settings painters draw.
 #include "paint_rules.h"

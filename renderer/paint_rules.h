@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // paint_rules.h: how the device context's pen, brush and modes draw, decided
 // once for every painter.
 //

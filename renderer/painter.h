@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // painter.h: what the canvas hands to the picture it draws on.
 //
 // The interpreter (interp/interpreter.h) keeps the device context

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // png_encode.cpp: PNG writing with libpng, and base64 for data: URIs.
 #include "png_encode.h"
 

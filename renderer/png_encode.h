@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // png_encode.h: images written as PNG, for files and for the data: URIs of
 // the images an SVG picture embeds. (Not png.h: that name is libpng's, which
 // the renderer's sources include from the same search path.)

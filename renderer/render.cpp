@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // render.cpp: one document through the host kit, each output routine call
 // handed to the Canvas, the metafile read where it lies.
 #include "render.h"

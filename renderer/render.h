@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // render.h: the renderer host. It drives one metafile through the host kit
 // (include/zorez_ora/host_kit.h, the one driver every host of the project
 // uses) with a callback that hands each output routine call to a Canvas, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // svg_clip.cpp: clipping in the SVG painter. The clip is an intersection
 // of <clipPath>s, each a group around what is drawn inside it, and once a
 // mode other than intersection has been used, a <mask> that combines the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // svg_fills.cpp: the fills of the SVG painter: colours, and the brushes'
 // hatches, monochrome and image patterns as <pattern>s laid from the brush
 // origin, gradients as <linearGradient>s; each defined once and reused.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // svg_painter.cpp: the picture written as SVG directly: the document,
 // figures, text and images (fills are in svg_fills.cpp, clipping in
 // svg_clip.cpp).

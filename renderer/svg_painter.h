@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // svg_painter.h: the SVG painter's parts (svg_painter.cpp: the document,
 // figures, text and images; svg_fills.cpp: brushes' patterns and gradients;
 // svg_clip.cpp: clipping). Only MakeSvgPainter (painter.h) is used outside.

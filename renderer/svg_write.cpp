@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // svg_write.cpp: numbers, colours, escaped text and <text> elements.
 //
 // A picture of many figures is mostly numbers, so they are written without

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // svg_write.h: the pieces of SVG text the renderer writes itself: numbers,
 // colours, escaped character data and the <text> element of a text run.
 //

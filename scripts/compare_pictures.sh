@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # compare_pictures.sh: draws every metafile of a corpus with two builds of
 # emfhost and says where the pictures differ.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # compare_png.sh: draws every metafile of a corpus to PNG with two builds of
 # emfhost (each with its own libraries) and lists the pictures whose pixels
 # differ, with the area each build says it showed (-v).

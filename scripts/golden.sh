@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Golden traces: the canonical trace (with images) of every metafile of the
 # shared corpus and of the bundled sample, kept as one SHA-256 per file in
 # tests/golden/traces.sha256.

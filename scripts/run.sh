@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the module, the host tool and the tests, and runs one of them.
 #
 #   bash scripts/run.sh demo   build, then emfhost dump on the bundled sample

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // boundary_test.cpp: what a host sees of the module before any document:
 // the exported names, the entry table, the information query, the
 // identification record, the routine table and the block's lifecycle.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // corpus_test.cpp: every metafile of the shared corpus read through the
 // record loop with a host that takes every break, and with one that takes
 // none. Real files must reach EMR_EOF cleanly; broken ones must end without

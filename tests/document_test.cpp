@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // document_test.cpp: open, section start and close of a metafile document,
 // seen through the calls a host receives and the memory it lends.
 #include <gtest/gtest.h>

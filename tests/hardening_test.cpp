@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // hardening_test.cpp: the module against failing hosts, interrupted and
 // resumed reading, and damaged input, over the bundled sample (which holds
 // every record family) and the shared corpus when it is beside the project.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // record_loop_test.cpp: framing, skipping, break points, the end of the loop
 // on any input, and resuming from a copied state.
 #include <gtest/gtest.h>

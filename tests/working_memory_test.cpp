@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // working_memory_test.cpp: records that hold a list in working memory for
 // the record alone, when the host has no memory for it, as a host sees them:
 // SoFail 461 before anything of the record, VwStreamRead answering 13 with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lines.cpp: the reading order.
 #include "lines.h"
 

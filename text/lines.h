@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // lines.h: runs joined into lines in reading order.
 //
 // Runs whose baselines have the same direction and lie within a tolerance

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // runs.cpp: the collector of text runs.
 #include "runs.h"
 

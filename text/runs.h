@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // runs.h: the text runs of a document, collected from the interpreter.
 //
 // The interpreter (interp/interpreter.h) reads the module's output as the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // emfhost: the host tool. It loads zorez_ora.so through the host kit, drives
 // metafiles through it and prints every output routine call, either as the
 // canonical trace (byte-exact, for comparisons) or described for people; or

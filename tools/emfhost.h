@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // emfhost.h: the parts of the host tool shared between its subcommands.
 #ifndef ZORA_TOOLS_EMFHOST_H
 #define ZORA_TOOLS_EMFHOST_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // emfhost_attribute.cpp: which record of a stretch sent each call, for dump.
 //
 // The dump reads a document one break at a time, so each stretch it sees is

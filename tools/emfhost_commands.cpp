@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // emfhost_commands.cpp: emfhost's table of commands, from which come the
 // usage text, the list of commands, each command's help and its dispatch.
 #include <cstdio>

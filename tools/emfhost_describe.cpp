@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // emfhost_dump.cpp: recorded calls described for people, one line each.
 // Payloads are decoded by emfhost_payload.cpp; a payload whose size does not
 // fit its command is shown in hex with the size it should have had.

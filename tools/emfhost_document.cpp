@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // emfhost_document.cpp: the run that trace, dump, images, text and render
 // share: the module loaded once, each input handled in order (or by worker
 // processes with -j), the module freed and standard output flushed; and for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // emfhost_dump.cpp: emfhost dump, the calls of a document for people, each
 // group under the record that sent it.
 //

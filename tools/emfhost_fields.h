@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // emfhost_fields.h: reading and showing the fields of a payload, shared by
 // the descriptions of calls.
 #ifndef ZORA_TOOLS_EMFHOST_FIELDS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // emfhost images --outdir DIR FILE... writes every image the documents place
 // as a .bmp file that image tools open (or PNG with --png).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // emfhost_info.cpp: metafiles described from their bytes alone, without the
 // module: what the EMR_HEADER record says, and how many records of each type
 // follow. The header is read and checked first; the records are walked by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // emfhost_input.cpp: finding the module, and the inputs of a command.
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // emfhost_norender.cpp: render in a build without the renderer (ZORA_RENDER
 // off: cairo, Pango, libpng or libjpeg were not there).
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // emfhost_options.cpp: the one table of emfhost's options, their values
 // parsed by kind, and the command lines read with getopt_long from a
 // command's list of the options it takes, which also makes its help text.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // emfhost_options.h: every option of every emfhost command, declared once
 // with the kind of value it takes and the range or the choices allowed, and
 // the typed values a command line gives them.

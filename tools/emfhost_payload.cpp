@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // emfhost_payload.cpp: payloads of the drawing command set decoded field by
 // field (pens, brushes, boxes, points, transform blocks, text positions, clip
 // modes); colours show as #rrggbb from the module's 0x00BBGGRR form.

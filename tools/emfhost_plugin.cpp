@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // emfhost_plugin.cpp: the entry points of emfhost_render.so (see
 // emfhost_plugin.h). Nothing may unwind out of them into emfhost.
 #include "emfhost_plugin.h"

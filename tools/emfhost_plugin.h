@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // emfhost_plugin.h: the renderer's plugin, emfhost_render.so. emfhost loads
 // it (dlopen) only for render and images --png, so that the commands that
 // only read metafiles start without cairo, Pango and their libraries. The

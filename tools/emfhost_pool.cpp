@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // emfhost_pool.cpp: -j N, the inputs of one command handled by worker
 // processes, each forked for one input (the host memory under the module is
 // process-wide: one document per process), with their output passed on in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // emfhost_render.cpp: emfhost render draws what the module describes,
 // through the rendering library's C API (zorez_ora/render.h), to PNG, SVG
 // or PDF: one input to -o OUT (or standard output), or several to --outdir

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // emfhost_renderer.cpp: finding and loading the renderer's plugin,
 // emfhost_render.so, for render and images --png. The other commands never
 // load it, and so never load cairo, Pango, fontconfig and the rest.

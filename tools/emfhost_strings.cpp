@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // emfhost_text.cpp: text for people: characters decoded as the font's
 // character set says, escaped names, JSON strings, record names.
 #include <iconv.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // emfhost_text.cpp: emfhost text, the words of metafiles in reading order,
 // through the host kit's zora_text: plain UTF-8 lines, or with --json one
 // object per run and one per line with positions in the rendered picture's

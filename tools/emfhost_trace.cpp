@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // emfhost_trace.cpp: emfhost trace, the canonical trace of one document
 // driven through the host kit, printed as each call happens (so a crash of
 // the module still leaves the lines before it).

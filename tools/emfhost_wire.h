@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // emfhost_wire.h: the numbers the tools read in the module's calls and in
 // the metafile's own records, named once: the codes of SoCharAttr and
 // SoProperty, the pen and brush styles of GA_PEN and GA_BRUSH, the object

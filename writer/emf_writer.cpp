@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // emf_writer.cpp: record framing and the common records.
 #include "emf_writer.h"
 

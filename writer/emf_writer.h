@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // emf_writer.h: a small Enhanced Metafile writer for tests, the bundled
 // sample and benchmarks.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // mksample: writes the metafile bundled with the build (bin/sample.emf), a
 // short document that takes the record loop through attribute, object,
 // drawing and text records.

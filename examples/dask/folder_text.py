@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """folder_text: the text of every metafile under a folder tree, in parallel
 on a Dask cluster, as one JSON line per file.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """emfwalk: a metafile through the zorez_ora module from Python.
 
     emfwalk.py trace FILE        one line per output routine call

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """zora_kit: the zorez_ora host kit (libzora_host.so) from Python, with ctypes
 alone.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """zora_render: pictures of metafiles (libzora_render.so) from Python, with
 ctypes alone, on the host kit of zora_kit.
 

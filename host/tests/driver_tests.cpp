@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the driver: the order of the host's steps, the read loop's
 // stopping rules and the image path, against a scripted stand-in for the
 // module; then one small document through the real module when it is built.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // failing_new.cpp: the global operator new of a test executable, failed by
 // the kOperatorNew fault plan. Every plain form is replaced, so that each
 // block goes back to the allocator it came from (the sanitizers check), and

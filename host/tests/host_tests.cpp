@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the host's building blocks: memory handles, the option store, IO
 // objects. The trace lines are in trace_tests.cpp.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a library built on the kit reaches of an opened document: its bytes
 // read aside by offset, its size, the graphics header sent while opening,
 // and a reading from the section's start routed to one callback, for

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # The host kit's dynamic symbol table holds exactly its C API (every
 # ZORA_KIT_API function of host_kit.h) and the six host functions the module
 # resolves from the process when it is loaded; its C++ stays inside.

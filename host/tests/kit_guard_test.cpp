@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // No C++ exception leaves the kit's C API: with the C++ heap failing at any
 // one allocation (or at every one from some point on) inside a zora_* call,
 // the call returns ZORA_KIT_E_NO_MEMORY with a message, or succeeds, and

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* kit_misuse_fixture.c: the fixture of kit_misuse_test.c
  * (kit_misuse_fixture.h). */
 #include "kit_misuse_fixture.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* kit_misuse_fixture.h: what the cases of kit_misuse_test.c share: the
  * writer's sample (it draws two bitmaps) in memory, checks that note the
  * first failure of a case, the caller's IO over the sample with failures to

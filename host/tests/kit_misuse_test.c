@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* kit_misuse_test.c: the kit driven wrongly, through its C API as a C
  * program drives it: handles used after they were freed, the document freed,
  * closed or read again from inside its own callbacks, the caller's IO

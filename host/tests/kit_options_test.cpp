@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kit's answer to option 112, the module's input buffer in KiB: 64 unless
 // the document is told another size, or -1 for no answer at all. The answer
 // is the process's, set when a document opens, and asked of the kit as the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zora_doc_read_all and its bound: a document read in pieces of at most
 // ZORA_OPT_MAX_READS reads says that it stopped short, and reads on to the
 // same calls as one read to the end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the recorder: the canonical trace line of every routine shape,
 // the host's answers, streaming, and the CRC-32 of image checksums.
 #include <gtest/gtest.h>

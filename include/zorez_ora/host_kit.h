@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* host_kit.h: libzora_host, a ready-made host for zorez_ora.so.
  *
  * The module cannot run on its own: it imports six host functions (memory

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* render.h: libzora_render, the pictures of Enhanced Metafiles drawn from
  * what zorez_ora.so describes: SVG, PNG and PDF to a caller's write callback
  * or to a file, and 8-bit RGBA pixels into a caller's buffer.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* zorez_ora/types.h: the entry points as function-pointer types, the fixed
  * records of the image and transform routines, and the named values of the
  * output routines' arguments (SoCharAttr, SoProperty, GA_BRUSH styles,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The interpreter: what its devices receive. TA_UPDATECP runs follow each
 // other by their measured width, whether or not the device draws figures;
 // the header places the picture once; characters come decoded with their

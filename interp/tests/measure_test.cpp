@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MeasureRun: the width, characters' starts and baseline origin every
 // device draws a run by.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page of a graphics header: which area it shows (the frame, or the
 // file's bounds when the drawing lies mostly outside it), its pixels, its
 // size in points, and the file header read from the file's first bytes.

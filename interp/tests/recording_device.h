@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // recording_device.h: a device that keeps what the interpreter hands it,
 // and the calls that drive an interpreter, for the interpreter's tests.
 #ifndef ZORA_INTERP_TESTS_RECORDING_DEVICE_H

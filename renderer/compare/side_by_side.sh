@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Side-by-side comparison of emfhost render with other programs' pictures of
 # the same metafiles. Not a test: it shows where our reading of a metafile
 # differs from others', for people to look at.

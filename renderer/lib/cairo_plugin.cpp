@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // cairo_plugin.cpp: the entry points of zora_cairo.so, the plugin that
 // carries the cairo painter (PNG, PDF, pixels, SVG with glyph outlines)
 // with cairo, Pango, fontconfig and their libraries.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // cairo_plugin.h: the cairo painter's plugin of libzora_render, zora_cairo.so.
 //
 // The library writes SVG itself; PNG, PDF, pixels and SVG of glyph outlines

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // cairo_plugin_loader.cpp: libzora_render's cairo painters, made by
 // zora_cairo.so, loaded the first time a picture needs cairo and never
 // unloaded (the font libraries keep process-wide caches made from its code).

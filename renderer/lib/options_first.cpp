@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // options_first.cpp: zora_render_options_init for programs linked before
 // the options ended with area (ZORA_RENDER_1.0, render.map). Their options
 // are the first version's: the defaults of those fields are written, and

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // options_first.h: the first version of zora_render_options, which every
 // caller's options hold: the fields up to note_user.
 #ifndef ZORA_RENDERER_LIB_OPTIONS_FIRST_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // render_api.cpp: libzora_render's C API (include/zorez_ora/render.h) over
 // the renderer: options read and checked, the document's bytes reached
 // through the kit, the picture drawn by RenderDocument, and what it made

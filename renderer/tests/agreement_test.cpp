@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text is where the picture puts it: the runs zora_text reports start
 // where the SVG painter's <text> elements put their baselines, for runs
 // that follow each other by TA_UPDATECP, every alignment and a turned

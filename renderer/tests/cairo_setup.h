@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // cairo_setup.h: the canvas setup of tests that draw in their own process,
 // with the cairo painter linked in as the canvas's painters (emfhost hands
 // the one its plugin loads).

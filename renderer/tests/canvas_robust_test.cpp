@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whatever the module sends, the canvas and both painters make a picture or
 // say why not: sequences of calls with every command and attribute code, of
 // the sizes the protocol gives and of any other size, with payloads of

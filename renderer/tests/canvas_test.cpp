@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The interpreter driven with commands directly, as the module sends them.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Packed bitmap decoding: every bit depth and compression, row order, and
 // hostile sizes.
 #include <gtest/gtest.h>

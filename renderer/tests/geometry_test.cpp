@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Transform blocks, their composition and the arc and ellipse points.
 #include <gtest/gtest.h>
 

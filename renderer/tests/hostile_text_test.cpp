@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text no output may refuse: strings of noncharacters, unpaired
 // surrogates, controls and markup draw in PNG, SVG and PDF alike, and the
 // text read from them is UTF-8 without noncharacters.

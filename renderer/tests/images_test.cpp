@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bitmaps placed on the canvas: which way up they go and how the
 // transform carries them.
 #include <gtest/gtest.h>

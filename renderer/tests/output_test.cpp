@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where pictures go: the write function of every format, write failures,
 // the output file that is created at its first byte and removed when the
 // picture fails, and inputs read where they lie.

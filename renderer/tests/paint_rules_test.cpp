@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The paint rules: the device context's pen, brush and modes as the settings
 // every painter draws. The pictures both painters make of these settings
 // are compared in painters_agree_test.cpp; here, the decisions themselves.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Both painters draw the same figure the same way: one table of pens,
 // brushes, backgrounds and raster operations, each resolved by the paint
 // rules for each painter's target and drawn on a white page by the SVG

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Image pattern brushes larger than the page: the canvas keeps only the part
 // of the tile the page shows (wrapping round the tile where the page
 // straddles its edge), and every pixel of the page is the tile's pixel at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pictures.cpp: the metafiles of the picture tests.
 #include "pictures.h"
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // pictures.h: small metafiles written for the picture tests, each showing
 // one family of drawing on a 200 x 200 pixel frame.
 #ifndef ZORA_RENDERER_TESTS_PICTURES_H

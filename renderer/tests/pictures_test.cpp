@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures: metafiles rendered through the module and compared with the
 // committed reference PNGs, and every corpus file rendered without a crash.
 #include <gtest/gtest.h>

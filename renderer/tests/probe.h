@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // probe.h: a canvas of 100 x 100 device pixels at one pixel each, driven
 // with commands as the module sends them, and pixel probes on it.
 #ifndef ZORA_RENDERER_TESTS_PROBE_H

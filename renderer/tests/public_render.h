@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // public_render.h: a metafile file drawn through the rendering library's C
 // API (zorez_ora/render.h), as a program draws one: the picture's pixels,
 // size, notes and the module's failure reports, or the kit's result and

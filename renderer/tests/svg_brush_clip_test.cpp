@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The SVG painter's brushes and clips: hatches, monochrome patterns,
 // gradients and image patterns paint their pixels from the brush origin and
 // are defined once; brushes without their pattern draw their colour; clips

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The SVG painter's helpers: PNG encoding and base64, the estimated
 // advances of the metric-compatible faces, numbers and escaping.
 #include <gtest/gtest.h>

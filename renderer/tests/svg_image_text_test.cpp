@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The SVG painter's images, text and writing: pictures land in their box,
 // turned and mirrored; text elements place and align the runs; the picture
 // is written in bounded pieces and a failed write fails it.

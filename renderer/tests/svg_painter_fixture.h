@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // svg_painter_fixture.h: the SVG painter driven directly, as the tests of
 // its documents, figures, brushes, clips, images and text drive it: a
 // picture drawn into memory with what it noted, figures handed over with a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The SVG painter, driven directly: its documents must be well-formed XML
 // of the page's size and background, and librsvg must draw its figures as
 // the painter was told: paths and fill rules, fills and outlines in one

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // svg_raster.h: an SVG picture drawn to pixels by another renderer
 // (rsvg-convert), so that tests can probe what a vector picture shows.
 #ifndef ZORA_RENDERER_TESTS_SVG_RASTER_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SVG text: the SVG painter writes text runs as <text> elements. The picture
 // must look as cairo's SVG of glyph outlines does (--svg-outlines; both
 // drawn by librsvg and compared), the elements must hold the runs' words and

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // svg_words.h: the words of an SVG's <text> elements, for the tests of
 // --svg-text in the renderer and in emfhost.
 #ifndef ZORA_RENDERER_TESTS_SVG_WORDS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text runs on the canvas: turns under flipping mappings, TA_UPDATECP runs
 // that follow each other, alignment, and the symbol fonts' code tables.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Raster operations in vector output: SVG and PDF cannot combine a figure
 // with what lies under it, so the renderer draws the combination with the
 // page's colour, never a raster of the page; pixel output keeps the blends.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // clip_region.cpp: EMR_EXTSELECTCLIPRGN, clipping to a region.
 //
 // The region's rectangles are in device units, not logical ones: the

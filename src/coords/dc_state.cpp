@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // dc_state.cpp: saved device-context states and the mode and colour records.
 //
 // Saved states live in a list in host memory, one entry per EMR_SAVEDC in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // mapping.cpp: mapping mode, window and viewport records, and the mapping
 // block that describes them to the host.
 //

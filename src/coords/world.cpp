@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // world.cpp: the world transform records and the decoders of IEEE singles.
 //
 // EMF carries the world transform as an XFORM of six singles; the filter

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // xform.h: the coordinate state the host is told about.
 //
 // The filter never maps a coordinate. It describes the mapping instead, as

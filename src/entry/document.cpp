@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // document.cpp: open, section start and close of a metafile document.
 //
 // A metafile is a document of one section. Open checks the EMF header and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // entry.cpp: the entry table, the per-document block and the stream's
 // lifecycle, the information query, the identification record and the
 // entries that do nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // record_loop.cpp: VwStreamRead, the filter's engine.
 //
 // Each call seeks to the resume offset and then, record by record:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // resume.cpp: copying the resumable state out and back in.
 //
 // The host treats the 248 bytes as opaque and may restore any copy it kept;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // memory.cpp: host memory handles held locked by the document, and its
 // process-heap memos.
 #include "frame/memory.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // memory.h: the document's memory: host memory handles held locked, and the
 // memos it keeps on the process heap.
 //

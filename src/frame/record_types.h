@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // record_types.h: the record types by their published names (EMR_HEADER ...),
 // from the one record list, for every part of the module that looks at a
 // record's type.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // routines.cpp: installing output routines and the break query.
 #include "frame/routines.h"
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // routines.h: the output routine table and the calls into it.
 //
 // The host numbers its routines 1 to 148; the block keeps one slot per

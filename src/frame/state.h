@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // state.h: the per-document block and the filter's state.
 //
 // A ProcBlock lives in host memory from VwAllocProc to VwFreeProc and holds

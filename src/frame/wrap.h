@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // wrap.h: 32-bit wrapping arithmetic on record coordinates.
 //
 // Coordinates, extents and frame values of the file are i32 whose sums,

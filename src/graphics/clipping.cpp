@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // clipping.cpp: EMR_INTERSECTCLIPRECT and EMR_SELECTCLIPPATH
 // (EMR_EXTSELECTCLIPRGN, whose region is in device units, is with the
 // coordinates: coords/clip_region.cpp).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // color.cpp: the colour reader.
 #include "graphics/color.h"
 

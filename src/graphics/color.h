@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // color.h: the colour reader shared by every record that carries a colour.
 #ifndef ZORA_GRAPHICS_COLOR_H
 #define ZORA_GRAPHICS_COLOR_H

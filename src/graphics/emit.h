@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // emit.h: building and sending the drawing command set.
 //
 // Everything the filter draws reaches the host through SoDraw (drawing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fills.cpp: EMR_EXTFLOODFILL and EMR_GRADIENTFILL.
 //
 // A gradient fill reaches the host one index set at a time: a rectangle set

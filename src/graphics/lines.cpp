@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lines.cpp: point-list figures, move-to, line-to and set-pixel.
 //
 // Points go to the host as read, in runs of at most 128 from a fixed buffer,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // object_index.cpp: the per-handle memo of the object table.
 #include "graphics/object_index.h"
 

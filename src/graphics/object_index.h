@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // object_index.h: a memo beside the object table.
 //
 // A selection wants the last table entry that holds a handle (and was

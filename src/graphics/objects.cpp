@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // objects.cpp: the object table, pens, brushes and pattern brushes.
 //
 // The table is one block of host memory, locked while the document is open:

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // objects.h: the object table and making objects current.
 //
 // Creation records are not interpreted when met: the table notes each handle

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // palettes.cpp: palette records and the palette colour table.
 //
 // Palettes follow the design of the other objects: EMR_CREATEPALETTE and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // paths.cpp: EMR_BEGINPATH, EMR_ENDPATH, EMR_CLOSEFIGURE, EMR_ABORTPATH and
 // the three records that draw a path (EMR_FILLPATH, EMR_STROKEANDFILLPATH,
 // EMR_STROKEPATH). EMR_SELECTCLIPPATH, the fourth user of a path, is with the

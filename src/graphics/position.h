@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // position.h: EMR_MOVETOEX and EMR_LINETO, the records most drawings are
 // made of. Their bodies live here, inline, so that the record loop runs them
 // in place without a call; EmfMoveTo and EmfLineTo of the record list are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // regions.cpp: EMR_FILLRGN, EMR_FRAMERGN, EMR_INVERTRGN and EMR_PAINTRGN.
 //
 // A region reaches the host as the rectangles of its RGNDATA: filled

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // shapes.cpp: rectangles, ellipses and arcs.
 //
 // Each record becomes one drawing command with the record's box and points

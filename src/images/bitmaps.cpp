@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // bitmaps.cpp: bitmap records.
 //
 // The filter never touches pixels. A record that carries a device-independent

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sub_stream.cpp: the image sub-stream through which the host reads a
 // bitmap's header and bits.
 //

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // field_readers.h: two ways of reading a record's fixed fields, for the
 // decoders that run both on the stream and on bytes already in hand.
 //

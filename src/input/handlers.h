@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // handlers.h: the contract between the record loop and the record handlers.
 //
 // The loop calls a handler after reading the 8-byte record header into

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // readers.cpp: the readers' slow paths, for a field that straddles a refill
 // or the end of the data.
 #include "input/readers.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // readers.h: little-endian readers for record handlers.
 //
 // They read through the document's stream and report each byte the input

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // stream.cpp: refill and seek over the host's IO object.
 //
 // The stream knows the IO object and nothing else of the host: running out of

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // stream.h: the buffered input stream over the host's IO object.
 //
 // Every byte of every record passes through EmfReadByte. Its fast path is a

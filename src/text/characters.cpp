@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // characters.cpp: reading a text record's string and sending its characters.
 #include "text/characters.h"
 

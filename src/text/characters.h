@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // characters.h: the characters of a text record, from the file to the host.
 //
 // A text record's string is read whole into one block of host memory, one

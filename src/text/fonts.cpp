@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fonts.cpp: loading a font creation record and announcing the font.
 #include "text/fonts.h"
 

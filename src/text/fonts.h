@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // fonts.h: the current font.
 //
 // Selecting a font stores a handful of LOGFONTW fields in the resumable state

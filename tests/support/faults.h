@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // faults.h: the kinds of host fault the hardening tests drive.
 //
 // Each kind is a fault plan without its countdown: one site of the host --

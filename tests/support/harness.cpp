@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // harness.cpp: running documents through the module in tests.
 #include "harness.h"
 

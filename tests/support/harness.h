@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // harness.h: running documents through the module in tests.
 //
 // Doc walks one document through the entry points step by step, so a test

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // module_dl.cpp: the boundary tests reach the module only as a host does,
 // through dlopen and the exported names.
 #include <cstdio>

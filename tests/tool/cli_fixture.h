@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // cli_fixture.h: emfhost run as a user runs it, from a shell, in a folder
 // of its own per test.
 #ifndef ZORA_TESTS_TOOL_CLI_FIXTURE_H

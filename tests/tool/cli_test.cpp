@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // emfhost's command line, run as a user runs it: each option's behaviour and
 // its error, the exit codes, standard input, several inputs, write errors.
 #include "cli_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // emfhost's table of commands as a user meets it: the usage lists every
 // command, each one listed has its help and runs, a name not in the table
 // is refused naming the list; and the options shared between commands are

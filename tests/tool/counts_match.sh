@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks that a host's command counts equal what emfhost trace shows.
 #
 #   counts_match.sh EMFHOST FILE COUNTER...      on FILE

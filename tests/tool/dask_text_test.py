@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The Dask example on a local cluster of two workers: every metafile of a
 folder gets one JSON line, its text as emfhost text prints it or its error,
 and a second run over the same output reads nothing again.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The installed headers compile as C on their own (their static_asserts
  * included), and an entry point's type takes the module's symbol. */
 #include <string.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the build into a fresh prefix and uses it as a user would.
 #
 #   install_test.sh BUILD_DIR SOURCE_DIR C_COMPILER RENDER(0|1)

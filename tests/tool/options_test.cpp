@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // emfhost's typed options: each kind of value accepted and refused as its
 // declaration says, with messages that name the option and the range, in
 // every form a command line can give it.

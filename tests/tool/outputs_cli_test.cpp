@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What emfhost writes is whole or absent: pictures and images are written
 // aside and renamed into place, a link named as the output is replaced and
 // its target left alone, the input is never written over, an interrupted

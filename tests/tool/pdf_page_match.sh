@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks that a PDF page is the frame's physical size (rclFrame, 0.01 mm, at
 # 72 points an inch) whatever --dpi, and that its drawing is the PNG's:
 # the page rasterised by pdftoppm to the PNG's pixels is close to it

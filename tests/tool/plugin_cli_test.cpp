@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The renderer is a plugin: emfhost loads it for render and images --png
 // only, and it loads the cairo painter's plugin (and with it cairo, Pango
 // and the font libraries) only for pictures drawn with cairo: SVG and PNG

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The ctypes host of examples/python against emfhost, on the bundled sample:
 the same calls in the same order with the same arguments as emfhost trace,
 the same document from memory as from the file, the placed images with the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The ctypes binding of libzora_render in examples/python against emfhost
 render, on the bundled sample: the same SVG and PNG bytes, pixels of the
 PNG's size (straight RGBA, alpha kept when the background is transparent),

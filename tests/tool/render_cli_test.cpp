@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // emfhost render run as a user runs it: each option's behaviour and its
 // error, several inputs, standard input and output, parallel conversions,
 // write errors and the files they must not leave behind.

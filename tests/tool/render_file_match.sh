@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks that examples/render_file, drawing through libzora_render, makes
 # the pictures emfhost render makes of the same files: the same SVG bytes,
 # and a PNG of the same pixels.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """emfhost text --json against docs/text.schema.json, on the bundled sample,
 on files of the corpus when it is there, and on standard input; and the
 lines of --json are the plain output's lines.

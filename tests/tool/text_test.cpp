@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dump's text: characters decoded as the font's character set says, and
 // names escaped.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // coords_fixture.h: playing mapping, world transform and device-context
 // records, for coords_test.cpp and dc_state_test.cpp.
 #ifndef ZORA_TESTS_UNIT_COORDS_FIXTURE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // coords_test.cpp: mapping and world transform records, seen through the
 // transforms the host receives and the state they leave.
 #include <gtest/gtest.h>

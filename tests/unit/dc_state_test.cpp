@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // dc_state_test.cpp: device-context records -- saved and restored states,
 // modes, colours and the text alignment -- seen through the commands the host
 // receives and the state they leave.

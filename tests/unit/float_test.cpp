@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // float_test.cpp: the integer decoders of IEEE singles, bit for bit.
 #include <gtest/gtest.h>
 

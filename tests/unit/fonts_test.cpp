@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fonts_test.cpp: font creation records and the font attributes the host
 // receives when one is selected.
 #include <gtest/gtest.h>

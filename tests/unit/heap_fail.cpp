@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // heap_fail.cpp: the malloc and calloc wrappers of heap_fail.h.
 #include "heap_fail.h"
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // heap_fail.h: failing the module's process-heap allocations in unit tests.
 //
 // The unit tests are linked with malloc and calloc wrapped (ld --wrap), so

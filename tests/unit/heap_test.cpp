@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // heap_test.cpp: the module's own process-heap blocks failing one at a time.
 //
 // The stream and its buffer are the module's only process-heap memory a host

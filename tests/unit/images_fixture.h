@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // images_fixture.h: building bitmap records and the image objects they
 // should define, for images_test.cpp and sub_stream_test.cpp.
 #ifndef ZORA_TESTS_UNIT_IMAGES_FIXTURE_H

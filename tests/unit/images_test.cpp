@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // images_test.cpp: bitmap records as image objects, and the host reading an
 // image through the sub-stream while or after its record is handled.
 #include <gtest/gtest.h>

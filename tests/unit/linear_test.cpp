@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // linear_test.cpp: inputs that a naive reading handles in quadratic time,
 // read at n and 4n records. The work is measured by what the host sees
 // (buffers it delivers) and by what the module sends, never by seconds: at 4n

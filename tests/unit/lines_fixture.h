@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // lines_fixture.h: playing point-list and shape records, for lines_test.cpp
 // and shapes_test.cpp.
 #ifndef ZORA_TESTS_UNIT_LINES_FIXTURE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lines_test.cpp: point-list figures and multi-figure records, seen through
 // the drawing commands.
 #include <gtest/gtest.h>

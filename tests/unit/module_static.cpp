@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // module_static.cpp: the unit tests link the module's objects directly, so
 // they can also look at its internal state; the entry points are the same.
 #include "harness.h"

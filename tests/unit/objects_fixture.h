@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // objects_fixture.h: documents of creating and selecting records, for
 // objects_test.cpp and fonts_test.cpp.
 #ifndef ZORA_TESTS_UNIT_OBJECTS_FIXTURE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // objects_test.cpp: the object table, stock objects, pens, brushes, pattern
 // brushes and selections of creations far behind, seen through the
 // attributes the host receives.

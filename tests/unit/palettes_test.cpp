@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // palettes_test.cpp: palette records noted by offset, replayed at selection,
 // and the colour table that palette-index colours read.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // paths_test.cpp: paths with their look-ahead bounds, abandoned and aborted
 // paths, and the clipping records, seen through the commands the host
 // receives; and the look-ahead's end on malformed input.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // regions_test.cpp: region fills and frames, flood fills and gradient fills,
 // seen through the commands the host receives; and the bounds that keep
 // rectangle, vertex and index counts within what the record holds.

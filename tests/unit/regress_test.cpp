@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // regress_test.cpp: inputs that once broke the module, replayed through the
 // fuzz host in the ordinary test build. Each file in tests/regress/ is a
 // fuzz_document input: eight control bytes for the host, then the metafile.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // shapes_test.cpp: EMR_POLYDRAW, move-to, line-to, set-pixel and the shapes,
 // seen through the drawing commands; and the bounds that keep any count in
 // the file cheap.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // stream_test.cpp: the buffered stream and the readers, driven directly with
 // buffers of chosen sizes so every refill and seek boundary is reachable.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sub_stream_test.cpp: the sub-stream that hands a bitmap's header and bits
 // to the host: cutting the info block, reading across segments, seeking,
 // object slots, data past the end and missing host memory.

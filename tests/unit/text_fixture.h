@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // text_fixture.h: building and playing text records, for text_test.cpp and
 // text_runs_test.cpp.
 #ifndef ZORA_TESTS_UNIT_TEXT_FIXTURE_H

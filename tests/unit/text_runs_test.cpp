@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // text_runs_test.cpp: EMR_POLYTEXTOUT and EMR_SMALLTEXTOUT, and the character
 // buffer's size limits and failures.
 #include <gtest/gtest.h>

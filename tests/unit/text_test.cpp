@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // text_test.cpp: EMR_EXTTEXTOUTW and EMR_EXTTEXTOUTA seen through the host's
 // character and drawing calls: positions, options, spacing, special codes,
 // double-byte decoding, rotation and text inside a path.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The characters of the Windows code pages as UTF-8, one character at a time.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Metafiles with known text: what each one's lines read, through the module
 // and the kit's zora_text, and what its runs say with them.
 #include <gtest/gtest.h>

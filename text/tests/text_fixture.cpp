@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // text_fixture.cpp: zora_text over a metafile in memory.
 #include "text_fixture.h"
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // text_fixture.h: metafiles with known text, written here, and their text
 // through the kit's zora_text.
 #ifndef ZORA_TEXT_TESTS_TEXT_FIXTURE_H

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """text_f1: emfhost text against the text LibreOffice puts in a PDF.
 
     text_f1.py [--emfhost PATH] [--work DIR] [--emf2svg] [--jobs N] FILE|DIR...

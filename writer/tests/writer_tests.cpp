@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the metafile writer: the bytes it produces are what every other
 // test feeds the module, so field offsets and record framing must be exact.
 #include <gtest/gtest.h>

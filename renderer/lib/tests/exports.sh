@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # What libzora_render.so and its plugin export: the library its C API (the
 # functions of include/zorez_ora/render.h, every one of them), the plugin
 # its two entry points; no C++ name of the renderer inside either.

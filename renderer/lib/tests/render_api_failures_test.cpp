@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libzora_render's failures as a caller meets them, through its C API
 // alone: NULL arguments, options out of range, a buffer too small, an input
 // that is not a metafile, a document not open or read already, writes that

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // render_api_fixture.h: what the tests of libzora_render's C API share:
 // the metafiles they draw (written here), a write callback's sink, a PNG
 // read back with libpng, and a fixture with the kit loaded and documents

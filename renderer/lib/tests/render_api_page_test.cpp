@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libzora_render's pages through its C API: a PDF page is the frame's
 // physical size in points whatever the dpi, a PNG records its resolution,
 // and the area option shows a drawing that lies outside its frame.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libzora_render through its C API alone (include/zorez_ora/render.h):
 // every output kind on metafiles written here, the pixels by value, what
 // the options do to the picture, and what a drawing reports.
