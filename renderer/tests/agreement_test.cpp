@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cairo_setup.h"
+#include "memory_source.h"
 #include "render.h"
 #include "text_fixture.h"
 
@@ -44,11 +45,7 @@ protected:
             out.append(reinterpret_cast<const char*>(d), n);
             return true;
         };
-        const Source in{"memory", emf.size(), [&emf](uint64_t at, void* buf, size_t n) {
-                            if (at > emf.size() || n > emf.size() - at) return false;
-                            std::memcpy(buf, emf.data() + at, n);
-                            return true;
-                        }};
+        const Source in = MemorySource(emf);
         const RenderResult r = Render(kit_, in, setup);
         EXPECT_EQ(r.status, Status::Ok) << r.error;
         return out;

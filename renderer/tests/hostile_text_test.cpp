@@ -10,6 +10,7 @@
 
 #include "cairo_setup.h"
 #include "charsets.h"
+#include "memory_source.h"
 #include "render.h"
 #include "text_fixture.h"
 
@@ -30,11 +31,7 @@ protected:
             *bytes += n;
             return true;
         };
-        const Source in{"memory", emf.size(), [&emf](uint64_t at, void* buf, size_t n) {
-                            if (at > emf.size() || n > emf.size() - at) return false;
-                            std::memcpy(buf, emf.data() + at, n);
-                            return true;
-                        }};
+        const Source in = MemorySource(emf);
         return Render(kit_, in, setup);
     }
 

@@ -10,6 +10,7 @@
 
 #include "cairo_setup.h"
 #include "emf_writer.h"
+#include "memory_source.h"
 #include "render.h"
 
 namespace zrender {
@@ -51,11 +52,7 @@ TEST(PatternTiles, ATileLargerThanThePageDrawsWhereTheWholeTileWould) {
         const std::vector<uint8_t> emf = Metafile(o.x, o.y);
         CanvasSetup setup = CairoSetup();
         setup.dpi = 81;  // one device pixel a picture pixel
-        const Source in{"memory", emf.size(), [&emf](uint64_t at, void* buf, size_t n) {
-                            if (at > emf.size() || n > emf.size() - at) return false;
-                            std::memcpy(buf, emf.data() + at, n);
-                            return true;
-                        }};
+        const Source in = MemorySource(emf);
         const RenderResult r = Render(kit, in, setup);
         ASSERT_EQ(r.status, Status::Ok) << r.error;
         ASSERT_GE(r.pixels.width, 100);
