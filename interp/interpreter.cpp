@@ -133,10 +133,19 @@ void Interpreter::Draw(uint32_t code, uint32_t size, const uint8_t* p) {
             polyKind_ = U32(p, size, 0);
             polyPoints_.clear();
             polyOpen_ = true;
+            polyCut_ = false;
             break;
         case GC_POLY_POINTS:
-            for (uint32_t at = 0; at + 8 <= size && polyPoints_.size() < kMaxFigurePoints; at += 8)
+            for (uint32_t at = 0; at + 8 <= size; at += 8) {
+                // A figure holds at most kMaxFigurePoints points; what is
+                // cut is said, once per figure.
+                if (polyPoints_.size() >= kMaxFigurePoints) {
+                    if (!polyCut_) Note("figure cut to its first " + std::to_string(kMaxFigurePoints) + " points");
+                    polyCut_ = true;
+                    break;
+                }
                 polyPoints_.push_back({double(I32(p, size, at)), double(I32(p, size, at + 4))});
+            }
             break;
         case GC_POLY_END: FinishPoly(); break;
         case GC_MOVE_TO:

@@ -134,7 +134,7 @@ private:
     Path shape_;        // the figures of one command outside a path
     ZoraBox gradientBox_{};  // the rectangle a gradient brush fills
     uint32_t polyKind_ = 0;
-    bool polyOpen_ = false;
+    bool polyOpen_ = false, polyCut_ = false;
     std::vector<Pt> polyPoints_;
 
     // Text.

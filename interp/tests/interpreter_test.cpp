@@ -5,6 +5,7 @@
 // places kept; images are placed with their source rectangle.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "recording_device.h"
@@ -213,6 +214,28 @@ TEST(Interpreter, RunsEndTheirFacesWithTheGenericFamilyTheFaceOrTheFamilyCodeSay
         ASSERT_EQ(d.device.runs.size(), 1u);
         EXPECT_EQ(d.device.runs[0].generic, c.generic);
     }
+}
+
+}  // namespace
+}  // namespace zinterp
+
+namespace zinterp {
+namespace {
+
+// A figure of more points than one figure holds is drawn with the first
+// ones, and the cut is said once.
+TEST(Interpreter, AFigureCutToItsLimitSaysSo) {
+    Driven d;
+    d.Header();
+    d.Draw(GC_POLY_BEGIN, std::array<uint32_t, 2>{ZORA_FIGURE_POLYLINE, 0});
+    std::vector<ZoraPoint> run(4096, ZoraPoint{1, 2});
+    for (size_t sent = 0; sent < (size_t{1} << 20) + 8192; sent += run.size())
+        d.interp.Draw(GC_POLY_POINTS, static_cast<uint32_t>(run.size() * sizeof(ZoraPoint)),
+                      reinterpret_cast<const uint8_t*>(run.data()));
+    d.Draw(GC_POLY_END);
+    ASSERT_EQ(d.device.figures.size(), 1u);
+    EXPECT_EQ(d.device.figures[0].ops.size(), size_t{1} << 20);
+    EXPECT_EQ(d.device.notes["figure cut to its first 1048576 points"], 1);
 }
 
 }  // namespace
