@@ -51,7 +51,9 @@ bool Gunzip(const GzipSource& next, uint64_t compressedSize, std::vector<uint8_t
             for (;;) {
                 if (ended) {
                     if (inf.z.avail_in == 0) break;
-                    inflateReset(&inf.z);  // another member follows (concatenated gzip files)
+                    // Only another member may follow (concatenated gzip files).
+                    if (inf.z.next_in[0] != 0x1f) return *why = "corrupt gzip data (bytes after its end)", false;
+                    inflateReset(&inf.z);
                     ended = false;
                 }
                 const size_t have = out->size();
