@@ -223,7 +223,7 @@ const CommandLine kRenderLine = [] {
         {Opt::Area},
         {Opt::BufferKb},
         {Opt::Verbose, "list what could not be drawn faithfully, on standard error (a damaged or truncated "
-                       "file is always reported in one line)"},
+                       "file is reported in one line even without it, unless --quiet)"},
     };
     s.options.insert(s.options.end(), own.begin(), own.end());
     for (const OptionUse& use : InputOptions(true)) s.options.push_back(use);

@@ -115,6 +115,9 @@ TEST_F(Inputs, RecursiveWalksFoldersForMetafiles) {
     EXPECT_EQ(twice.code, 2);
     EXPECT_NE(twice.err.find("two inputs would both be written to"), std::string::npos) << twice.err;
 #endif
+    for (const std::string cmd : {"info", "images", "text", "render"})
+        EXPECT_NE(Run("help " + std::string(cmd)).out.find("-r, --recursive"), std::string::npos) << cmd;
+    EXPECT_EQ(Run("trace -r " + tree).code, 2);  // one input: no folders to walk
     const Result plain = Run("info " + tree);
     EXPECT_EQ(plain.code, 3);
     EXPECT_NE(plain.err.find("cannot open " + tree + ": Is a directory"), std::string::npos) << plain.err;
