@@ -26,6 +26,7 @@ needs=(
   "cmd:ninja:ninja-build"
   "cmd:g++:g++"
   "file:/usr/include/nlohmann/json.hpp:nlohmann-json3-dev"
+  "file:/usr/include/zlib.h:zlib1g-dev"
 )
 if [ "$what" = test ]; then
   needs+=(

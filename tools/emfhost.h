@@ -28,6 +28,7 @@ enum Exit {
     kNoModule = 6,
     kFailed = 7,
     kWriteError = 8,
+    kDamaged = 9,  // --strict: the module reported malformed or truncated input
 };
 
 // Prints "emfhost: MESSAGE" on standard error and returns code.
@@ -44,11 +45,13 @@ zora_kit* LoadModule(const std::string& explicitPath, int* code);
 std::string FindModule(std::string* tried);
 
 // An input of a command: a file, or "-" for standard input (read into memory
-// once, since the module seeks).
+// once, since the module seeks). A gzip-compressed one (.emz) is inflated
+// into memory alike.
 struct Input {
     std::string name;            // as given ("-" shows as "standard input")
-    std::vector<uint8_t> bytes;  // the whole of standard input
+    std::vector<uint8_t> bytes;  // the whole of standard input, or the inflated file
     bool fromStdin = false;
+    bool inMemory = false;       // read from bytes (standard input, or inflated)
     int fd = -1;                 // a file's, for the tool's own reads
     uint64_t size = 0;
 
@@ -69,6 +72,25 @@ private:
 // device would never end) or reads standard input when the name is "-";
 // false with the message (naming the input) on failure.
 bool PrepareInput(const std::string& name, Input* out, std::string* why);
+// The stem an input's outputs are named by: "stdin" for "-", else the file
+// name without its folder and extension (x.emz, x.emf.gz: x).
+std::string InputStem(const std::string& name);
+// The inputs with each folder among them replaced by the .emf and .emz
+// files under it (any case, sorted, regular files only, links to folders
+// not followed): for -r. False with the message when a folder cannot be read.
+bool ExpandFolders(std::vector<std::string>* inputs, std::string* why);
+
+// gzip (emfhost_gzip.cpp). A file or standard input that starts with the
+// gzip magic is inflated, and may not inflate to more than the cap nor,
+// past the floor, to more than the ratio times its compressed size.
+constexpr uint64_t kGzipCap = uint64_t{1} << 30, kGzipFloor = uint64_t{64} << 20, kGzipRatio = 256;
+bool IsGzip(const uint8_t* head, size_t n);
+uint64_t GzipBound(uint64_t compressed);
+// The next compressed bytes into buf (at most n): their count, 0 at the
+// end, -1 with errno on failure.
+using GzipSource = std::function<long(uint8_t* buf, size_t n)>;
+// Inflates every member of the stream into *out; false with why.
+bool Gunzip(const GzipSource& next, uint64_t compressedSize, std::vector<uint8_t>* out, std::string* why);
 // Opens the input in the document; returns the kit's result.
 int OpenInput(zora_doc* doc, const Input& in);
 // The exit code and message for a kit result of opening or reading:
@@ -87,6 +109,13 @@ struct RecordWalk {
 RecordWalk WalkRecords(const Input& in);
 // What info and render say of an input with EMF+ comment records.
 std::string EmfPlusNote(uint64_t comments);
+
+// --strict: the module's reports of malformed or truncated input
+// (SoFail ZORA_FAIL_INPUT) in one more reading of the input, which only the
+// report is given; kOk, or kDamaged with the message printed.
+int StrictCheck(zora_kit* kit, const Input& in, const Options& o);
+// The message of a damaged input under --strict.
+std::string DamagedMessage(const Input& in);
 
 // Applies --buffer-kb, --io32, --break-answer, --eof-answer. Without
 // --buffer-kb option 112 gets the kit's answer (64 KiB), or none when

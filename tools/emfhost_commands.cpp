@@ -53,10 +53,11 @@ std::string Usage() {
     }
     return s +
            "\n"
-           "FILE - reads standard input. emfhost COMMAND --help lists the command's\n"
-           "options. Exit codes: 0 done, 2 usage, 3 cannot open an input, 4 not an\n"
-           "Enhanced Metafile, 5 out of memory, 6 module not loaded, 7 the module or\n"
-           "a conversion failed, 8 an output could not be written.\n";
+           "FILE - reads standard input; a gzip-compressed FILE (.emz) is inflated.\n"
+           "emfhost COMMAND --help lists the command's options. Exit codes: 0 done,\n"
+           "2 usage, 3 cannot open an input, 4 not an Enhanced Metafile, 5 out of\n"
+           "memory, 6 module not loaded, 7 the module or a conversion failed, 8 an\n"
+           "output could not be written, 9 a damaged input (--strict).\n";
 }
 
 namespace {

@@ -22,7 +22,7 @@ int RunInputs(const Options& o, const std::string& module, InputHandler& handler
     if (n > 1 && (jobs > 1 || mode.isolate)) {
         std::vector<std::string> names;
         for (const std::string& in : o.inputs) names.push_back(in == "-" ? "standard input" : in);
-        code = RunEach(names, static_cast<int>(jobs), mode.progress,
+        code = RunEach(names, static_cast<int>(jobs), o.Flag(Opt::Quiet) ? nullptr : mode.progress,
                        [&](size_t i) { return handler.Handle(kit, o, i, true); },
                        [&](size_t i, pid_t pid) { handler.Killed(i, pid); });
     } else {
@@ -53,7 +53,34 @@ int DocumentReader::Handle(zora_kit* kit, const Options& o, size_t index, bool s
     std::fflush(stdout);
     const int code = Finish(r, in);
     zora_doc_free(doc);
-    return code;
+    return code == kOk && o.Flag(Opt::Strict) ? StrictCheck(kit, in, o) : code;
+}
+
+namespace {
+
+int32_t CountInputFailure(void* user, uint32_t, const int32_t* ints, uint32_t nints, const uint8_t*, uint32_t) {
+    if (nints > 0 && ints[0] == ZORA_FAIL_INPUT) ++*static_cast<uint64_t*>(user);
+    return 0;
+}
+
+}  // namespace
+
+std::string DamagedMessage(const Input& in) {
+    return in.Shown() + ": the metafile is damaged or truncated (--strict)";
+}
+
+int StrictCheck(zora_kit* kit, const Input& in, const Options& o) {
+    zora_doc* doc = nullptr;
+    if (zora_doc_new(kit, &doc) != ZORA_KIT_OK) return Report(kNoMemory, "host memory exhausted");
+    ApplyAnswers(doc, o, false);
+    uint64_t failures = 0;
+    zora_doc_on(doc, ZORA_ID_SoFail, &CountInputFailure, &failures);
+    int r = OpenInput(doc, in);
+    if (r == ZORA_KIT_OK) r = zora_doc_read_all(doc);
+    zora_doc_close(doc);
+    zora_doc_free(doc);
+    if (r != ZORA_KIT_OK) return FailWith(r, in);
+    return failures > 0 ? Report(kDamaged, DamagedMessage(in)) : kOk;
 }
 
 }  // namespace emfhost

@@ -312,6 +312,7 @@ const CommandLine kDumpLine = [] {
         if (o.id != Opt::BreakAnswer) s.options.push_back(o);
     s.options.push_back({Opt::Verbose, "also show break queries and the host's steps"});
     s.options.push_back({Opt::Json, "one JSON object per record, with its commands and decoded payloads"});
+    for (const OptionUse& o : InputOptions(false)) s.options.push_back(o);
     return s;
 }();
 

@@ -191,7 +191,7 @@ private:
         writer_.dir = dir_;
         writer_.png = png_;
         if (several) {
-            const std::string stem = in.fromStdin ? "stdin" : std::filesystem::path(in.name).stem().string();
+            const std::string stem = InputStem(in.name);
             writer_.prefix = stem + "-";
         }
         zora_doc_on_all(doc, &ImageWriter::OnCall, &writer_);
@@ -219,6 +219,7 @@ const CommandLine kImagesLine = [] {
     s.options.push_back({Opt::Outdir});
     s.options.push_back({Opt::Png});
     for (const OptionUse& o : AnswerOptions(false)) s.options.push_back(o);
+    for (const OptionUse& o : InputOptions(true)) s.options.push_back(o);
     return s;
 }();
 
@@ -236,7 +237,7 @@ int RunImages(const Invocation& call) {
     // stem would write over each other's.
     std::set<std::string> stems;
     for (const std::string& in : o.inputs) {
-        const std::string stem = in == "-" ? "stdin" : std::filesystem::path(in).stem().string();
+        const std::string stem = InputStem(in);
         if (o.inputs.size() > 1 && !stems.insert(stem).second)
             return UsageError(kImagesLine, "two inputs would both write their images as " + stem + "-ID");
     }

@@ -165,7 +165,7 @@ void PrintWalk(const RecordWalk& w) {
     if (w.emfPlus != 0) std::printf("EMF+: %s\n", EmfPlusNote(w.emfPlus).c_str());
 }
 
-int InfoOne(const std::string& name) {
+int InfoOne(const std::string& name, bool strict) {
     Input in;
     std::string why;
     if (!PrepareInput(name, &in, &why)) return Report(kCannotOpen, why);
@@ -186,8 +186,11 @@ int InfoOne(const std::string& name) {
     }
     std::printf("file: %s (%llu bytes)\n", Printable(in.Shown()).c_str(), static_cast<unsigned long long>(in.size));
     PrintHeader(b);
-    PrintWalk(WalkRecords(in));
-    return kOk;
+    const RecordWalk w = WalkRecords(in);
+    PrintWalk(w);
+    // Without the module, --strict takes a walk that stops before EMR_EOF
+    // for a damaged file.
+    return strict && w.end.rfind("EMR_EOF", 0) != 0 ? Report(kDamaged, DamagedMessage(in)) : kOk;
 }
 
 }  // namespace
@@ -197,7 +200,9 @@ const CommandLine kInfoLine{
     "Describes each FILE from its bytes alone, without the module: what the header\n"
     "says, the records by type, where the walk ended, and whether EMF+ is inside.\n"
     "- reads standard input. The exit code is the first failure's.",
-    {{Opt::Help}}, 1, SIZE_MAX};
+    {{Opt::Help}, {Opt::Recursive}, {Opt::Strict, "a walk that stops before EMR_EOF fails the command (exit 9)"},
+     {Opt::Quiet}},
+    1, SIZE_MAX};
 
 // Without the module: nothing to load, and no document.
 int RunInfo(const Invocation& call) {
@@ -205,7 +210,7 @@ int RunInfo(const Invocation& call) {
     int code = kOk;
     for (size_t i = 0; i < o.inputs.size(); ++i) {
         if (i != 0) std::printf("\n");
-        const int r = InfoOne(o.inputs[i]);
+        const int r = InfoOne(o.inputs[i], o.Flag(Opt::Strict));
         if (code == kOk) code = r;
     }
     if (!FlushStdout()) return kWriteError;

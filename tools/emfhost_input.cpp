@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <string>
 #include <vector>
@@ -61,7 +63,7 @@ Input::~Input() {
 
 bool Input::ReadAt(uint64_t at, void* buf, size_t n) const {
     if (at > size || n > size - at) return false;
-    if (fromStdin) {
+    if (inMemory) {
         std::memcpy(buf, bytes.data() + at, n);
         return true;
     }
@@ -94,49 +96,97 @@ bool Input::ReadFile(uint64_t at, void* buf, size_t n) const {
     return true;
 }
 
-bool PrepareInput(const std::string& name, Input* out, std::string* why) {
-    out->name = name;
-    if (name != "-") {
-        out->fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        struct stat st {};
-        if (out->fd < 0 || fstat(out->fd, &st) != 0) {
-            *why = "cannot open " + name + ": " + std::strerror(errno);
-            return false;
+namespace {
+
+// A file that starts with the gzip magic, inflated into memory.
+bool InflateFile(Input* in, std::string* why) {
+    uint8_t head[2] = {};
+    if (in->size < 2 || !in->ReadAt(0, head, 2) || !IsGzip(head, 2)) return true;
+    off_t at = 0;
+    const int fd = in->fd;
+    const GzipSource next = [&](uint8_t* buf, size_t n) -> long {
+        for (;;) {
+            const ssize_t got = pread(fd, buf, n, at);
+            if (got < 0 && errno == EINTR) continue;
+            if (got > 0) at += got;
+            return static_cast<long>(got);
         }
-        if (!S_ISREG(st.st_mode)) {
-            *why = "cannot open " + name + ": " +
-                   (S_ISDIR(st.st_mode) ? std::string(std::strerror(EISDIR))
-                                        : "not a regular file (the module needs a file it can seek in)");
-            return false;
-        }
-        out->size = static_cast<uint64_t>(st.st_size);
-        return true;
-    }
-    out->fromStdin = true;
+    };
+    if (!Gunzip(next, in->size, &in->bytes, why)) return *why = "cannot read " + in->name + ": " + *why, false;
+    close(in->fd);
+    in->fd = -1;
+    in->inMemory = true;
+    in->size = in->bytes.size();
+    return true;
+}
+
+// Standard input whole (inflated when it is gzip).
+bool ReadStdin(Input* out, std::string* why) {
+    std::vector<uint8_t> all;
     try {
         std::vector<uint8_t> chunk(1 << 16);
         for (;;) {
             const ssize_t n = read(STDIN_FILENO, chunk.data(), chunk.size());
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                *why = std::string("cannot read standard input: ") + std::strerror(errno);
-                return false;
-            }
-            if (n == 0) {
-                out->size = out->bytes.size();
-                return true;
-            }
-            out->bytes.insert(out->bytes.end(), chunk.begin(), chunk.begin() + n);
+            if (n < 0) return *why = std::string("cannot read standard input: ") + std::strerror(errno), false;
+            if (n == 0) break;
+            all.insert(all.end(), chunk.begin(), chunk.begin() + n);
         }
     } catch (const std::bad_alloc&) {
-        out->bytes = {};
         *why = "standard input does not fit in memory";
         return false;
     }
+    if (IsGzip(all.data(), all.size())) {
+        size_t at = 0;
+        const GzipSource next = [&](uint8_t* buf, size_t n) -> long {
+            n = std::min(n, all.size() - at);
+            std::memcpy(buf, all.data() + at, n);
+            at += n;
+            return static_cast<long>(n);
+        };
+        if (!Gunzip(next, all.size(), &out->bytes, why)) return *why = "cannot read standard input: " + *why, false;
+    } else {
+        out->bytes = std::move(all);
+    }
+    out->size = out->bytes.size();
+    return true;
+}
+
+}  // namespace
+
+bool PrepareInput(const std::string& name, Input* out, std::string* why) {
+    out->name = name;
+    if (name == "-") {
+        out->fromStdin = out->inMemory = true;
+        return ReadStdin(out, why);
+    }
+    out->fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st {};
+    if (out->fd < 0 || fstat(out->fd, &st) != 0) {
+        *why = "cannot open " + name + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *why = "cannot open " + name + ": " +
+               (S_ISDIR(st.st_mode) ? std::string(std::strerror(EISDIR))
+                                    : "not a regular file (the module needs a file it can seek in)");
+        return false;
+    }
+    out->size = static_cast<uint64_t>(st.st_size);
+    return InflateFile(out, why);
+}
+
+std::string InputStem(const std::string& name) {
+    if (name == "-") return "stdin";
+    std::filesystem::path p(name);
+    std::string ext = p.extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".gz") p = p.stem();
+    return p.stem().string();
 }
 
 int OpenInput(zora_doc* doc, const Input& in) {
-    if (in.fromStdin) return zora_doc_open_memory(doc, in.bytes.data(), in.bytes.size());
+    if (in.inMemory) return zora_doc_open_memory(doc, in.bytes.data(), in.bytes.size());
     return zora_doc_open_file(doc, in.name.c_str());
 }
 

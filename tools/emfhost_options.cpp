@@ -60,6 +60,12 @@ const OptionSpec kOptions[] = {
     {Opt::Area, "area", 0, Kind::Choice, "AREA", 0, 0, {"frame", "bounds", "auto"},
      "what the picture shows: the header's frame, the drawing's bounds, or auto (the default): the bounds "
      "when the drawing lies mostly outside the frame"},
+    {Opt::Recursive, "recursive", 'r', Kind::Flag, "", 0, 0, {},
+     "read each folder given for its *.emf and *.emz files, sorted, and those of its folders"},
+    {Opt::Strict, "strict", 0, Kind::Flag, "", 0, 0, {},
+     "a damaged or truncated file fails the command (exit 9), not only a notice"},
+    {Opt::Quiet, "quiet", 'q', Kind::Flag, "", 0, 0, {},
+     "no notices (EMF+, damaged files, progress); errors are still shown"},
 };
 static_assert(sizeof kOptions / sizeof kOptions[0] == static_cast<size_t>(Opt::Count), "one entry per option");
 
@@ -136,6 +142,12 @@ std::vector<OptionUse> AnswerOptions(bool canonical) {
                                   : nullptr},
         {Opt::Io32},
     };
+}
+
+std::vector<OptionUse> InputOptions(bool several) {
+    std::vector<OptionUse> uses = {{Opt::Strict}, {Opt::Quiet}};
+    if (several) uses.insert(uses.begin(), {Opt::Recursive});
+    return uses;
 }
 
 const Options::Value& Options::Typed(Opt id, Kind kind) const {
@@ -275,7 +287,11 @@ int UsageError(const CommandLine& cmd, const std::string& message) {
 
 std::optional<int> ParseOrAnswer(const CommandLine& cmd, int argc, char** argv, Options* out) {
     if (auto err = ParseCommand(cmd, argc, argv, out)) return UsageError(cmd, *err);
-    if (!out->Has(Opt::Help)) return std::nullopt;
+    if (!out->Has(Opt::Help)) {
+        std::string why;
+        if (out->Flag(Opt::Recursive) && !ExpandFolders(&out->inputs, &why)) return Report(kCannotOpen, why);
+        return std::nullopt;
+    }
     std::fputs(HelpOf(cmd).c_str(), stdout);
     return FlushStdout() ? kOk : kWriteError;
 }

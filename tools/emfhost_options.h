@@ -18,6 +18,7 @@ namespace emfhost {
 enum class Opt : uint8_t {
     Module, Help, BreakAnswer, EofAnswer, BufferKb, Io32, Images, Verbose, Json, Outdir, Png,
     Dpi, Jobs, Output, Format, Scale, Width, Height, Background, SvgText, SvgOutlines, Area,
+    Recursive, Strict, Quiet,
     Count
 };
 
@@ -67,6 +68,10 @@ std::vector<OptionUse> CommonOptions();
 // by default.
 std::vector<OptionUse> AnswerOptions(bool canonical);
 
+// -r (for a command of several inputs), --strict and --quiet: what every
+// command over inputs takes.
+std::vector<OptionUse> InputOptions(bool several);
+
 // The values of a parsed command line, read by option and kind: reading an
 // option as another kind than its declaration's is a mistake of the program
 // and ends it.
@@ -108,6 +113,8 @@ std::optional<std::string> ParseCommand(const CommandLine& cmd, int argc, char**
 // The start every command shares: parses its command line into *out and
 // returns the exit code when that already ends the command (a usage error,
 // reported naming the command's help; --help, printed), or nothing to go on.
+// With -r the folders among the inputs are replaced by the metafiles under
+// them (a folder that cannot be read ends the command).
 std::optional<int> ParseOrAnswer(const CommandLine& cmd, int argc, char** argv, Options* out);
 std::string HelpOf(const CommandLine& cmd);
 // A mistake in the command line: "emfhost: MESSAGE (see emfhost NAME

@@ -25,7 +25,7 @@ struct Settings {
     zora_render_options options{};
     int format = ZORA_FORMAT_PNG;
     int64_t bufferKb = -1;  // -1: the kit's answer
-    bool verbose = false;
+    bool verbose = false, strict = false, quiet = false;
 };
 
 struct Job {
@@ -95,7 +95,7 @@ int Convert(zora_kit* kit, const Job& job, const Settings& s) {
     if (result != ZORA_KIT_OK) return Report(ExitOf(result), error);
     // A damaged file still gives a picture of what it holds (exit status 0),
     // but never silently.
-    if (r.input_failures > 0)
+    if (r.input_failures > 0 && !s.quiet)
         std::fprintf(stderr,
                      "emfhost render: %s: the metafile is damaged or truncated (%u problem%s reported); "
                      "the picture shows what it holds\n",
@@ -106,9 +106,9 @@ int Convert(zora_kit* kit, const Job& job, const Settings& s) {
                      "incomplete\n",
                      name.c_str(), r.other_failures, r.other_failures == 1 ? "" : "s");
     // Nor is a picture left blank by drawing the module does not describe.
-    if (const RecordWalk w = WalkRecords(in); w.emfPlus != 0)
+    if (const RecordWalk w = WalkRecords(in); w.emfPlus != 0 && !s.quiet)
         std::fprintf(stderr, "emfhost render: %s: %s\n", name.c_str(), EmfPlusNote(w.emfPlus).c_str());
-    return kOk;
+    return r.input_failures > 0 && s.strict ? Report(kDamaged, DamagedMessage(in)) : kOk;
 }
 
 // The formats by name (png, svg, pdf, any case), 0 for none.
@@ -139,6 +139,8 @@ Settings SettingsOf(const Options& o) {
     opt.area = area == "frame" ? ZORA_AREA_FRAME : area == "bounds" ? ZORA_AREA_BOUNDS : ZORA_AREA_AUTO;
     if (o.Has(Opt::Format)) s.format = FormatOfName(o.Choice(Opt::Format));
     s.verbose = o.Flag(Opt::Verbose);
+    s.strict = o.Flag(Opt::Strict);
+    s.quiet = o.Flag(Opt::Quiet);
     s.bufferKb = o.Int(Opt::BufferKb, -1);
     return s;
 }
@@ -168,7 +170,7 @@ std::optional<std::string> PlanJobs(const Options& p, Settings* s, std::vector<J
     const std::string dir = p.Text(Opt::Outdir);
     std::set<std::string> taken;
     for (const std::string& in : p.inputs) {
-        const std::string stem = in == "-" ? "stdin" : fs::path(in).stem().string();
+        const std::string stem = InputStem(in);
         const std::string out = (fs::path(dir) / (stem + ExtensionOf(s->format))).string();
         if (!taken.insert(out).second) return "two inputs would both be written to " + out;
         if (in != "-" && zcommon::SameFile(in, out))
@@ -221,9 +223,10 @@ const CommandLine kRenderLine = [] {
         {Opt::Area},
         {Opt::BufferKb},
         {Opt::Verbose, "list what could not be drawn faithfully, on standard error (a damaged or truncated "
-                       "file is always reported in one line)"},
+                       "file is reported in one line even without it, unless --quiet)"},
     };
     s.options.insert(s.options.end(), own.begin(), own.end());
+    for (const OptionUse& use : InputOptions(true)) s.options.push_back(use);
     return s;
 }();
 

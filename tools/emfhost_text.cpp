@@ -98,6 +98,7 @@ const CommandLine kTextLine = [] {
     s.options.push_back({Opt::Json, "one JSON object per run and per line"});
     s.options.push_back({Opt::Dpi, "resolution of the positions, 1 to 10000 (default 96)"});
     s.options.push_back({Opt::Jobs, "read the files in N processes (default 1)"});
+    for (const OptionUse& o : InputOptions(true)) s.options.push_back(o);
     return s;
 }();
 

@@ -108,6 +108,7 @@ const CommandLine kTraceLine = [] {
                   CommonOptions()};
     for (const OptionUse& o : AnswerOptions(true)) s.options.push_back(o);
     s.options.push_back({Opt::Images});
+    for (const OptionUse& o : InputOptions(false)) s.options.push_back(o);
     return s;
 }();
 
