@@ -25,7 +25,7 @@ struct Values {
         const int32_t l = f.I(), t = f.I(), r = f.I();
         return Json::array({l, t, r, f.I()});
     }
-    // A 16.16 value as [high (signed), low], the halves emfhost dump shows.
+    // A factor as its 16-bit halves [high (signed), low], as HIGH/LOW for people.
     Json Fixed() {
         const uint32_t v = f.U();
         return Json::array({static_cast<int16_t>(v >> 16), v & 0xFFFF});
@@ -34,8 +34,9 @@ struct Values {
 
 Json Transform(Values& v) {
     Json t;
-    t["flags"] = v.U();
-    if (t["flags"] == wire::kTransformIdentity) {
+    const int64_t flags = v.U();
+    t["flags"] = flags;
+    if (flags == wire::kTransformIdentity) {
         v.f.at += 36;
         t["identity"] = true;
         return t;
