@@ -108,6 +108,11 @@ def main():
         seen = set().union(*pool.map(functools.partial(check_file, emfhost, schema_path), files))
     objects = dump(emfhost, sample)
     assert len(objects) == record_count(sample), (len(objects), record_count(sample))
+    # The characters, decoded one by one, are the text runs of the plain dump.
+    plain = subprocess.run([emfhost, "dump", sample], capture_output=True, check=True).stdout.decode()
+    shown = "".join(l.split('"')[1] for l in plain.splitlines() if l.startswith('  text "'))
+    chars = "".join(c["char"]["character"] for o in objects for c in o["calls"] if "char" in c)
+    assert chars and chars == shown, (chars, shown)
     assert "points" in seen and "color" in seen, sorted(seen)
     with tempfile.TemporaryDirectory() as folder:
         check_polypolygon(emfhost, validator, folder)
