@@ -56,6 +56,20 @@ bool SizeFits(const Command& c, size_t size) {
     }
 }
 
+}  // namespace
+
+const char* CommandName(bool draw, uint32_t code) {
+    const auto* c = draw ? Find(kDrawCommands, code) : Find(kAttrCommands, code);
+    return c ? c->name : nullptr;
+}
+
+bool CommandFits(bool draw, uint32_t code, size_t size) {
+    const auto* c = draw ? Find(kDrawCommands, code) : Find(kAttrCommands, code);
+    return c != nullptr && SizeFits(*c, size);
+}
+
+namespace {
+
 std::string DrawOrAttr(const host::Call& c) {
     const bool draw = c.routine == ZORA_ID_SoDraw;
     const uint32_t code = static_cast<uint32_t>(c.ints.at(0));

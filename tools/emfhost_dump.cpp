@@ -12,12 +12,14 @@
 // in what the module sends (a test of the module checks it).
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "emfhost.h"
+#include "emfhost_json.h"
 #include "emfhost_wire.h"
 #include "search_path.h"
 
@@ -53,7 +55,9 @@ struct Dumper {
 
     static int32_t OnCall(void* user, uint32_t routine, const int32_t* ints, uint32_t nints,
                           const uint8_t* bytes, uint32_t nbytes) {
-        static_cast<Dumper*>(user)->calls.push_back(FormatKitCall(routine, ints, nints, bytes, nbytes));
+        auto* d = static_cast<Dumper*>(user);
+        d->calls.push_back(FormatKitCall(routine, ints, nints, bytes, nbytes));
+        if (d->json) std::string().swap(d->calls.back().line);  // --json shows the values, not the line
         return 0;
     }
 
@@ -219,36 +223,44 @@ struct Dumper {
         firstGroup = false;
     }
 
+    // One object per record, written as soon as its stretch ends, its
+    // calls one at a time: what is held is the stretch's calls as they came
+    // (integers and payload bytes), never their text.
     template <typename R>
     void Json(const R* rec, const std::string& head, const std::vector<host::Call>& of) {
-        const std::vector<std::string> lines = Lines(of);
-        if (rec == nullptr && lines.empty()) return;
-        std::string s = "{";
+        auto shown = [this](const host::Call& c) { return !Hidden(c); };
+        if (rec == nullptr && std::none_of(of.begin(), of.end(), shown)) return;
+        nlohmann::ordered_json o = nlohmann::ordered_json::object();
         if (rec != nullptr) {
             const char* name = RecordName(rec->type);
-            s += "\"record\":" + std::to_string(rec->number) + ",\"offset\":" + std::to_string(rec->offset) +
-                 ",\"type\":" + std::to_string(rec->type) + ",\"name\":" + JsonString(name ? name : "") +
-                 ",\"size\":" + std::to_string(rec->size) + ",\"title\":" + JsonString(head) + ",";
+            o["record"] = rec->number;
+            o["offset"] = rec->offset;
+            o["type"] = rec->type;
+            o["name"] = name ? name : "";
+            o["size"] = rec->size;
+            o["title"] = head;
         }
-        s += "\"commands\":[";
-        for (size_t i = 0; i < lines.size(); ++i) s += (i ? "," : "") + JsonString(lines[i]);
-        s += "],\"calls\":[";
+        std::string s = Dumped(o);
+        s.pop_back();  // the closing brace: the calls follow
+        std::fputs(s.c_str(), stdout);
+        std::fputs(rec != nullptr ? ",\"calls\":[" : "\"calls\":[", stdout);
         bool first = true;
         for (const host::Call& c : of) {
-            if (Hidden(c)) continue;
-            s += first ? "{" : ",{";
+            if (c.routine == ZORA_ID_SoCharSet && !c.ints.empty()) charSet = static_cast<uint32_t>(c.ints[0]);
+            if (!shown(c)) continue;
+            if (!first) std::fputc(',', stdout);
             first = false;
-            const char* n = host::RoutineName(c.routine);
-            s += "\"routine\":" + JsonString(c.routine == 0 ? "host" : n ? n : "?");
-            s += ",\"args\":[";
-            for (size_t k = 0; k < c.ints.size(); ++k) s += (k ? "," : "") + std::to_string(c.ints[k]);
-            s += "]";
-            if (c.hasBytes) s += ",\"bytes\":" + JsonString(c.line.substr(c.line.rfind(' ') + 1));
-            s += ",\"decoded\":" + JsonString(DescribeCall(c)) + "}";
+            std::fputs(Dumped(CallValues(c, charSet)).c_str(), stdout);
         }
-        s += "]}\n";
-        std::fputs(s.c_str(), stdout);
+        std::fputs("]}\n", stdout);
     }
+
+    // Compact, strings made valid UTF-8 (a face name in another encoding).
+    static std::string Dumped(const nlohmann::ordered_json& j) {
+        return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    }
+
+    uint32_t charSet = 0;  // the last SoCharSet, for the characters of --json
 };
 
 // Reads with a budget of one break, so that each stretch read is named by
@@ -311,7 +323,7 @@ const CommandLine kDumpLine = [] {
     for (const OptionUse& o : AnswerOptions(false))
         if (o.id != Opt::BreakAnswer) s.options.push_back(o);
     s.options.push_back({Opt::Verbose, "also show break queries and the host's steps"});
-    s.options.push_back({Opt::Json, "one JSON object per record, with its commands and decoded payloads"});
+    s.options.push_back({Opt::Json, "one JSON object per record, its calls with their payloads' fields\n(docs/dump.schema.json)"});
     for (const OptionUse& o : InputOptions(false)) s.options.push_back(o);
     return s;
 }();

@@ -73,6 +73,11 @@ struct Fields {
 // The payload of a drawing command or attribute, decoded field by field.
 std::string Payload(uint32_t code, const std::vector<uint8_t>& b);
 
+// The name of a code of SoDraw (draw) or SoAttr (commands.def), or nullptr;
+// whether `size` is a payload size the command can have.
+const char* CommandName(bool draw, uint32_t code);
+bool CommandFits(bool draw, uint32_t code, size_t size);
+
 }  // namespace emfhost
 
 #endif  // ZORA_TOOLS_EMFHOST_FIELDS_H
