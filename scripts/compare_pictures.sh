@@ -3,7 +3,7 @@
 # compare_pictures.sh: draws every metafile of a corpus with two builds of
 # emfhost and says where the pictures differ.
 #
-#   scripts/compare_pictures.sh OLD_BIN NEW_BIN WORKDIR [CORPUS]
+#   scripts/compare_pictures.sh OLD_BIN NEW_BIN WORKDIR [CORPUS [EMFHOST_OPTIONS...]]
 #
 # Each build draws each CORPUS/**/*.emf (default ../shared/corpus) to PNG,
 # SVG (text elements), SVG with glyph outlines and PDF, into WORKDIR/old and
@@ -12,18 +12,23 @@
 #   PNG   every pixel (ImageMagick's compare -metric AE must be 0);
 #   SVG   the bytes, or when they differ the pixels rsvg-convert draws;
 #   PDF   the pages drawn by pdftoppm, pixel by pixel;
-#   also  the exit code and the list of what was not drawn faithfully (-v).
-# Exits 0 when nothing differs.
+#   also  the exit code and the list of what was not drawn faithfully (-v),
+#         which names the area shown.
+# EMFHOST_OPTIONS (--dpi 300, say) go to every render. A build's bin folder
+# copied elsewhere finds its libraries through LD_LIBRARY_PATH, set to the
+# folder itself. Exits 0 when nothing differs.
 set -u
 
 if [ $# -lt 3 ]; then
-  sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 fi
 old_bin=$(cd "$1" && pwd)
 new_bin=$(cd "$2" && pwd)
 work=$3
 corpus=${4:-$(dirname "$0")/../../shared/corpus}
+shift $(($# < 4 ? $# : 4))
+options=("$@")
 for tool in compare rsvg-convert pdftoppm; do
   command -v "$tool" >/dev/null || { echo "needs $tool (imagemagick, librsvg2-bin, poppler-utils)" >&2; exit 2; }
 done
@@ -40,7 +45,8 @@ render() {
       local args=()
       [ "$kind" = outlines.svg ] && args=(--svg-outlines)
       # The messages name the output: without its folder they compare.
-      "$bin/emfhost" render -v "${args[@]}" "$file" -o "$out.$kind" 2>"$out.$kind.err"
+      LD_LIBRARY_PATH=$bin "$bin/emfhost" render -v "${args[@]}" "${options[@]}" "$file" -o "$out.$kind" \
+        2>"$out.$kind.err"
       echo "exit $?" >>"$out.$kind.err"
       sed "s|$dir/||g" "$out.$kind.err" >"$out.$kind.notes" && rm "$out.$kind.err"
     done

@@ -40,15 +40,10 @@ protected:
     static std::string Svg(const std::vector<uint8_t>& emf) {
         CanvasSetup setup = CairoSetup();
         setup.format = Format::Svg;
-        std::string out;
-        setup.write = [&out](const unsigned char* d, size_t n) {
-            out.append(reinterpret_cast<const char*>(d), n);
-            return true;
-        };
-        const Source in = MemorySource(emf);
-        const RenderResult r = Render(kit_, in, setup);
-        EXPECT_EQ(r.status, Status::Ok) << r.error;
-        return out;
+        Status status = Status::Failed;
+        const std::string svg = Drawn(kit_, emf, setup, &status);
+        EXPECT_EQ(status, Status::Ok);
+        return svg;
     }
 
     // Where each <text> element's baseline starts: its translation, turned

@@ -33,15 +33,10 @@ protected:
         setup.format = Format::Svg;
         setup.dpi = 81;
         setup.svgOutlines = !svgText;
-        std::string out;
-        setup.write = [&out](const unsigned char* d, size_t n) {
-            out.append(reinterpret_cast<const char*>(d), n);
-            return true;
-        };
-        const Source in = MemorySource(emf);
-        const RenderResult r = Render(kit_, in, setup);
-        EXPECT_EQ(r.status, Status::Ok) << r.error;
-        return out;
+        Status status = Status::Failed;
+        const std::string svg = Drawn(kit_, emf, setup, &status);
+        EXPECT_EQ(status, Status::Ok);
+        return svg;
     }
     static zora_kit* kit_;
 };
