@@ -133,6 +133,10 @@ Settings SettingsOf(const Options& o) {
     opt.scale = o.Real(Opt::Scale, opt.scale);
     opt.width = static_cast<int32_t>(o.Int(Opt::Width, 0));
     opt.height = static_cast<int32_t>(o.Int(Opt::Height, 0));
+    // A box, given by --fit or by both sides, is fitted into by the
+    // library; only --stretch fills it whatever the proportions.
+    if (o.Size(Opt::Fit, &opt.width, &opt.height) || (opt.width > 0 && opt.height > 0 && !o.Flag(Opt::Stretch)))
+        opt.fit = 1;
     opt.background = o.Colour(Opt::Background, opt.background);
     opt.svg_text = o.Flag(Opt::SvgOutlines) ? ZORA_SVG_OUTLINES : ZORA_SVG_TEXT;
     const std::string area = o.Choice(Opt::Area, "auto");
@@ -147,6 +151,10 @@ Settings SettingsOf(const Options& o) {
 
 // Where each input goes; the mistake otherwise.
 std::optional<std::string> PlanJobs(const Options& p, Settings* s, std::vector<Job>* jobs) {
+    if (p.Has(Opt::Fit) && (p.Has(Opt::Width) || p.Has(Opt::Height)))
+        return std::string("give --fit WxH or --width and --height, not both");
+    if (p.Flag(Opt::Stretch) && !(p.Has(Opt::Width) && p.Has(Opt::Height)))
+        return std::string("--stretch needs --width and --height");
     const bool toFile = p.Has(Opt::Output), toDir = p.Has(Opt::Outdir);
     if (toFile && toDir) return std::string("give -o OUT or --outdir DIR, not both");
     if (!toFile && !toDir) return std::string("render needs -o OUT or --outdir DIR");
@@ -217,6 +225,8 @@ const CommandLine kRenderLine = [] {
         {Opt::Scale},
         {Opt::Width},
         {Opt::Height},
+        {Opt::Fit},
+        {Opt::Stretch},
         {Opt::Background},
         {Opt::SvgText},
         {Opt::SvgOutlines},
