@@ -44,6 +44,9 @@ if [ "$what" = test ]; then
     "cmd:rsvg-convert:librsvg2-bin"
     "cmd:pdfinfo:poppler-utils"
     "cmd:compare:imagemagick"
+    "cmd:groff:groff-base"
+    "cmd:col:bsdextrautils"
+    "cmd:update-mime-database:shared-mime-info"
     "file:/usr/lib/python3/dist-packages/jsonschema:python3-jsonschema"
     "file:/usr/lib/python3/dist-packages/distributed:python3-distributed"
   )

@@ -27,7 +27,7 @@ constexpr double kInt32Min = INT32_MIN, kInt32Max = INT32_MAX, kUint32Max = UINT
 // positions scale by it alike), -j bounds the number of worker processes.
 const OptionSpec kOptions[] = {
     {Opt::Module, "module", 0, Kind::Text, "PATH", 0, 0, {},
-     "the module to load (default: beside emfhost, then ../lib/zorez_ora/, then $ZOREZ_ORA_MODULE)"},
+     "the module to load (default: beside emfhost, then " ZORA_BIN_TO_PLUGINDIR "/, then $ZOREZ_ORA_MODULE)"},
     {Opt::Help, "help", 'h', Kind::Flag, "", 0, 0, {}, "show this help"},
     {Opt::BreakAnswer, "break-answer", 0, Kind::Integer, "N", kInt32Min, kInt32Max, {},
      "answer to SoSignalBreak(10) (default 0)"},
