@@ -36,7 +36,8 @@ int Report(int code, const std::string& message);
 
 // ---- The module and the inputs (emfhost_input.cpp) -----------------------------
 // Loads the module: --module when given, else beside emfhost, then
-// ../lib/zorez_ora/zorez_ora.so from emfhost's folder, then $ZOREZ_ORA_MODULE.
+// ZORA_BIN_TO_PLUGINDIR/zorez_ora.so from emfhost's folder (../lib/zorez_ora as
+// installed with the default LIBDIR), then $ZOREZ_ORA_MODULE.
 // On failure prints the message (naming every place tried) and returns the
 // exit code in *code.
 zora_kit* LoadModule(const std::string& explicitPath, int* code);

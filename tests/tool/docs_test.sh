@@ -48,7 +48,8 @@ else
 fi
 [ ! -s "$man_page.err" ] || fail "the manual renders with warnings: $(cat "$man_page.err")"
 rm -f "$man_page.err"
-for word in "EXIT STATUS" "ZOREZ_ORA_MODULE" "--fit=WxH" "--stretch" "--svg-outlines" "emfhost render"; do
+mapfile -t render_options < <(options_of render | awk '{ print $NF }')
+for word in "EXIT STATUS" "ZOREZ_ORA_MODULE" "emfhost render" "${render_options[@]}"; do
   grep -qF -- "$word" <<<"$out" || fail "the rendered manual does not show $word"
 done
 
