@@ -22,6 +22,9 @@ section() { awk -v c="$1" '/^\.SS / { on = index($0, "\"emfhost " c " ") == 1 + 
 options_of() { "$emfhost" help "$1" | sed -n 's/^ \+\(-[a-z], \)\?\(--[a-z0-9-]\+\).*/\1\2/p' | tr -d ','; }
 roff() { printf '%s' "$1" | sed 's/-/\\-/g'; }
 
+# render's options (only --help in a build without the renderer).
+mapfile -t render_options < <(options_of render | awk '{ print $NF }')
+total=0
 for c in "${commands[@]}"; do
   grep -qF ".SS \"emfhost $c " "$man_page" || fail "the manual has no section for $c"
   grep -qE "^        $c\) opts='" "$completion" || fail "the completion has no options for $c"
@@ -37,8 +40,12 @@ for c in "${commands[@]}"; do
     done
     count=$((count + 1))
   done < <(options_of "$c")
-  [ "$count" -ge 2 ] || fail "$c --help lists $count options"
+  [ "$count" -ge 1 ] || fail "$c --help lists no option"
+  total=$((total + count))
 done
+# (The options were read at all: every command has several, but render in a
+# build without the renderer.)
+[ "$total" -ge 20 ] || fail "the commands' --help list $total options in all"
 
 # The manual renders without a warning, and what it shows holds the options.
 if command -v man > /dev/null; then
@@ -48,7 +55,6 @@ else
 fi
 [ ! -s "$man_page.err" ] || fail "the manual renders with warnings: $(cat "$man_page.err")"
 rm -f "$man_page.err"
-mapfile -t render_options < <(options_of render | awk '{ print $NF }')
 for word in "EXIT STATUS" "ZOREZ_ORA_MODULE" "emfhost render" "${render_options[@]}"; do
   grep -qF -- "$word" <<<"$out" || fail "the rendered manual does not show $word"
 done
@@ -61,6 +67,8 @@ trap 'rm -rf "$tmp"' EXIT
 mkdir "$tmp/dir" && touch "$tmp/a.emf" "$tmp/b.EMZ" "$tmp/c.txt" "$tmp/d.emf.gz"
 # words (the last is the one completed) -> the answer, sorted
 while IFS='|' read -r words want; do
+  # render's values, where this build draws.
+  [[ $words != "emfhost render -"* || " ${render_options[*]} " == *" --format "* ]] || continue
   got=$(cd "$tmp" && bash -c "source '$completion'; COMP_WORDS=($words); COMP_CWORD=\$((\${#COMP_WORDS[@]} - 1))
     _emfhost; printf '%s\n' \"\${COMPREPLY[@]}\"" | sort | tr '\n' ' ' | sed 's/ $//')
   [ "$got" = "$want" ] || fail "completing '$words': '$got', not '$want'"
