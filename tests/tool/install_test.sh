@@ -96,7 +96,7 @@ if [ "$render" = 1 ]; then
   # PNG width x height from its IHDR.
   png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%d %d", $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }'; }
   inputs=("$sample")
-  for f in "$src"/../shared/corpus/real/test-00{1,2,3}.emf; do [ -e "$f" ] && inputs+=("$f"); done
+  for f in "${ZORA_CORPUS:-$src/../shared/corpus}"/real/test-00{1,2,3}.emf; do [ -e "$f" ] && inputs+=("$f"); done
   n=0
   for size in 128 48; do
     for in in "${inputs[@]}"; do
