@@ -13,6 +13,14 @@ fail() { echo "docs test: $*" >&2; exit 1; }
 [ -s "$man_page" ] || fail "no manual page $man_page"
 [ -s "$completion" ] || fail "no completion $completion"
 
+# The files are what this emfhost makes now (not left from an older build),
+# and the generator refuses what it does not make.
+cmp -s <("$emfhost" --generate=man) "$man_page" || fail "$man_page is not emfhost --generate=man's"
+cmp -s <("$emfhost" --generate=bash-completion) "$completion" || fail "$completion is not emfhost's"
+rc=0
+"$emfhost" --generate=zsh > /dev/null 2>&1 || rc=$?
+[ "$rc" = 2 ] || fail "--generate=zsh: exit $rc, not 2"
+
 # The commands, as the usage lists them (two spaces, then the name).
 mapfile -t commands < <("$emfhost" --help | sed -n '/^commands:/,/^$/p' | sed -n 's/^  \([a-z]\+\) .*/\1/p' | uniq)
 [ "${#commands[@]}" -ge 6 ] || fail "the usage lists ${#commands[@]} commands"
