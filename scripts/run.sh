@@ -41,6 +41,7 @@ if [ "$what" = test ]; then
     "file:/usr/include/png.h:libpng-dev"
     "file:/usr/include/jpeglib.h:libjpeg-dev"
     "file:/usr/share/fonts/truetype/liberation:fonts-liberation"
+    "file:/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf:fonts-symbola"
     "cmd:rsvg-convert:librsvg2-bin"
     "cmd:pdfinfo:poppler-utils"
     "cmd:compare:imagemagick"
