@@ -27,8 +27,8 @@ std::string FoldedFace(std::string_view face);
 // do not count), or None.
 SymbolFont SymbolFontOfFace(std::string_view face);
 
-// True when the font's codes have a Unicode table here (Symbol and
-// Wingdings); the codes of the others are drawn as they are.
+// True when the font's codes have a Unicode table here (every symbol font
+// above but None).
 bool HasUnicodeTable(SymbolFont font);
 
 // The Unicode character for a code of a font with a table: 0x20 to 0xFF,

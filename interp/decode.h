@@ -7,7 +7,7 @@
 // surrogates, one call each), a code page for the single-byte records (a
 // double-byte character as lead * 256 + trail), or the symbol set, whose
 // codes only the named face gives a meaning. Code pages are read with
-// iconv; the symbol faces through the common Symbol and Wingdings tables.
+// iconv; the symbol faces through the common tables of the symbol fonts.
 // The interpreter reads every run with it, for the picture and the text.
 #ifndef ZORA_INTERP_DECODE_H
 #define ZORA_INTERP_DECODE_H

@@ -41,9 +41,13 @@ if [ "$what" = test ]; then
     "file:/usr/include/png.h:libpng-dev"
     "file:/usr/include/jpeglib.h:libjpeg-dev"
     "file:/usr/share/fonts/truetype/liberation:fonts-liberation"
+    "file:/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf:fonts-symbola"
     "cmd:rsvg-convert:librsvg2-bin"
     "cmd:pdfinfo:poppler-utils"
     "cmd:compare:imagemagick"
+    "cmd:groff:groff-base"
+    "cmd:col:bsdextrautils"
+    "cmd:update-mime-database:shared-mime-info"
     "file:/usr/lib/python3/dist-packages/jsonschema:python3-jsonschema"
     "file:/usr/lib/python3/dist-packages/distributed:python3-distributed"
   )

@@ -11,7 +11,6 @@
 
 #include "emfhost.h"
 #include "output.h"
-#include "output.h"
 
 namespace {
 
@@ -42,6 +41,8 @@ int Main(int argc, char** argv) {
     for (; i < argc && argv[i][0] == '-' && argv[i][1] != '\0'; ++i) {
         const std::string arg = argv[i];
         if (arg == "--version") return Version(module);
+        // The build's step that writes the manual and the completion.
+        if (arg.rfind("--generate=", 0) == 0) return emfhost::Generate(arg.substr(11));
         if (arg == "--help" || arg == "-h") return std::fputs(emfhost::Usage().c_str(), stdout), emfhost::kOk;
         if (arg == "--") {
             ++i;

@@ -36,7 +36,8 @@ int Report(int code, const std::string& message);
 
 // ---- The module and the inputs (emfhost_input.cpp) -----------------------------
 // Loads the module: --module when given, else beside emfhost, then
-// ../lib/zorez_ora/zorez_ora.so from emfhost's folder, then $ZOREZ_ORA_MODULE.
+// ZORA_BIN_TO_PLUGINDIR/zorez_ora.so from emfhost's folder (../lib/zorez_ora as
+// installed with the default LIBDIR), then $ZOREZ_ORA_MODULE.
 // On failure prints the message (naming every place tried) and returns the
 // exit code in *code.
 zora_kit* LoadModule(const std::string& explicitPath, int* code);
@@ -169,9 +170,24 @@ int RunText(const Invocation& call);
 int RunRender(const Invocation& call);
 // render --help (from the plugin when it is there).
 std::string RenderHelp(const std::string& module);
-// In the plugin (emfhost_render.cpp): render's own command line and run.
+// render's command line (emfhost_render_line.cpp); its run is in the
+// plugin (emfhost_render.cpp).
 extern const CommandLine kRenderLine;
 int RenderMain(int argc, char** argv, const std::string& module);
+// The line of a command of the table: its own, or for the plugin's command
+// render's (kRenderLine, or without the renderer the line that says so).
+const CommandLine& LineOf(const Command& cmd);
+const CommandLine& PluginLine();
+
+// The exit codes with what each means, in order: the usage's last
+// paragraph and the manual's EXIT STATUS.
+const std::vector<std::pair<int, const char*>>& ExitCodes();
+
+// emfhost --generate=WHAT (emfhost_docs.cpp; a build step, left out of the
+// usage): the manual page (man) or the bash completion script
+// (bash-completion), made from the table of commands and the options'
+// declarations, on standard output.
+int Generate(const std::string& what);
 
 // ---- What the commands over inputs share (emfhost_document.cpp) -----------------
 // What a command does with each of its inputs, given the loaded module.

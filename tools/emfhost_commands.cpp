@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // emfhost_commands.cpp: emfhost's table of commands, from which come the
 // usage text, the list of commands, each command's help and its dispatch.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,7 +21,8 @@ const std::vector<Command>& Commands() {
         {"text", {{"text FILE...", "print the text of each file in reading order"}}, &kTextLine, RunText, 0},
         {"render",
          {{"render FILE -o OUT", "draw FILE to OUT (.png, .svg, .pdf; - for standard\noutput, with --format)"},
-          {"render -d DIR FILE...", "draw each FILE to DIR/STEM.png (--format, -j N)"}},
+          {"render -d DIR FILE...", "draw each FILE to DIR/STEM.png (--format, -j N)"},
+          {"render --fit WxH ...", "the picture fitted in W x H pixels (a thumbnail)"}},
          nullptr, RunRender, kInPlugin},
     };
     return table;
@@ -51,14 +53,40 @@ std::string Usage() {
             s += left + text + "\n";
         }
     }
-    return s +
-           "\n"
-           "FILE - reads standard input; a gzip-compressed FILE (.emz) is inflated.\n"
-           "emfhost COMMAND --help lists the command's options. Exit codes: 0 done,\n"
-           "2 usage, 3 cannot open an input, 4 not an Enhanced Metafile, 5 out of\n"
-           "memory, 6 module not loaded, 7 the module or a conversion failed, 8 an\n"
-           "output could not be written, 9 a damaged input (--strict).\n";
+    // The closing paragraph, its words filled to 74 columns.
+    std::string text =
+        "FILE - reads standard input; a gzip-compressed FILE (.emz) is inflated. emfhost COMMAND --help "
+        "lists the command's options. Exit codes:";
+    for (const auto& [code, what] : ExitCodes())
+        text += " " + std::to_string(code) + " " + what + (code == ExitCodes().back().first ? "." : ",");
+    std::string line;
+    s += "\n";
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find(' ', at), text.size());
+        const std::string word = text.substr(at, end - at);
+        if (!line.empty() && line.size() + 1 + word.size() > 74) s += line + "\n", line.clear();
+        line += (line.empty() ? "" : " ") + word;
+        at = end + 1;
+    }
+    return s + line + "\n";
 }
+
+const std::vector<std::pair<int, const char*>>& ExitCodes() {
+    static const std::vector<std::pair<int, const char*>> codes = {
+        {kOk, "done"},
+        {kUsage, "usage"},
+        {kCannotOpen, "cannot open an input"},
+        {kNotEmf, "not an Enhanced Metafile"},
+        {kNoMemory, "out of memory"},
+        {kNoModule, "module not loaded"},
+        {kFailed, "the module or a conversion failed"},
+        {kWriteError, "an output could not be written"},
+        {kDamaged, "a damaged input (--strict)"},
+    };
+    return codes;
+}
+
+const CommandLine& LineOf(const Command& cmd) { return cmd.line != nullptr ? *cmd.line : PluginLine(); }
 
 namespace {
 

@@ -30,7 +30,7 @@ std::string FindModule(std::string* tried) {
     // where the environment says.
     const std::string dir = zpath::ExecutableFolder();
     const std::string found =
-        zpath::FirstPresent({dir + "/zorez_ora.so", dir + "/../lib/zorez_ora/zorez_ora.so"}, F_OK, tried);
+        zpath::FirstPresent({dir + "/zorez_ora.so", dir + "/" ZORA_BIN_TO_PLUGINDIR "/zorez_ora.so"}, F_OK, tried);
     if (!found.empty()) return found;
     const char* env = std::getenv("ZOREZ_ORA_MODULE");
     if (env != nullptr && *env != '\0') {

@@ -18,6 +18,8 @@ const CommandLine kNoRenderLine{
 
 std::string RenderHelp(const std::string&) { return HelpOf(kNoRenderLine); }
 
+const CommandLine& PluginLine() { return kNoRenderLine; }
+
 int RunRender(const Invocation& call) {
     Options o;
     // Whatever the options, the answer is the same; only --help differs.

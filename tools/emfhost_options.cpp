@@ -27,7 +27,7 @@ constexpr double kInt32Min = INT32_MIN, kInt32Max = INT32_MAX, kUint32Max = UINT
 // positions scale by it alike), -j bounds the number of worker processes.
 const OptionSpec kOptions[] = {
     {Opt::Module, "module", 0, Kind::Text, "PATH", 0, 0, {},
-     "the module to load (default: beside emfhost, then ../lib/zorez_ora/, then $ZOREZ_ORA_MODULE)"},
+     "the module to load (default: beside emfhost, then " ZORA_BIN_TO_PLUGINDIR "/, then $ZOREZ_ORA_MODULE)"},
     {Opt::Help, "help", 'h', Kind::Flag, "", 0, 0, {}, "show this help"},
     {Opt::BreakAnswer, "break-answer", 0, Kind::Integer, "N", kInt32Min, kInt32Max, {},
      "answer to SoSignalBreak(10) (default 0)"},
@@ -48,9 +48,11 @@ const OptionSpec kOptions[] = {
      "png, svg or pdf (default: OUT's extension; png with --outdir)"},
     {Opt::Scale, "scale", 0, Kind::Real, "F", 1e-4, 1e4, {}, "multiply the size by F, 0.0001 to 10000"},
     {Opt::Width, "width", 0, Kind::Integer, "N", 1, 16384, {},
-     "make the picture N pixels wide (alone: keep the proportions)"},
+     "make the picture N pixels wide (alone: keep the proportions; with --height: fit in that box, "
+     "stretched to it only with --stretch)"},
     {Opt::Height, "height", 0, Kind::Integer, "N", 1, 16384, {},
-     "make the picture N pixels high (alone: keep the proportions)"},
+     "make the picture N pixels high (alone: keep the proportions; with --width: fit in that box, "
+     "stretched to it only with --stretch)"},
     {Opt::Background, "background", 0, Kind::Colour, "C", 0, 0, {},
      "#RRGGBB, #AARRGGBB, white, black or none (default white)"},
     {Opt::SvgText, "svg-text", 0, Kind::Flag, "", 0, 0, {},
@@ -66,6 +68,10 @@ const OptionSpec kOptions[] = {
      "a damaged or truncated file fails the command (exit 9), not only a notice"},
     {Opt::Quiet, "quiet", 'q', Kind::Flag, "", 0, 0, {},
      "no notices (EMF+, damaged files, progress); errors are still shown"},
+    {Opt::Fit, "fit", 0, Kind::Size, "WxH", 1, 16384, {},
+     "make the largest picture inside W x H pixels that keeps the proportions (a thumbnail's size)"},
+    {Opt::Stretch, "stretch", 0, Kind::Flag, "", 0, 0, {},
+     "with --width and --height: make exactly that size, the proportions not kept"},
 };
 static_assert(sizeof kOptions / sizeof kOptions[0] == static_cast<size_t>(Opt::Count), "one entry per option");
 
@@ -118,6 +124,23 @@ bool ParseColour(const std::string& text, uint32_t* argb) {
         v = v * 16 + static_cast<uint32_t>(c <= '9' ? c - '0' : c - 'a' + 10);
     }
     *argb = t.size() == 7 ? 0xFF000000u | v : v;
+    return true;
+}
+
+// WxH (or WXH), each side a whole decimal number in [lo, hi].
+bool ParseSize(const std::string& s, double lo, double hi, int32_t* width, int32_t* height) {
+    const size_t x = s.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    long long sides[2];
+    const std::string parts[2] = {s.substr(0, x), s.substr(x + 1)};
+    for (int i = 0; i < 2; ++i) {
+        const std::string& p = parts[i];
+        if (p.empty() || p.find_first_not_of("0123456789") != std::string::npos || p.size() > 9) return false;
+        sides[i] = std::stoll(p);
+        if (static_cast<double>(sides[i]) < lo || static_cast<double>(sides[i]) > hi) return false;
+    }
+    *width = static_cast<int32_t>(sides[0]);
+    *height = static_cast<int32_t>(sides[1]);
     return true;
 }
 
@@ -185,6 +208,14 @@ uint32_t Options::Colour(Opt id, uint32_t fallback) const {
     return v.given ? v.colour : fallback;
 }
 
+bool Options::Size(Opt id, int32_t* width, int32_t* height) const {
+    const Value& v = Typed(id, Kind::Size);
+    if (!v.given) return false;
+    *width = v.width;
+    *height = v.height;
+    return true;
+}
+
 std::optional<std::string> Options::Set(Opt id, const std::string& value) {
     const OptionSpec& o = SpecOf(id);
     Value& v = values_[static_cast<size_t>(id)];
@@ -214,6 +245,11 @@ std::optional<std::string> Options::Set(Opt id, const std::string& value) {
         case Kind::Colour:
             if (!ParseColour(value, &v.colour))
                 return bad + "a colour (#RRGGBB, #AARRGGBB, white, black or none)";
+            break;
+        case Kind::Size:
+            if (!ParseSize(value, o.lo, o.hi, &v.width, &v.height))
+                return bad + "a size WxH of whole numbers from " + Shown(o.lo, Kind::Integer) + " to " +
+                       Shown(o.hi, Kind::Integer);
             break;
     }
     v.given = true;

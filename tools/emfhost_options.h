@@ -18,7 +18,7 @@ namespace emfhost {
 enum class Opt : uint8_t {
     Module, Help, BreakAnswer, EofAnswer, BufferKb, Io32, Images, Verbose, Json, Outdir, Png,
     Dpi, Jobs, Output, Format, Scale, Width, Height, Background, SvgText, SvgOutlines, Area,
-    Recursive, Strict, Quiet,
+    Recursive, Strict, Quiet, Fit, Stretch,
     Count
 };
 
@@ -29,6 +29,7 @@ enum class Kind : uint8_t {
     Text,     // any string (a path, a folder)
     Choice,   // one of `choices`
     Colour,   // #RRGGBB, #AARRGGBB, white, black or none, as ARGB
+    Size,     // WxH, each a whole number in [lo, hi]
 };
 
 struct OptionSpec {
@@ -87,6 +88,8 @@ public:
     // The choice given, as spelled in the declaration; fallback otherwise.
     std::string Choice(Opt id, const std::string& fallback = "") const;
     uint32_t Colour(Opt id, uint32_t fallback) const;
+    // A Size option's width and height; false when it was not given.
+    bool Size(Opt id, int32_t* width, int32_t* height) const;
 
     // Parses value as the option's kind and keeps it; the mistake otherwise
     // ("--dpi: '0' is not a number from 1 to 10000").
@@ -98,6 +101,7 @@ private:
         long long integer = 0;
         double real = 0;
         uint32_t colour = 0;
+        int32_t width = 0, height = 0;
         std::string text;
     };
     const Value& Slot(Opt id) const { return values_[static_cast<size_t>(id)]; }

@@ -133,6 +133,10 @@ Settings SettingsOf(const Options& o) {
     opt.scale = o.Real(Opt::Scale, opt.scale);
     opt.width = static_cast<int32_t>(o.Int(Opt::Width, 0));
     opt.height = static_cast<int32_t>(o.Int(Opt::Height, 0));
+    // A box, given by --fit or by both sides, is fitted into by the
+    // library; only --stretch fills it whatever the proportions.
+    if (o.Size(Opt::Fit, &opt.width, &opt.height) || (opt.width > 0 && opt.height > 0 && !o.Flag(Opt::Stretch)))
+        opt.fit = 1;
     opt.background = o.Colour(Opt::Background, opt.background);
     opt.svg_text = o.Flag(Opt::SvgOutlines) ? ZORA_SVG_OUTLINES : ZORA_SVG_TEXT;
     const std::string area = o.Choice(Opt::Area, "auto");
@@ -147,6 +151,10 @@ Settings SettingsOf(const Options& o) {
 
 // Where each input goes; the mistake otherwise.
 std::optional<std::string> PlanJobs(const Options& p, Settings* s, std::vector<Job>* jobs) {
+    if (p.Has(Opt::Fit) && (p.Has(Opt::Width) || p.Has(Opt::Height)))
+        return std::string("give --fit WxH or --width and --height, not both");
+    if (p.Flag(Opt::Stretch) && !(p.Has(Opt::Width) && p.Has(Opt::Height)))
+        return std::string("--stretch needs --width and --height");
     const bool toFile = p.Has(Opt::Output), toDir = p.Has(Opt::Outdir);
     if (toFile && toDir) return std::string("give -o OUT or --outdir DIR, not both");
     if (!toFile && !toDir) return std::string("render needs -o OUT or --outdir DIR");
@@ -198,37 +206,6 @@ private:
 };
 
 }  // namespace
-
-const CommandLine kRenderLine = [] {
-    CommandLine s{"render", "[OPTIONS] FILE -o OUT | --outdir DIR FILE...",
-                  "Draws each FILE as the module describes it. -o OUT writes one picture, in the\n"
-                  "format OUT's extension names (.png, .svg, .pdf) or --format says; -o - writes\n"
-                  "it to standard output (with --format). --outdir DIR writes DIR/STEM.png (or\n"
-                  "the --format's extension) for each FILE. FILE - reads standard input. With\n"
-                  "several inputs the exit code is the first failure's.",
-                  CommonOptions(), 1, SIZE_MAX};
-    const std::vector<OptionUse> own = {
-        {Opt::Output},
-        {Opt::Outdir, "write each picture to DIR/STEM.EXT (created when needed)"},
-        {Opt::Format},
-        {Opt::Jobs, "convert N files at a time, one process each (default 1)"},
-        {Opt::Dpi, "pixels per inch of the picture, 1 to 10000 (default 96; the size is bounded to 16384 "
-                   "pixels a side and 64 megapixels)"},
-        {Opt::Scale},
-        {Opt::Width},
-        {Opt::Height},
-        {Opt::Background},
-        {Opt::SvgText},
-        {Opt::SvgOutlines},
-        {Opt::Area},
-        {Opt::BufferKb},
-        {Opt::Verbose, "list what could not be drawn faithfully, on standard error (a damaged or truncated "
-                       "file is reported in one line even without it, unless --quiet)"},
-    };
-    s.options.insert(s.options.end(), own.begin(), own.end());
-    for (const OptionUse& use : InputOptions(true)) s.options.push_back(use);
-    return s;
-}();
 
 int RenderMain(int argc, char** argv, const std::string& module) {
     Options o;

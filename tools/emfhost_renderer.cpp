@@ -23,7 +23,7 @@ struct Plugin {
 };
 
 // The plugin lies beside emfhost in the build tree, beside the module once
-// installed (lib/zorez_ora/), and so also beside a module named by --module
+// installed (LIBDIR/zorez_ora/), and so also beside a module named by --module
 // or ZOREZ_ORA_MODULE. It is loaded once and never unloaded: the font
 // libraries keep process-wide caches made from its code.
 const Plugin* Load(const std::string& module, std::string* why) {
@@ -32,7 +32,7 @@ const Plugin* Load(const std::string& module, std::string* why) {
     if (loaded) return &plugin;
     const std::string dir = zpath::ExecutableFolder();
     std::vector<std::string> places = {dir + "/" EMFHOST_RENDER_PLUGIN,
-                                       dir + "/../lib/zorez_ora/" EMFHOST_RENDER_PLUGIN};
+                                       dir + "/" ZORA_BIN_TO_PLUGINDIR "/" EMFHOST_RENDER_PLUGIN};
     if (!module.empty()) places.push_back(zpath::FolderOf(module) + "/" EMFHOST_RENDER_PLUGIN);
     if (const char* env = std::getenv("ZOREZ_ORA_MODULE"); env != nullptr && *env != '\0')
         places.push_back(zpath::FolderOf(env) + "/" EMFHOST_RENDER_PLUGIN);
@@ -85,6 +85,10 @@ std::string RenderHelp(const std::string& module) {
     const Plugin* p = Load(module, &why);
     return p != nullptr ? std::string(p->help()) : "emfhost render: " + why + "\n";
 }
+
+// render's line is linked into emfhost too (emfhost_render_line.cpp), for
+// the manual and the completion, which must not need the plugin.
+const CommandLine& PluginLine() { return kRenderLine; }
 
 int RunRender(const Invocation& call) {
     std::string why;

@@ -14,12 +14,17 @@
 #   emf2svg   emf2svg-conv, then rsvg-convert to PNG       (emf2svg, librsvg2-bin)
 # and scores each picture against the office one (the two SVGs drawn by the
 # same viewer, so that theirs compare as SVG): all three are flattened on
-# white, trimmed to their drawing (the office suite places the picture on a
-# page), scaled to 256 x 256, blurred (so that anti-aliasing and one-pixel
-# offsets do not count) and compared with ImageMagick's compare -metric RMSE;
-# the score is 1 - the normalised error (1 is identical). It writes
-# OUT_DIR/index.html with the pictures and scores of every file, and prints
-# the median scores. A program that is not installed is left out. The office
+# white, given a white border and trimmed (the office suite places the
+# picture on a white page: trimming removes the page), scaled to 256 x 256,
+# blurred (so that anti-aliasing and one-pixel offsets do not count) and
+# compared with ImageMagick's compare -metric RMSE; the score is 1 - the
+# normalised error (1 is identical). The border makes the trim take off
+# white only: without it, a picture whose background fills its canvas is
+# trimmed by its background's colour, down to what is drawn on it, while
+# the office picture keeps the background. The scores without the border
+# (the earlier figures) are printed too, to compare with earlier runs. It
+# writes OUT_DIR/index.html with the pictures and scores of every file, and
+# prints the median scores. A program that is not installed is left out. The office
 # pictures already in OUT_DIR are reused: delete them to convert again.
 set -uo pipefail
 
@@ -47,8 +52,13 @@ if [ $have_office = 1 ] && [ -z "$(ls -A "$out/office" 2>/dev/null)" ]; then
     --convert-to png --outdir "$out/office" "${files[@]}" >"$out/office.log" 2>&1
 fi
 
-# Flattened on white, trimmed, 256 x 256, blurred: what the scores compare.
+# Flattened on white, a white border, trimmed, 256 x 256, blurred: what the
+# scores compare. small_noborder: the same without the border.
 small() {
+  convert "$1" -background white -alpha remove -alpha off -bordercolor white -border 2 \
+    -fuzz 2% -trim +repage -resize '256x256!' -blur 0x2 "$2" 2>/dev/null
+}
+small_noborder() {
   convert "$1" -background white -alpha remove -alpha off -fuzz 2% -trim +repage \
     -resize '256x256!' -blur 0x2 "$2" 2>/dev/null
 }
@@ -59,7 +69,9 @@ score() {
 }
 
 rows=$out/scores.tsv
+rows_nb=$out/scores-noborder.tsv
 : >"$rows"
+: >"$rows_nb"
 for f in "${files[@]}"; do
   name=$(basename "$f" .emf)
   timeout 60 "$emfhost" render "$f" -o "$out/ours/$name.png" --verbose >"$out/ours/$name.txt" 2>&1
@@ -70,15 +82,20 @@ for f in "${files[@]}"; do
       timeout 60 rsvg-convert "$out/emf2svg/$name.svg" -o "$out/emf2svg/$name.png" >/dev/null 2>&1
   fi
   for k in ours oursvg office emf2svg; do
-    rm -f "$out/small/$name.$k.png"
-    [ -s "$out/$k/$name.png" ] && small "$out/$k/$name.png" "$out/small/$name.$k.png"
+    rm -f "$out/small/$name.$k.png" "$out/small/$name.$k.nb.png"
+    [ -s "$out/$k/$name.png" ] && small "$out/$k/$name.png" "$out/small/$name.$k.png" &&
+      small_noborder "$out/$k/$name.png" "$out/small/$name.$k.nb.png"
   done
-  printf '%s\t%s\t%s\t%s\n' "$name" "$(score "$out/small/$name.ours.png" "$out/small/$name.office.png")" \
-    "$(score "$out/small/$name.emf2svg.png" "$out/small/$name.office.png")" \
-    "$(score "$out/small/$name.oursvg.png" "$out/small/$name.office.png")" >>"$rows"
+  for sfx in "" .nb; do
+    printf '%s\t%s\t%s\t%s\n' "$name" "$(score "$out/small/$name.ours$sfx.png" "$out/small/$name.office$sfx.png")" \
+      "$(score "$out/small/$name.emf2svg$sfx.png" "$out/small/$name.office$sfx.png")" \
+      "$(score "$out/small/$name.oursvg$sfx.png" "$out/small/$name.office$sfx.png")" \
+      >>"$([ -z "$sfx" ] && echo "$rows" || echo "$rows_nb")"
+  done
 done
 
-median() { cut -f"$1" "$rows" | grep -v '^-$' | sort -n | awk '{ v[NR] = $1 } END {
+# median COLUMN [ROWS]
+median() { cut -f"$1" "${2:-$rows}" | grep -v '^-$' | sort -n | awk '{ v[NR] = $1 } END {
   if (NR == 0) { print "-"; exit } print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 ours_median=$(median 2)
 emf2svg_median=$(median 3)
@@ -86,12 +103,16 @@ oursvg_median=$(median 4)
 better_svg=$(awk -F'\t' '$4 != "-" && $3 != "-" && $4 >= $3 - 0.01' "$rows" | wc -l)
 better=$(awk -F'\t' '$2 != "-" && $3 != "-" && $2 >= $3 - 0.01' "$rows" | wc -l)
 compared=$(awk -F'\t' '$2 != "-" && $3 != "-"' "$rows" | wc -l)
+ours_median_nb=$(median 2 "$rows_nb")
+emf2svg_median_nb=$(median 3 "$rows_nb")
+better_nb=$(awk -F'\t' '$2 != "-" && $3 != "-" && $2 >= $3 - 0.01' "$rows_nb" | wc -l)
+compared_nb=$(awk -F'\t' '$2 != "-" && $3 != "-"' "$rows_nb" | wc -l)
 
 {
   echo "<!doctype html><meta charset=utf-8><title>emfhost render side by side</title>"
   echo "<style>body{font-family:sans-serif} td{vertical-align:top;padding:4px} img{max-width:300px;max-height:300px;border:1px solid #ccc} .bad{background:#fdd}</style>"
   echo "<h1>emfhost render, office suite, emf2svg</h1>"
-  echo "<p>Scores: 1 &minus; normalised RMSE against the office picture (256&times;256, blurred). Median: ours $ours_median, emf2svg $emf2svg_median. Ours at least as close on $better of $compared files.</p>"
+  echo "<p>Scores: 1 &minus; normalised RMSE against the office picture (256&times;256, blurred). Median: ours $ours_median, emf2svg $emf2svg_median. Ours at least as close on $better of $compared files. Trimmed without the white border: ours $ours_median_nb, emf2svg $emf2svg_median_nb, ours at least as close on $better_nb of $compared_nb.</p>"
   echo "<table><tr><th>file</th><th>ours</th><th>our SVG</th><th>office</th><th>emf2svg</th></tr>"
   while IFS=$'\t' read -r name s1 s2 s3; do
     cls=""
@@ -106,6 +127,8 @@ compared=$(awk -F'\t' '$2 != "-" && $3 != "-"' "$rows" | wc -l)
 echo "files: ${#files[@]}, compared with both: $compared"
 echo "median score against the office pictures: ours $ours_median, emf2svg $emf2svg_median"
 echo "ours at least as close as emf2svg (within 0.01): $better of $compared"
+echo "without the white border before the trim: median ours $ours_median_nb, emf2svg $emf2svg_median_nb;" \
+  "ours at least as close: $better_nb of $compared_nb"
 echo "our SVG drawn by rsvg-convert: median $oursvg_median; at least as close as emf2svg's SVG (within 0.01): $better_svg"
 echo "clearly worse (ours < emf2svg - 0.05):"
 awk -F'\t' '$2 != "-" && $3 != "-" && $2 < $3 - 0.05 { print "  " $1 " ours " $2 " emf2svg " $3 }' "$rows"

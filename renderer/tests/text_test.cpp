@@ -3,6 +3,9 @@
 // that follow each other, alignment, and the symbol fonts' code tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "probe.h"
 #include "symbol_fonts.h"
 
@@ -171,7 +174,28 @@ TEST(SymbolFonts, CodesMapToTheirUnicodeCharacters) {
         {SymbolFont::Wingdings, 0x4A, U'☺'}, {SymbolFont::Wingdings, 0xF0FC, U'✔'},
         {SymbolFont::Wingdings, 0x81, U'①'}, {SymbolFont::Wingdings, 0xB7, 0x1F550},
         {SymbolFont::Wingdings, 0x6C, U'●'}, {SymbolFont::Wingdings, 0xFF, 0},
-        {SymbolFont::Webdings, 0x61, 0},     {SymbolFont::None, 0x61, 0},
+        {SymbolFont::Wingdings, 0xD5, U'⌫'}, {SymbolFont::Wingdings, 0xEF, U'⇦'},
+        {SymbolFont::Wingdings, 0xF0F2, U'⇩'}, {SymbolFont::Wingdings, 0xCB, 0x1F66A},
+        // Wingdings 2: its first and last glyphs, the ballot marks, the
+        // circled digits, the clocks; nothing past 0xF9.
+        {SymbolFont::Wingdings2, 0x21, 0x1F58A}, {SymbolFont::Wingdings2, 0xF9, U'⁂'},
+        {SymbolFont::Wingdings2, 0x4F, 0x1F5F4}, {SymbolFont::Wingdings2, 0xF050, 0x1F5F8},
+        {SymbolFont::Wingdings2, 0x52, U'☑'},    {SymbolFont::Wingdings2, 0x54, U'☒'},
+        {SymbolFont::Wingdings2, 0x6A, U'①'},    {SymbolFont::Wingdings2, 0x7E, U'❿'},
+        {SymbolFont::Wingdings2, 0x87, 0x1F55C}, {SymbolFont::Wingdings2, 0xA2, U'■'},
+        {SymbolFont::Wingdings2, 0xFA, 0},       {SymbolFont::Wingdings2, 0x7F, 0},
+        // Wingdings 3: arrows and triangles; nothing past 0xF0.
+        {SymbolFont::Wingdings3, 0x21, U'⭠'}, {SymbolFont::Wingdings3, 0xF022, U'⭢'},
+        {SymbolFont::Wingdings3, 0x70, U'▲'}, {SymbolFont::Wingdings3, 0x75, U'▶'},
+        {SymbolFont::Wingdings3, 0x58, U'⇪'}, {SymbolFont::Wingdings3, 0xF0, 0x1F897},
+        {SymbolFont::Wingdings3, 0xF1, 0},    {SymbolFont::Wingdings3, 0xFF, 0},
+        // Webdings: every code from 0x21 to 0xFF but 0x7F.
+        {SymbolFont::Webdings, 0x21, 0x1F577}, {SymbolFont::Webdings, 0x61, U'✔'},
+        {SymbolFont::Webdings, 0xF062, 0x1F6B2}, {SymbolFont::Webdings, 0x73, U'❓'},
+        {SymbolFont::Webdings, 0xE9, U'♿'},     {SymbolFont::Webdings, 0xFC, 0x1F30D},
+        {SymbolFont::Webdings, 0xFF, 0x1F54A}, {SymbolFont::Webdings, 0x7F, 0},
+        {SymbolFont::Webdings, 0x2714, 0x2714},  // a wide string's Unicode text
+        {SymbolFont::None, 0x61, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SymbolToUnicode(c.font, c.code), c.want) << "code " << std::hex << c.code;
@@ -179,6 +203,32 @@ TEST(SymbolFonts, CodesMapToTheirUnicodeCharacters) {
     EXPECT_EQ(SymbolFontOfFace("Wingdings 3"), SymbolFont::Wingdings3);
     EXPECT_EQ(SymbolFontOfFace(" symbol "), SymbolFont::Symbol);
     EXPECT_EQ(SymbolFontOfFace("Symbolic"), SymbolFont::None);
+}
+
+// The pictograph fonts draw no letters: every printable code has its own
+// character, none of them the code itself (which would show the code's
+// letter), and no two codes share one (a row written twice, or a table
+// shifted by a code, shows as a repeat or as a gap at its end).
+TEST(SymbolFonts, PictographTablesGiveEveryGlyphItsOwnCharacter) {
+    const struct {
+        SymbolFont font;
+        uint32_t last;  // the last code with a glyph
+    } fonts[] = {{SymbolFont::Wingdings2, 0xF9}, {SymbolFont::Wingdings3, 0xF0}, {SymbolFont::Webdings, 0xFF}};
+    for (const auto& f : fonts) {
+        SCOPED_TRACE(static_cast<int>(f.font));
+        std::vector<char32_t> seen;
+        for (uint32_t code = 0x21; code <= 0xFF; ++code) {
+            const char32_t u = SymbolToUnicode(f.font, code);
+            EXPECT_EQ(SymbolToUnicode(f.font, 0xF000 + code), u) << std::hex << code;
+            if (code == 0x7F || code > f.last) {
+                EXPECT_EQ(u, 0u) << std::hex << code;
+                continue;
+            }
+            EXPECT_GT(u, 0x7Fu) << std::hex << code;
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), u), 0) << std::hex << code;
+            seen.push_back(u);
+        }
+    }
 }
 
 }  // namespace

@@ -71,6 +71,15 @@ TEST(Options, EachKindTakesWhatItsDeclarationAllows) {
         {{"--background=blue"}, "--background: 'blue' is not a colour (#RRGGBB, #AARRGGBB, white, black or none)"},
         {{"--background=#12345"}, "--background: '#12345' is not a colour (#RRGGBB, #AARRGGBB, white, black or none)"},
         {{"--background=#gg0000"}, "--background: '#gg0000' is not a colour (#RRGGBB, #AARRGGBB, white, black or none)"},
+        // Sizes: two whole decimal numbers within the range, x between.
+        {{"--fit=16384x1"}, ""},
+        {{"--fit", "640X480"}, ""},
+        {{"--fit=16385x10"}, "--fit: '16385x10' is not a size WxH of whole numbers from 1 to 16384"},
+        {{"--fit=0x10"}, "--fit: '0x10' is not a size WxH of whole numbers from 1 to 16384"},
+        {{"--fit=10x10x10"}, "--fit: '10x10x10' is not a size WxH of whole numbers from 1 to 16384"},
+        {{"--fit=0x20x0x20"}, "--fit: '0x20x0x20' is not a size WxH of whole numbers from 1 to 16384"},
+        {{"--fit= 10x10"}, "--fit: ' 10x10' is not a size WxH of whole numbers from 1 to 16384"},
+        {{"--fit=99999999999x1"}, "--fit: '99999999999x1' is not a size WxH of whole numbers from 1 to 16384"},
         // Flags take no value; the others need one.
         {{"--io32"}, ""},
         {{"--io32=1"}, "option --io32 takes no value"},
@@ -106,6 +115,14 @@ TEST(Options, ValuesAreReadAsTheirKind) {
     EXPECT_DOUBLE_EQ(o.Real(Opt::Scale, 1.0), 1.0);
     EXPECT_EQ(o.Int(Opt::Width, 0), 0);
     EXPECT_FALSE(o.Flag(Opt::Png));
+    int32_t w = 7, h = 7;
+    EXPECT_FALSE(o.Size(Opt::Fit, &w, &h));
+    EXPECT_EQ(w + h, 14);
+    Options sized;
+    ASSERT_EQ(Parse({"--fit", "640X480"}, &sized), "");
+    ASSERT_TRUE(sized.Size(Opt::Fit, &w, &h));
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
     for (const auto& [text, argb] : std::vector<std::pair<std::string, uint32_t>>{
              {"white", 0xFFFFFFFF}, {"Black", 0xFF000000}, {"none", 0}, {"transparent", 0}, {"#80FF0000", 0x80FF0000}}) {
         Options c;

@@ -71,7 +71,8 @@ TEST_F(Render, SizeAndBackgroundOptionsTakeEitherForm) {
     EXPECT_EQ(SizeWith("--scale=2"), "237 x 237");
     EXPECT_EQ(SizeWith("--width 300"), "300 x 300");
     EXPECT_EQ(SizeWith("--height=50"), "50 x 50");
-    EXPECT_EQ(SizeWith("--width=300 --height 50"), "300 x 50");
+    EXPECT_EQ(SizeWith("--width=300 --height 50 --stretch"), "300 x 50");
+    EXPECT_EQ(SizeWith("--width=300 --height 50"), "50 x 50");
     const auto picture = [&](const std::string& options) {
         EXPECT_EQ(Run("render " + options + " " + Sample() + " -o " + Path("bg.png")).code, 0);
         return ReadAll(dir_ / "bg.png");
