@@ -5,6 +5,10 @@ built package records it in zorez_ora/_paths.py, so that it finds them
 there without any setting:
 
     ZOREZ_ORA_PREFIX=/usr/local pip install ./python
+
+The libraries are taken to be in PREFIX/lib, or PREFIX/$ZOREZ_ORA_LIBDIR_NAME
+when that is set (lib/x86_64-linux-gnu, say); the data in
+PREFIX/share/zorez_ora.
 """
 import os
 

@@ -5,6 +5,8 @@ import io
 import json
 import pathlib
 import re
+import subprocess
+import sys
 
 import pytest
 
@@ -132,3 +134,15 @@ def test_an_exception_in_a_callback_comes_out_of_the_call(doc):
         doc.render("png", on_note=on_note)
     assert len(notes) == 1
     assert doc.render("png")  # the process's kit goes on
+
+
+@pytest.mark.parametrize("command", ["text", "render"])
+def test_the_command_line_prints_and_draws_as_the_api(sample, tmp_path, command):
+    out = tmp_path / "picture.png"
+    args = [command, sample] + (["-o", str(out)] if command == "render" else [])
+    run = subprocess.run([sys.executable, "-m", "zorez_ora", *args], capture_output=True)
+    assert run.returncode == 0, run.stderr
+    if command == "text":
+        assert run.stdout == emfhost("text", sample).stdout
+    else:
+        assert out.read_bytes() == zorez_ora.open(sample).render("png")

@@ -50,7 +50,7 @@ def trace(source: SourceLike, images: bool = False) -> str:
     before."""
     text, error = _run_trace(kit(), Source.of(source), images)
     if error is not None:
-        error.trace = text  # type: ignore[attr-defined]
+        error.trace = text
         raise error
     return text
 

@@ -14,7 +14,7 @@ from typing import Any, Callable, List, Optional, Tuple
 from . import _capi, _images, _trace
 from ._kit import Callbacks, Kit, Source, kit
 from ._render import Rendering
-from ._types import Command, Image, Info, Pixels, TextRun
+from ._types import Command, Image, Info, TextRun
 from .errors import LibraryNotFoundError, OrderError
 
 SO_OBJECT_BEGIN, SO_PLACE_OBJECT, SO_SPECIAL_REF = 49, 75, 147

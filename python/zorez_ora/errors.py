@@ -12,10 +12,12 @@ class ZoraError(Exception):
     ``result`` is the kit's zora_result code (0 for failures found by the
     package itself), ``name`` what zora_strerror calls it, ``message`` the
     detail (zora_last_message); str() of the error is the detail, preceded
-    by the name when the detail does not already say it.
+    by the name when the detail does not already say it. An error of
+    zorez_ora.trace() keeps the lines traced before it in ``trace``.
     """
 
     result = 0
+    trace = ""
 
     def __init__(self, message: str, name: str = "", result: Optional[int] = None):
         self.message = message
