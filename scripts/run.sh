@@ -50,6 +50,14 @@ if [ "$what" = test ]; then
     "cmd:update-mime-database:shared-mime-info"
     "file:/usr/lib/python3/dist-packages/jsonschema:python3-jsonschema"
     "file:/usr/lib/python3/dist-packages/distributed:python3-distributed"
+    # The Python package's tests, with the system's /usr/bin/python3.
+    "file:/usr/bin/python3:python3"
+    "file:/usr/lib/python3/dist-packages/pytest:python3-pytest"
+    "file:/usr/lib/python3/dist-packages/numpy:python3-numpy"
+    "file:/usr/lib/python3/dist-packages/PIL:python3-pil"
+    "file:/usr/lib/python3/dist-packages/setuptools:python3-setuptools"
+    "file:/usr/lib/python3/dist-packages/pip:python3-pip"
+    "file:/usr/share/doc/python3-venv:python3-venv"
   )
 fi
 

@@ -9,7 +9,7 @@ Each line of OUT.jsonl is {"file": PATH, "text": "..."} or {"file": PATH,
 "error": "..."}. Files already in OUT.jsonl are skipped, so a run that was
 stopped goes on where it ended: the output is appended to, one line per file
 as its result comes back. --scheduler joins a running cluster (any number of
-machines, each with the host kit: ZORA_HOST_KIT names libzora_host.so);
+machines, each with the zorez_ora package and its libraries installed);
 --local N starts a cluster of N worker processes on this machine.
 
 The kit's host memory is process-wide: each Dask worker runs one thread,
@@ -21,25 +21,17 @@ import json
 import os
 import sys
 
-_KIT = None
-
-
-def _kit():
-    # One kit per worker process, loaded on its first task.
-    global _KIT
-    if _KIT is None:
-        import zora_kit
-        _KIT = zora_kit.Kit()
-    return _KIT
-
 
 def extract(paths):
-    """The results of one batch, on a worker."""
+    """The results of one batch, on a worker (whose process loads the
+    package's kit on its first file)."""
+    import zorez_ora
     out = []
     for path in paths:
         try:
-            out.append({"file": path, "text": _kit().text(path)})
-        except Exception as e:  # the file's error is its result
+            with zorez_ora.open(path) as doc:
+                out.append({"file": path, "text": "".join(line + "\n" for line in doc.text())})
+        except zorez_ora.ZoraError as e:  # the file's error is its result: the kit's message
             out.append({"file": path, "error": str(e)})
     return out
 

@@ -4,7 +4,7 @@
 folder gets one JSON line, its text as emfhost text prints it or its error,
 and a second run over the same output reads nothing again.
 
-    dask_text_test.py EMFHOST FOLDER      (ZORA_HOST_KIT, PYTHONPATH set by CTest)
+    dask_text_test.py EMFHOST FOLDER      (ZOREZ_ORA_LIBDIR, PYTHONPATH set by CTest)
 
 Skipped (exit 77) when python3-distributed is absent.
 """
@@ -49,7 +49,8 @@ def main():
         results = [json.loads(l) for l in open(out, encoding="utf-8")]
         by_file = {r["file"]: r for r in results}
         assert len(by_file) == len(results) == len(names) + 1
-        assert "error" in by_file[os.path.join(root, "broken.emf")]
+        # The kit's message, said once.
+        assert by_file[os.path.join(root, "broken.emf")]["error"] == "not an Enhanced Metafile"
         for path, r in by_file.items():
             if path.endswith("broken.emf"):
                 continue
