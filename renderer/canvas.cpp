@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "blit_record.h"
 #include "payload.h"
+#include "raster_ops.h"
 
 namespace zrender {
 namespace {
@@ -97,6 +99,7 @@ bool Canvas::Finish(std::string* why) {
         *why = surfaceError_.empty() ? "the module sent no graphics header" : surfaceError_;
         return false;
     }
+    DrawHeldImages();
     return painter_->Finish(why);
 }
 
@@ -219,15 +222,25 @@ const Canvas::CachedPattern* Canvas::PatternImage(const zinterp::DrawState& d) {
 // The paint rules resolve the device context for the painter's target,
 // here, in one place (the interpreter leaves R2_NOP figures out).
 void Canvas::Figure(const Path& path, bool fill, bool stroke, const zinterp::DrawState& state) {
+    DrawHeldImages();
     const NoteFn note = [this](const std::string& what) { Note(what); };
     painter_->Figure(path, ResolveStyle(GdiOf(state), fill, stroke, painter_->Target(), note));
 }
 
-void Canvas::Pixel(Pt at, double unit, uint32_t color) { painter_->Pixel(at, unit, color); }
+void Canvas::Pixel(Pt at, double unit, uint32_t color) {
+    DrawHeldImages();
+    painter_->Pixel(at, unit, color);
+}
 
-void Canvas::FloodFill(Pt at, const zinterp::DrawState& state) { painter_->FloodFill(at, ResolveFloodFill(GdiOf(state))); }
+void Canvas::FloodFill(Pt at, const zinterp::DrawState& state) {
+    DrawHeldImages();
+    painter_->FloodFill(at, ResolveFloodFill(GdiOf(state)));
+}
 
-void Canvas::Clip(uint32_t mode, const ClipPath& path) { painter_->Clip(mode, path); }
+void Canvas::Clip(uint32_t mode, const ClipPath& path) {
+    DrawHeldImages();
+    painter_->Clip(mode, path);
+}
 
 // ---- Text -----------------------------------------------------------------------
 
@@ -237,6 +250,7 @@ void Canvas::Text(const zinterp::PlacedRun& run) {
         Note("text larger than 20000 pixels not drawn");
         return;
     }
+    DrawHeldImages();
     painter_->Text(run);
 }
 
@@ -255,8 +269,26 @@ Image Canvas::LoadImage(const zinterp::PictureRef& ref) {
     return img;
 }
 
+uint32_t Canvas::RasterOpOf(const zinterp::PictureRef& ref) {
+    if (!file_) return rop::SRCCOPY;
+    const std::vector<uint8_t> record = file_(ref.base, zinterp::kBlitRecordPrefix);
+    bool masked = false;
+    const uint32_t dwRop = zinterp::ReadBlitRop(record.data(), record.size(), &masked);
+    if (masked) Note("EMR_MASKBLT drawn without its mask: its foreground operation everywhere");
+    return dwRop;
+}
+
+void Canvas::DrawHeldImages() {
+    if (held_.Empty() || painter_ == nullptr) return;
+    Image img;
+    ImagePlace place;
+    if (held_.Take(setup_.background, [this](const std::string& what) { Note(what); }, &img, &place))
+        painter_->Picture(img, place);
+}
+
 void Canvas::Picture(const zinterp::PictureRef& ref) {
-    const Image img = LoadImage(ref);
+    const uint32_t dwRop = RasterOpOf(ref);
+    Image img = LoadImage(ref);
     if (img.Empty()) return;
     // The source rectangle: left and top offsets, and what is cut from the
     // right and bottom; all zero means the whole bitmap.
@@ -274,7 +306,23 @@ void Canvas::Picture(const zinterp::PictureRef& ref) {
     place.left = ref.left, place.top = ref.top, place.width = ref.width, place.height = ref.height;
     place.sx = sx, place.sy = sy, place.sw = sw, place.sh = sh;
     place.mirrorX = ref.mirrorX, place.mirrorY = ref.mirrorY;
-    painter_->Picture(img, place);
+    const uint8_t table = RopTable(dwRop);
+    if (table == RopTable(rop::SRCCOPY)) {
+        DrawHeldImages();
+        painter_->Picture(img, place);
+        return;
+    }
+    // The brush is the operation's pattern; its image is read only then.
+    const NoteFn note = [this](const std::string& what) { Note(what); };
+    const bool pattern = RopUsesPattern(table);
+    const GdiStyle dc = pattern ? GdiOf(ref.state) : GdiStyle{};
+    if (painter_->Target().pixels) {
+        DrawHeldImages();
+        painter_->RasterPicture(img, place, ResolveRaster(dc, dwRop, note));
+        return;
+    }
+    if (!held_.Continues(place)) DrawHeldImages();
+    held_.Add(std::move(img), place, dwRop, pattern ? RasterPatternColor(dc, note) : 0);
 }
 
 }  // namespace zrender

@@ -32,6 +32,7 @@
 #include "interpreter.h"
 #include "paint_rules.h"
 #include "painter.h"
+#include "raster_group.h"
 #include "zorez_ora.h"
 
 namespace zrender {
@@ -143,6 +144,11 @@ private:
     struct CachedPattern;
     const CachedPattern* PatternImage(const zinterp::DrawState& state);
     Image LoadImage(const zinterp::PictureRef& picture);
+    // The bitmap record's raster operation, read from the record's start.
+    uint32_t RasterOpOf(const zinterp::PictureRef& picture);
+    // Draws the images a vector picture holds to combine (raster_group.h):
+    // before anything else is drawn over them.
+    void DrawHeldImages();
 
     CanvasSetup setup_;
     BitmapSource bitmaps_;
@@ -166,6 +172,7 @@ private:
     std::map<uint32_t, CachedPattern> patternCache_;
     size_t patternPixels_ = 0;
     uint32_t nextPatternId_ = 1;
+    RasterGroup held_;
     zinterp::Interpreter interp_;  // last: its events reach the members above
 };
 
