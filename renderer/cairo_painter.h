@@ -62,6 +62,10 @@ private:
     cairo_surface_t* ToSurface(const Image& img) const;
     // The image drawn at its place onto `cr`, clipped to its box.
     static void PlaceImage(cairo_t* cr, cairo_surface_t* image, const ImagePlace& at, cairo_filter_t filter);
+    // Raster operations (cairo_raster.cpp): the rows [y0, y0 + h) of the
+    // image's box from x0, w wide; false when its pixels cannot be had.
+    bool RasterBand(cairo_surface_t* image, const ImagePlace& at, const RasterSettings& raster, int x0, int y0, int w,
+                    int h);
 
     // Clipping (cairo_clip.cpp): an intersection of paths, kept as paths so
     // that vector output stays vector, and once a mode other than

@@ -58,6 +58,10 @@ bool BoxPixels(const ImagePlace& at, int width, int height, int* x0, int* y0, in
 
 }  // namespace
 
+// The rows computed at once: a band of the box, so that an image over a
+// large picture needs a few megabytes however large the picture.
+constexpr int64_t kBandPixels = int64_t{1} << 20;
+
 void CairoPainter::RasterPicture(const Image& img, const ImagePlace& at, const RasterSettings& r) {
     if (cairo_surface_get_type(surface_) != CAIRO_SURFACE_TYPE_IMAGE) {
         Picture(img, at);  // not for vector pictures: the canvas combines their images
@@ -65,22 +69,30 @@ void CairoPainter::RasterPicture(const Image& img, const ImagePlace& at, const R
     }
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     if (!BoxPixels(at, width_, height_, &x0, &y0, &x1, &y1)) return;
-    const int w = x1 - x0, h = y1 - y0;
     cairo_surface_t* image = ToSurface(img);
     if (image == nullptr) {
         Note("image surface could not be made");
         return;
     }
+    const int w = x1 - x0;
+    const int band = static_cast<int>(std::max<int64_t>(1, kBandPixels / w));
+    for (int top = y0; top < y1; top += band) {
+        if (!RasterBand(image, at, r, x0, top, w, std::min(band, y1 - top))) {
+            Note("image surface could not be made");
+            break;
+        }
+    }
+    cairo_surface_destroy(image);
+}
+
+bool CairoPainter::RasterBand(cairo_surface_t* image, const ImagePlace& at, const RasterSettings& r, int x0, int y0,
+                              int w, int h) {
     // Which pixels the image covers, and what it puts there: each pixel by
     // its centre and the source pixel nearest it, as the device stretches a
     // bitmap, so that a mask stays black and white.
     Scratch cover(CAIRO_FORMAT_A8, w, h), source(CAIRO_FORMAT_ARGB32, w, h), pattern(CAIRO_FORMAT_ARGB32, w, h),
         result(CAIRO_FORMAT_ARGB32, w, h);
-    if (!cover.Ok() || !source.Ok() || !pattern.Ok() || !result.Ok()) {
-        cairo_surface_destroy(image);
-        Note("image surface could not be made");
-        return;
-    }
+    if (!cover.Ok() || !source.Ok() || !pattern.Ok() || !result.Ok()) return false;
     for (cairo_t* cr : {cover.cr, source.cr, pattern.cr}) {
         cairo_translate(cr, -x0, -y0);
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
@@ -89,7 +101,6 @@ void CairoPainter::RasterPicture(const Image& img, const ImagePlace& at, const R
     cairo_rectangle(cover.cr, at.left, at.top, at.width, at.height);
     cairo_fill(cover.cr);
     PlaceImage(source.cr, image, at, CAIRO_FILTER_NEAREST);
-    cairo_surface_destroy(image);
     if (RopUsesPattern(r.table)) {
         if (r.background.underFill) {
             const uint32_t c = r.background.color;
@@ -113,6 +124,7 @@ void CairoPainter::RasterPicture(const Image& img, const ImagePlace& at, const R
         cairo_set_source_surface(cr, result.surface, x0, y0);
         cairo_mask_surface(cr, cover.surface, x0, y0);
     });
+    return true;
 }
 
 }  // namespace zrender

@@ -33,10 +33,11 @@ protected:
     static void TearDownTestSuite() { zora_kit_free(kit_); }
 
     // The picture of `emf` at one pixel a device pixel.
-    static RenderResult Draw(const std::vector<uint8_t>& emf, Format format, std::string* bytes = nullptr) {
+    static RenderResult Draw(const std::vector<uint8_t>& emf, Format format, std::string* bytes = nullptr,
+                             double dpi = 81) {
         CanvasSetup setup = CairoSetup();
         setup.format = format;
-        setup.dpi = 81;
+        setup.dpi = dpi;
         if (bytes != nullptr)
             setup.write = [bytes](const unsigned char* d, size_t n) {
                 bytes->append(reinterpret_cast<const char*>(d), n);
@@ -125,6 +126,23 @@ TEST_F(RasterOps, AHatchedBrushIsThePatternWhereItLies) {
         }
     EXPECT_EQ(lines + white, 40 * 40);
     EXPECT_EQ(lines, 40 * 5 + 40 * 5 - 25);  // every 8th row and column
+}
+
+TEST_F(RasterOps, AnImageOverALargePictureIsComputedEveryRow) {
+    // 2000 x 2000 pixels, worked out a band of rows at a time.
+    constexpr uint32_t D = 0x3366CC, S = 0x5A0FF0;
+    emfw::Writer w = Page(D, 0);
+    w.StretchDiBits(10, 10, 80, 80, emfw::SolidDib(3, 3, Ref(S)), rop::SRCINVERT);
+    const RenderResult r = Draw(w.Eof().Bytes(), Format::Memory, nullptr, 81 * 20);
+    ASSERT_EQ(r.status, Status::Ok) << r.error;
+    ASSERT_EQ(r.pixels.width, 2000);
+    int wrong = 0;
+    for (int y = 0; y < 2000; y += 7)
+        for (int x = 0; x < 2000; x += 13) {
+            const bool inside = x >= 200 && x < 1800 && y >= 200 && y < 1800;
+            wrong += Rgb(r.pixels, x, y) != (inside ? (S ^ D) : D);
+        }
+    EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace
