@@ -97,9 +97,13 @@ bool CairoPainter::RasterBand(cairo_surface_t* image, const ImagePlace& at, cons
         cairo_translate(cr, -x0, -y0);
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     }
-    cairo_rotate(cover.cr, at.turn);
-    cairo_rectangle(cover.cr, at.left, at.top, at.width, at.height);
-    cairo_fill(cover.cr);
+    if (r.masked) {
+        PlaceImage(cover.cr, image, at, CAIRO_FILTER_NEAREST);  // its alpha
+    } else {
+        cairo_rotate(cover.cr, at.turn);
+        cairo_rectangle(cover.cr, at.left, at.top, at.width, at.height);
+        cairo_fill(cover.cr);
+    }
     PlaceImage(source.cr, image, at, CAIRO_FILTER_NEAREST);
     if (RopUsesPattern(r.table)) {
         if (r.background.underFill) {

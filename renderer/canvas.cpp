@@ -8,9 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "blit_record.h"
 #include "payload.h"
-#include "raster_ops.h"
 
 namespace zrender {
 namespace {
@@ -269,25 +267,9 @@ Image Canvas::LoadImage(const zinterp::PictureRef& ref) {
     return img;
 }
 
-uint32_t Canvas::RasterOpOf(const zinterp::PictureRef& ref) {
-    if (!file_) return rop::SRCCOPY;
-    const std::vector<uint8_t> record = file_(ref.base, zinterp::kBlitRecordPrefix);
-    bool masked = false;
-    const uint32_t dwRop = zinterp::ReadBlitRop(record.data(), record.size(), &masked);
-    if (masked) Note("EMR_MASKBLT drawn without its mask: its foreground operation everywhere");
-    return dwRop;
-}
-
-void Canvas::DrawHeldImages() {
-    if (held_.Empty() || painter_ == nullptr) return;
-    Image img;
-    ImagePlace place;
-    if (held_.Take(setup_.background, [this](const std::string& what) { Note(what); }, &img, &place))
-        painter_->Picture(img, place);
-}
-
 void Canvas::Picture(const zinterp::PictureRef& ref) {
-    const uint32_t dwRop = RasterOpOf(ref);
+    Image mask;
+    const zinterp::BlitRecord blit = BlitOf(ref, &mask);
     Image img = LoadImage(ref);
     if (img.Empty()) return;
     // The source rectangle: left and top offsets, and what is cut from the
@@ -306,23 +288,7 @@ void Canvas::Picture(const zinterp::PictureRef& ref) {
     place.left = ref.left, place.top = ref.top, place.width = ref.width, place.height = ref.height;
     place.sx = sx, place.sy = sy, place.sw = sw, place.sh = sh;
     place.mirrorX = ref.mirrorX, place.mirrorY = ref.mirrorY;
-    const uint8_t table = RopTable(dwRop);
-    if (table == RopTable(rop::SRCCOPY)) {
-        DrawHeldImages();
-        painter_->Picture(img, place);
-        return;
-    }
-    // The brush is the operation's pattern; its image is read only then.
-    const NoteFn note = [this](const std::string& what) { Note(what); };
-    const bool pattern = RopUsesPattern(table);
-    const GdiStyle dc = pattern ? GdiOf(ref.state) : GdiStyle{};
-    if (painter_->Target().pixels) {
-        DrawHeldImages();
-        painter_->RasterPicture(img, place, ResolveRaster(dc, dwRop, note));
-        return;
-    }
-    if (!held_.Continues(place)) DrawHeldImages();
-    held_.Add(std::move(img), place, dwRop, pattern ? RasterPatternColor(dc, note) : 0);
+    DrawBlit(std::move(img), place, blit, mask, ref.state);
 }
 
 }  // namespace zrender

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "blit_record.h"
 #include "device.h"
 #include "dib.h"
 #include "interpreter.h"
@@ -144,8 +145,16 @@ private:
     struct CachedPattern;
     const CachedPattern* PatternImage(const zinterp::DrawState& state);
     Image LoadImage(const zinterp::PictureRef& picture);
-    // The bitmap record's raster operation, read from the record's start.
-    uint32_t RasterOpOf(const zinterp::PictureRef& picture);
+    // The bitmap record's raster operation, read from the record's start,
+    // and EMR_MASKBLT's mask, decoded (empty without one).
+    zinterp::BlitRecord BlitOf(const zinterp::PictureRef& picture, Image* mask);
+    // The image drawn as the bitmap record says (canvas_raster.cpp): by its
+    // raster operation, or by EMR_MASKBLT's two where its mask chooses each.
+    void DrawBlit(Image img, const ImagePlace& place, const zinterp::BlitRecord& blit, const Image& mask,
+                  const zinterp::DrawState& state);
+    // The image drawn by the raster operation dwRop; `masked`: only its
+    // pixels that are not transparent.
+    void DrawRaster(Image img, const ImagePlace& place, uint32_t dwRop, bool masked, const zinterp::DrawState& state);
     // Draws the images a vector picture holds to combine (raster_group.h):
     // before anything else is drawn over them.
     void DrawHeldImages();

@@ -154,6 +154,9 @@ struct RasterSettings {
     uint8_t table = 0xCC;  // SRCCOPY's
     FillSettings pattern;
     BackgroundPasses background;
+    // The image's transparent pixels are outside it (EMR_MASKBLT's two
+    // operations, each where its mask chooses it).
+    bool masked = false;
 };
 
 // ---- The painter ----------------------------------------------------------------------

@@ -69,10 +69,10 @@ bool RasterGroup::Continues(const ImagePlace& p) const {
            Near(p.width, f.width) && Near(p.height, f.height) && std::fabs(p.turn - f.turn) < 1e-6;
 }
 
-void RasterGroup::Add(Image image, const ImagePlace& place, uint32_t dwRop, uint32_t patternColor) {
+void RasterGroup::Add(Image image, const ImagePlace& place, uint32_t dwRop, uint32_t patternColor, bool masked) {
     pixels_ += image.pixels.size();
     const uint32_t rgb = (patternColor & 0xFF) << 16 | (patternColor & 0xFF00) | ((patternColor >> 16) & 0xFF);
-    steps_.push_back({std::move(image), place, dwRop, rgb});
+    steps_.push_back({std::move(image), place, dwRop, rgb, masked});
 }
 
 bool RasterGroup::Take(uint32_t page, const NoteFn& note, Image* out, ImagePlace* place) {
@@ -92,7 +92,9 @@ bool RasterGroup::Take(uint32_t page, const NoteFn& note, Image* out, ImagePlace
             uint32_t overBlack = 0, overWhite = 0xFFFFFF, onPage = pageRgb;
             for (const Step& s : steps_) {
                 const uint8_t t = RopTable(s.rop);
-                const uint32_t src = StraightRgb(Sample(first, s.place, s.image, x, y, w, h));
+                const uint32_t px = Sample(first, s.place, s.image, x, y, w, h);
+                if (s.masked && (px >> 24) == 0) continue;  // outside the image
+                const uint32_t src = StraightRgb(px);
                 overBlack = ApplyRop(t, s.pattern, src, overBlack) & 0xFFFFFF;
                 overWhite = ApplyRop(t, s.pattern, src, overWhite) & 0xFFFFFF;
                 onPage = ApplyRop(t, s.pattern, src, onPage) & 0xFFFFFF;

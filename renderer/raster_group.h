@@ -33,8 +33,9 @@ public:
     // same box), and there is room to hold it.
     bool Continues(const ImagePlace& place) const;
     // Holds an image and its operation: dwRop, and the colour (COLORREF)
-    // that stands for the brush.
-    void Add(Image image, const ImagePlace& place, uint32_t dwRop, uint32_t patternColor);
+    // that stands for the brush; `masked`: the image's transparent pixels
+    // are outside it.
+    void Add(Image image, const ImagePlace& place, uint32_t dwRop, uint32_t patternColor, bool masked = false);
     // The held images as one, of the first one's source pixels, and where it
     // goes; clears what was held. False when nothing was. `page` is the
     // page's colour, 0xAARRGGBB.
@@ -46,6 +47,7 @@ private:
         ImagePlace place;
         uint32_t rop = 0;
         uint32_t pattern = 0;  // 0xRRGGBB
+        bool masked = false;
     };
     std::vector<Step> steps_;
     size_t pixels_ = 0;

@@ -302,6 +302,27 @@ Writer& Writer::BitBlt(int32_t x, int32_t y, int32_t cx, int32_t cy, const Dib& 
     return Record(EMR_BITBLT, p);
 }
 
+Writer& Writer::MaskBlt(int32_t x, int32_t y, int32_t cx, int32_t cy, const Dib& dib, const Dib& mask,
+                        uint32_t rop4) {
+    // Fixed part of 128 bytes, then the bitmap's header, colours and bits,
+    // then the mask's.
+    constexpr uint32_t kBmiAt = 128;
+    const uint32_t bmiSize = Size32(40 + 4 * dib.colors.size()), bitsSize = Size32(dib.bits.size());
+    const uint32_t maskAt = kBmiAt + bmiSize + bitsSize;
+    const uint32_t maskBmiSize = Size32(40 + 4 * mask.colors.size());
+    Payload p;
+    p.Box(ZoraBox{x, y, x + cx - 1, y + cy - 1});
+    p.I32(x).I32(y).I32(cx).I32(cy).U32(rop4).I32(0).I32(0);  // dest, dwRop, src origin
+    p.F32(1).F32(0).F32(0).F32(1).F32(0).F32(0);              // xformSrc: the identity
+    p.U32(0xFFFFFF).U32(0);                                    // crBkColorSrc, DIB_RGB_COLORS
+    p.U32(kBmiAt).U32(bmiSize).U32(kBmiAt + bmiSize).U32(bitsSize);
+    p.I32(0).I32(0).U32(0);                                    // the mask's origin, DIB_RGB_COLORS
+    p.U32(maskAt).U32(maskBmiSize).U32(maskAt + maskBmiSize).U32(Size32(mask.bits.size()));
+    PutDib(p, dib);
+    PutDib(p, mask);
+    return Record(EMR_MASKBLT, p);
+}
+
 Writer& Writer::CreatePalette(uint32_t handle, const std::vector<uint32_t>& colors) {
     Payload p;
     p.U32(handle).U16(0x300).U16(static_cast<uint16_t>(colors.size()));

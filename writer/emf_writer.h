@@ -174,6 +174,10 @@ public:
     // EMR_BITBLT of the whole bitmap onto (x, y, cx, cy), the source at its
     // origin under the identity transform, DIB_RGB_COLORS.
     Writer& BitBlt(int32_t x, int32_t y, int32_t cx, int32_t cy, const Dib& dib, uint32_t rop = kSrcCopy);
+    // EMR_MASKBLT of the bitmap onto (x, y, cx, cy) through the monochrome
+    // mask from its origin: rop4 is MAKEROP4(foreground, background), the
+    // background's table in its high byte.
+    Writer& MaskBlt(int32_t x, int32_t y, int32_t cx, int32_t cy, const Dib& dib, const Dib& mask, uint32_t rop4);
     // colors as 0x00BBGGRR; each entry's flags byte is 0.
     Writer& CreatePalette(uint32_t handle, const std::vector<uint32_t>& colors);
     Writer& SelectPalette(uint32_t handle);

@@ -29,30 +29,53 @@ TEST(BlitRecord, TheOperationIsReadWhereEachRecordTypeHoldsIt) {
         const char* what;
         std::vector<uint8_t> bytes;
         uint32_t rop;
-        bool masked;
     } cases[] = {
-        {"EMR_BITBLT", Record(76, 140, 40, 0x008800C6), 0x008800C6, false},
-        {"EMR_STRETCHBLT", Record(77, 148, 40, 0x00660046), 0x00660046, false},
-        {"EMR_STRETCHDIBITS", Record(81, 120, 68, 0x00EE0086), 0x00EE0086, false},
-        // MAKEROP4(SRCCOPY, SRCAND): the low three bytes are the foreground's.
-        {"EMR_MASKBLT", Record(78, 200, 40, 0x88CC0020), kSrcCopy, true},
+        {"EMR_BITBLT", Record(76, 140, 40, 0x008800C6), 0x008800C6},
+        {"EMR_STRETCHBLT", Record(77, 148, 40, 0x00660046), 0x00660046},
+        {"EMR_STRETCHDIBITS", Record(81, 120, 68, 0x00EE0086), 0x00EE0086},
+        // MAKEROP4(SRCCOPY, SRCAND) without a mask: the foreground's.
+        {"EMR_MASKBLT", Record(78, 200, 40, 0x88CC0020), kSrcCopy},
         // The other bitmap records have no operation: they copy (or blend).
-        {"EMR_SETDIBITSTODEVICE", Record(80, 120, 68, 0x008800C6), kSrcCopy, false},
-        {"EMR_ALPHABLEND", Record(114, 140, 40, 0x008800C6), kSrcCopy, false},
-        {"EMR_PLGBLT", Record(79, 160, 40, 0x008800C6), kSrcCopy, false},
+        {"EMR_SETDIBITSTODEVICE", Record(80, 120, 68, 0x008800C6), kSrcCopy},
+        {"EMR_ALPHABLEND", Record(114, 140, 40, 0x008800C6), kSrcCopy},
+        {"EMR_PLGBLT", Record(79, 160, 40, 0x008800C6), kSrcCopy},
         // Not a bitmap record's start: the offset is not one the module places.
-        {"another record", Record(27, 140, 40, 0x008800C6), kSrcCopy, false},
+        {"another record", Record(27, 140, 40, 0x008800C6), kSrcCopy},
         // The record ends before its field, or the file does.
-        {"record too short", Record(81, 68, 68, 0x008800C6), kSrcCopy, false},
-        {"file ends", Record(81, 120, 68, 0x008800C6, 70), kSrcCopy, false},
-        {"nothing read", {}, kSrcCopy, false},
+        {"record too short", Record(81, 68, 68, 0x008800C6), kSrcCopy},
+        {"file ends", Record(81, 120, 68, 0x008800C6, 70), kSrcCopy},
+        {"nothing read", {}, kSrcCopy},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        bool masked = !c.masked;
-        EXPECT_EQ(ReadBlitRop(c.bytes.data(), c.bytes.size(), &masked), c.rop);
-        EXPECT_EQ(masked, c.masked);
+        const BlitRecord r = ReadBlitRecord(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(r.rop, c.rop);
+        EXPECT_FALSE(r.masked);
     }
+}
+
+TEST(BlitRecord, AMaskBltsMaskChoosesBetweenItsTwoOperations) {
+    std::vector<uint8_t> b = Record(78, 300, 40, 0x88CC0020, 128);
+    auto put = [&b](uint32_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); };
+    put(44, 3), put(48, 4);                                 // xSrc, ySrc
+    put(100, 5), put(104, 6);                               // xMask, yMask
+    put(112, 200), put(116, 48), put(120, 248), put(124, 8);  // the mask's bitmap
+    BlitRecord r = ReadBlitRecord(b.data(), b.size());
+    EXPECT_TRUE(r.masked);
+    EXPECT_EQ(r.rop, kSrcCopy);
+    EXPECT_EQ(r.backRop >> 16, 0x88u);  // SRCAND's table
+    EXPECT_EQ(r.xSrc, 3);
+    EXPECT_EQ(r.yMask, 6);
+    EXPECT_EQ(r.offBmi, 200u);
+    EXPECT_EQ(r.cbBits, 8u);
+    // A mask of no bits, or fields the record does not hold, are no mask.
+    put(124, 0);
+    EXPECT_FALSE(ReadBlitRecord(b.data(), b.size()).masked);
+    put(124, 8);
+    put(4, 124);
+    r = ReadBlitRecord(b.data(), b.size());
+    EXPECT_FALSE(r.masked);
+    EXPECT_EQ(r.rop, kSrcCopy);
 }
 
 TEST(BlitRecord, APlacedImageComesWithTheBrushAndNotesNothingOfIt) {

@@ -128,6 +128,53 @@ TEST_F(RasterOps, AHatchedBrushIsThePatternWhereItLies) {
     EXPECT_EQ(lines, 40 * 5 + 40 * 5 - 25);  // every 8th row and column
 }
 
+// A 16 x 16 monochrome mask whose left half is 1 (white), right half 0.
+emfw::Dib LeftHalfMask() {
+    emfw::Dib d;
+    d.width = 16, d.height = 16, d.bitCount = 1;
+    d.colors = {0x000000, 0xFFFFFF};
+    d.bits.assign(4 * 16, 0);
+    for (int row = 0; row < 16; ++row) d.bits[row * 4] = 0xFF;  // the first 8 pixels of each row
+    return d;
+}
+
+TEST_F(RasterOps, AMaskBltsMaskChoosesBetweenItsTwoOperations) {
+    constexpr uint32_t D = 0x3366CC, S = 0x5A0FF0;
+    struct Case {
+        const char* what;
+        uint32_t rop4;
+        uint32_t left, right;  // where the mask is 1, and 0
+        bool exactInVectors;
+    } cases[] = {
+        // MAKEROP4(SRCCOPY, D): the bitmap through its mask, the rest left as it was.
+        {"copy through the mask", 0xAACC0020, S, D, true},
+        {"copy, and XOR where the mask is 0", 0x66CC0020, S, S ^ D, false},
+        {"no background operation: DSTINVERT where 0", 0x55CC0020, S, ~D & 0xFFFFFF, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        emfw::Writer w = Page(D, 0);
+        w.MaskBlt(20, 20, 16, 16, emfw::SolidDib(16, 16, Ref(S)), LeftHalfMask(), c.rop4);
+        const std::vector<uint8_t> emf = w.Eof().Bytes();
+        const RenderResult r = Draw(emf, Format::Memory);
+        ASSERT_EQ(r.status, Status::Ok) << r.error;
+        for (int y : {20, 27, 35}) {
+            EXPECT_EQ(Rgb(r.pixels, 20, y), c.left);
+            EXPECT_EQ(Rgb(r.pixels, 27, y), c.left);
+            EXPECT_EQ(Rgb(r.pixels, 28, y), c.right);
+            EXPECT_EQ(Rgb(r.pixels, 35, y), c.right);
+            EXPECT_EQ(Rgb(r.pixels, 36, y), D);
+        }
+        if (!c.exactInVectors || !HaveSvgRasterizer()) continue;
+        std::string svg;
+        ASSERT_EQ(Draw(emf, Format::Svg, &svg).status, Status::Ok);
+        const Image drawn = RasterizeSvg(svg, "maskblt");
+        ASSERT_EQ(drawn.width, 100);
+        EXPECT_EQ(Rgb(drawn, 23, 28), c.left);
+        EXPECT_EQ(Rgb(drawn, 32, 28), c.right);
+    }
+}
+
 TEST_F(RasterOps, AnImageOverALargePictureIsComputedEveryRow) {
     // 2000 x 2000 pixels, worked out a band of rows at a time.
     constexpr uint32_t D = 0x3366CC, S = 0x5A0FF0;

@@ -151,6 +151,7 @@ TEST(WriterRecords, EveryHelperFramesItsRecord) {
     w.ExtTextOutW({{5, 6}, u"abc", 0, {}, {7, 8, 9}, {}, 1}), note(emfw::EMR_EXTTEXTOUTW);
     w.StretchDiBits(0, 0, 4, 4, emfw::SolidDib(3, 2, 0xFF)), note(emfw::EMR_STRETCHDIBITS);
     w.BitBlt(0, 0, 4, 4, emfw::SolidDib(3, 2, 0xFF), 0x008800C6), note(emfw::EMR_BITBLT);
+    w.MaskBlt(0, 0, 3, 2, emfw::SolidDib(3, 2, 0xFF), emfw::SolidDib(3, 2, 0), 0xAACC0020), note(emfw::EMR_MASKBLT);
     w.CreatePalette(3, {0x010203, 0x040506}), note(emfw::EMR_CREATEPALETTE);
     w.SelectPalette(3), note(emfw::EMR_SELECTPALETTE);
     w.Eof(), note(emfw::EMR_EOF);
@@ -233,6 +234,17 @@ TEST(WriterRecords, PayloadLayouts) {
         EXPECT_EQ(GetI32(b, 104), 3);
         EXPECT_EQ(b.size(), 164u);
         EXPECT_EQ(Get32(emfw::Writer().StretchDiBits(0, 0, 1, 1, dib, 0x008800C6).Bytes(), 68), 0x008800C6u);
+    }
+    {  // EMR_MASKBLT: the bitmap at 128, the mask's fields at 100 to 127 and its bitmap after the bits
+        const auto dib = emfw::SolidDib(3, 2, 0x00112233);
+        const auto b = emfw::Writer().MaskBlt(10, 20, 3, 2, dib, dib, 0xAACC0020).Bytes();
+        EXPECT_EQ(Get32(b, 40), 0xAACC0020u);
+        EXPECT_EQ(Get32(b, 84), 128u);
+        EXPECT_EQ(Get32(b, 112), 128u + 40 + 24);
+        EXPECT_EQ(Get32(b, 116), 40u);
+        EXPECT_EQ(Get32(b, 120), 128u + 40 + 24 + 40);
+        EXPECT_EQ(Get32(b, 124), 24u);
+        EXPECT_EQ(b.size(), 128u + 2 * (40 + 24));
     }
     {  // EMR_STRETCHDIBITS: BITMAPINFOHEADER at 80, bits right after it
         const auto dib = emfw::SolidDib(3, 2, 0x00112233);  // 9 bytes a row, padded to 12
