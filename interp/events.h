@@ -136,6 +136,10 @@ struct PictureRef {
     double left = 0, top = 0, width = 0, height = 0;
     int32_t xSrc = 0, ySrc = 0, rightCut = 0, bottomCut = 0;
     bool mirrorX = false, mirrorY = false;
+    // The device context the record's raster operation combines with: its
+    // brush is the operation's pattern. (Nothing of it is noted: most
+    // images are copies that never look at the brush.)
+    DrawState state;
 };
 
 // ---- The picture ---------------------------------------------------------------------

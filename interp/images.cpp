@@ -90,6 +90,7 @@ void Interpreter::PlaceObject(uint32_t index, const uint8_t* placement) {
     ref.left = left, ref.top = top, ref.width = dw, ref.height = dh;
     ref.mirrorX = (flags & ZORA_IMAGE_MIRROR_X) != 0;
     ref.mirrorY = (flags & ZORA_IMAGE_MIRROR_Y) != 0;
+    ref.state = CurrentState(false);
     device_.Picture(ref);
 }
 

@@ -93,7 +93,8 @@ private:
     Path& Target() { return inPath_ ? building_ : shape_; }
     void Flush(bool fill, bool stroke);
     void Paint(const Path& path, bool fill, bool stroke);
-    DrawState CurrentState();
+    // The drawing state; `notes`: what of the brush cannot be drawn is noted.
+    DrawState CurrentState(bool notes = true);
     void SetClip(uint32_t mode);
     void FloodFill(const uint8_t* p, uint32_t size);
     void SetPixel(const uint8_t* p, uint32_t size);

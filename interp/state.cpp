@@ -29,7 +29,10 @@ void Interpreter::Paint(const Path& path, bool fill, bool stroke) {
     device_.Figure(path, fill, stroke, CurrentState());
 }
 
-DrawState Interpreter::CurrentState() {
+DrawState Interpreter::CurrentState(bool notes) {
+    const auto note = [&](const std::string& what) {
+        if (notes) Note(what);
+    };
     DrawState s;
     s.pen = pen_;
     s.brush = brush_;
@@ -42,7 +45,7 @@ DrawState Interpreter::CurrentState() {
         case ZORA_BRUSH_HATCHED: break;
         case ZORA_BRUSH_MONO_PATTERN:
             if (const auto it = monos_.find(brush_.extra); it != monos_.end()) s.mono = &it->second;
-            else Note("unknown monochrome pattern drawn solid");
+            else note("unknown monochrome pattern drawn solid");
             break;
         case ZORA_BRUSH_GRADIENT:
             if (const auto it = gradients_.find(brush_.extra); it != gradients_.end() && !it->second.stops.empty()) {
@@ -52,9 +55,9 @@ DrawState Interpreter::CurrentState() {
                 s.gradientFrom = Map(b.left, b.top);
                 s.gradientTo = g.angle == ZORA_GRADIENT_DOWN ? Map(b.left, b.bottom) : Map(b.right, b.top);
                 if (g.angle != ZORA_GRADIENT_ACROSS && g.angle != ZORA_GRADIENT_DOWN)
-                    Note("gradient angle other than 180 or 270 drawn horizontal");
+                    note("gradient angle other than 180 or 270 drawn horizontal");
             } else {
-                Note("gradient brush without a definition");
+                note("gradient brush without a definition");
             }
             break;
         case ZORA_BRUSH_IMAGE_PATTERN: {
@@ -65,7 +68,7 @@ DrawState Interpreter::CurrentState() {
             if (s.patternFound) s.patternOffset = it->second.offset, s.patternLength = it->second.length;
             break;
         }
-        default: Note("brush style " + std::to_string(brush_.style) + " drawn solid");
+        default: note("brush style " + std::to_string(brush_.style) + " drawn solid");
     }
     return s;
 }

@@ -274,6 +274,26 @@ cairo_surface_t* CairoPainter::ToSurface(const Image& img) const {
     return s;
 }
 
+void CairoPainter::PlaceImage(cairo_t* cr, cairo_surface_t* s, const ImagePlace& at, cairo_filter_t filter) {
+    cairo_rotate(cr, at.turn);
+    cairo_rectangle(cr, at.left, at.top, at.width, at.height);
+    cairo_clip(cr);
+    cairo_translate(cr, at.left, at.top);
+    if (at.mirrorX) {
+        cairo_translate(cr, at.width, 0);
+        cairo_scale(cr, -1, 1);
+    }
+    if (at.mirrorY) {
+        cairo_translate(cr, 0, at.height);
+        cairo_scale(cr, 1, -1);
+    }
+    cairo_scale(cr, at.width / at.sw, at.height / at.sh);
+    cairo_set_source_surface(cr, s, -at.sx, -at.sy);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(cr), filter);
+    cairo_paint(cr);
+}
+
 void CairoPainter::Picture(const Image& img, const ImagePlace& at) {
     cairo_surface_t* s = ToSurface(img);
     if (s == nullptr) {
@@ -281,24 +301,7 @@ void CairoPainter::Picture(const Image& img, const ImagePlace& at) {
         return;
     }
     WithClip([&](cairo_t* cr) {
-        cairo_rotate(cr, at.turn);
-        cairo_rectangle(cr, at.left, at.top, at.width, at.height);
-        cairo_clip(cr);
-        cairo_translate(cr, at.left, at.top);
-        if (at.mirrorX) {
-            cairo_translate(cr, at.width, 0);
-            cairo_scale(cr, -1, 1);
-        }
-        if (at.mirrorY) {
-            cairo_translate(cr, 0, at.height);
-            cairo_scale(cr, 1, -1);
-        }
-        cairo_scale(cr, at.width / at.sw, at.height / at.sh);
-        cairo_set_source_surface(cr, s, -at.sx, -at.sy);
-        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-        cairo_pattern_set_filter(cairo_get_source(cr),
-                                 at.width / at.sw > 2 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
-        cairo_paint(cr);
+        PlaceImage(cr, s, at, at.width / at.sw > 2 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
     });
     cairo_surface_destroy(s);
 }

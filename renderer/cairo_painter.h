@@ -35,6 +35,7 @@ public:
     void Clip(uint32_t mode, const ClipPath& path) override;
     void Text(const TextRun& run) override;
     void Picture(const Image& image, const ImagePlace& place) override;
+    void RasterPicture(const Image& image, const ImagePlace& place, const RasterSettings& raster) override;
     bool Finish(std::string* why) override;
     bool WriteFailed() const override { return writeFailed_; }
     Image Pixels() const override;
@@ -59,6 +60,12 @@ private:
     // A pattern that repeats the surface in device pixels from the brush origin.
     static cairo_pattern_t* TilePattern(cairo_surface_t* tile, const FillSettings& f);
     cairo_surface_t* ToSurface(const Image& img) const;
+    // The image drawn at its place onto `cr`, clipped to its box.
+    static void PlaceImage(cairo_t* cr, cairo_surface_t* image, const ImagePlace& at, cairo_filter_t filter);
+    // Raster operations (cairo_raster.cpp): the rows [y0, y0 + h) of the
+    // image's box from x0, w wide; false when its pixels cannot be had.
+    bool RasterBand(cairo_surface_t* image, const ImagePlace& at, const RasterSettings& raster, int x0, int y0, int w,
+                    int h);
 
     // Clipping (cairo_clip.cpp): an intersection of paths, kept as paths so
     // that vector output stays vector, and once a mode other than

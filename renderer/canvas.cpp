@@ -97,6 +97,7 @@ bool Canvas::Finish(std::string* why) {
         *why = surfaceError_.empty() ? "the module sent no graphics header" : surfaceError_;
         return false;
     }
+    DrawHeldImages();
     return painter_->Finish(why);
 }
 
@@ -219,15 +220,25 @@ const Canvas::CachedPattern* Canvas::PatternImage(const zinterp::DrawState& d) {
 // The paint rules resolve the device context for the painter's target,
 // here, in one place (the interpreter leaves R2_NOP figures out).
 void Canvas::Figure(const Path& path, bool fill, bool stroke, const zinterp::DrawState& state) {
+    DrawHeldImages();
     const NoteFn note = [this](const std::string& what) { Note(what); };
     painter_->Figure(path, ResolveStyle(GdiOf(state), fill, stroke, painter_->Target(), note));
 }
 
-void Canvas::Pixel(Pt at, double unit, uint32_t color) { painter_->Pixel(at, unit, color); }
+void Canvas::Pixel(Pt at, double unit, uint32_t color) {
+    DrawHeldImages();
+    painter_->Pixel(at, unit, color);
+}
 
-void Canvas::FloodFill(Pt at, const zinterp::DrawState& state) { painter_->FloodFill(at, ResolveFloodFill(GdiOf(state))); }
+void Canvas::FloodFill(Pt at, const zinterp::DrawState& state) {
+    DrawHeldImages();
+    painter_->FloodFill(at, ResolveFloodFill(GdiOf(state)));
+}
 
-void Canvas::Clip(uint32_t mode, const ClipPath& path) { painter_->Clip(mode, path); }
+void Canvas::Clip(uint32_t mode, const ClipPath& path) {
+    DrawHeldImages();
+    painter_->Clip(mode, path);
+}
 
 // ---- Text -----------------------------------------------------------------------
 
@@ -237,6 +248,7 @@ void Canvas::Text(const zinterp::PlacedRun& run) {
         Note("text larger than 20000 pixels not drawn");
         return;
     }
+    DrawHeldImages();
     painter_->Text(run);
 }
 
@@ -256,7 +268,9 @@ Image Canvas::LoadImage(const zinterp::PictureRef& ref) {
 }
 
 void Canvas::Picture(const zinterp::PictureRef& ref) {
-    const Image img = LoadImage(ref);
+    Image mask;
+    const zinterp::BlitRecord blit = BlitOf(ref, &mask);
+    Image img = LoadImage(ref);
     if (img.Empty()) return;
     // The source rectangle: left and top offsets, and what is cut from the
     // right and bottom; all zero means the whole bitmap.
@@ -274,7 +288,7 @@ void Canvas::Picture(const zinterp::PictureRef& ref) {
     place.left = ref.left, place.top = ref.top, place.width = ref.width, place.height = ref.height;
     place.sx = sx, place.sy = sy, place.sw = sw, place.sh = sh;
     place.mirrorX = ref.mirrorX, place.mirrorY = ref.mirrorY;
-    painter_->Picture(img, place);
+    DrawBlit(std::move(img), place, blit, mask, ref.state);
 }
 
 }  // namespace zrender

@@ -27,11 +27,13 @@
 #include <string>
 #include <vector>
 
+#include "blit_record.h"
 #include "device.h"
 #include "dib.h"
 #include "interpreter.h"
 #include "paint_rules.h"
 #include "painter.h"
+#include "raster_group.h"
 #include "zorez_ora.h"
 
 namespace zrender {
@@ -143,6 +145,19 @@ private:
     struct CachedPattern;
     const CachedPattern* PatternImage(const zinterp::DrawState& state);
     Image LoadImage(const zinterp::PictureRef& picture);
+    // The bitmap record's raster operation, read from the record's start,
+    // and EMR_MASKBLT's mask, decoded (empty without one).
+    zinterp::BlitRecord BlitOf(const zinterp::PictureRef& picture, Image* mask);
+    // The image drawn as the bitmap record says (canvas_raster.cpp): by its
+    // raster operation, or by EMR_MASKBLT's two where its mask chooses each.
+    void DrawBlit(Image img, const ImagePlace& place, const zinterp::BlitRecord& blit, const Image& mask,
+                  const zinterp::DrawState& state);
+    // The image drawn by the raster operation dwRop; `masked`: only its
+    // pixels that are not transparent.
+    void DrawRaster(Image img, const ImagePlace& place, uint32_t dwRop, bool masked, const zinterp::DrawState& state);
+    // Draws the images a vector picture holds to combine (raster_group.h):
+    // before anything else is drawn over them.
+    void DrawHeldImages();
 
     CanvasSetup setup_;
     BitmapSource bitmaps_;
@@ -166,6 +181,7 @@ private:
     std::map<uint32_t, CachedPattern> patternCache_;
     size_t patternPixels_ = 0;
     uint32_t nextPatternId_ = 1;
+    RasterGroup held_;
     zinterp::Interpreter interp_;  // last: its events reach the members above
 };
 

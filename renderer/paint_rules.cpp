@@ -7,6 +7,8 @@
 #include <cmath>
 #include <string>
 
+#include "raster_ops.h"
+
 namespace zrender {
 
 namespace {
@@ -232,6 +234,26 @@ std::optional<uint32_t> ResolveRopOverPattern(uint32_t rop2, const PaintTarget& 
     *blend = r.blend;
     if (r.color != kPenColor) return static_cast<uint32_t>(r.color);
     return std::nullopt;
+}
+
+RasterSettings ResolveRaster(const GdiStyle& dc, uint32_t dwRop, const NoteFn& note) {
+    RasterSettings r;
+    r.table = RopTable(dwRop);
+    if (!RopUsesPattern(r.table)) return r;
+    GdiStyle copy = dc;
+    copy.rop2 = gdi::R2_COPYPEN;
+    const PaintTarget pixels{true, 0xFFFFFFFF};
+    const Style s = ResolveStyle(copy, true, false, pixels, note);
+    r.pattern = s.fill;
+    r.background = s.background;
+    return r;
+}
+
+uint32_t RasterPatternColor(const GdiStyle& dc, const NoteFn& note) {
+    if (dc.brush.style == ZORA_BRUSH_HOLLOW) return kBlack;
+    if (dc.brush.style != ZORA_BRUSH_SOLID && note)
+        note("brush pattern of a raster operation drawn in the brush's colour in vector output");
+    return dc.brush.color & 0xFFFFFF;
 }
 
 }  // namespace zrender

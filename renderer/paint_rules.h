@@ -53,6 +53,15 @@ Style ResolveStyle(const GdiStyle& dc, bool fill, bool stroke, const PaintTarget
 // operation; a hollow brush fills nothing.
 FillSettings ResolveFloodFill(const GdiStyle& dc);
 
+// How a bitmap record's image combines with a picture of pixels by the
+// ternary raster operation dwRop: its table, and the brush as the
+// operation's pattern, drawn as a copy whatever the mix mode of lines.
+RasterSettings ResolveRaster(const GdiStyle& dc, uint32_t dwRop, const NoteFn& note);
+// The one colour (COLORREF) that stands for the brush where a vector
+// picture combines images itself: the brush's colour, its pattern told to
+// `note` when it has one; black for a hollow brush.
+uint32_t RasterPatternColor(const GdiStyle& dc, const NoteFn& note);
+
 // What a raster operation makes of a colour drawn on `target`: the colour
 // to draw and how to blend it. Pixels blend (R2_NOT blends white by
 // difference, R2_BLACK and R2_WHITE replace the colour); a vector picture

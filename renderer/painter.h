@@ -143,6 +143,22 @@ struct ImagePlace {
     bool mirrorX = false, mirrorY = false;
 };
 
+// How a bitmap record's image combines with the pixels under it: the
+// ternary raster operation's truth table (raster_ops.h) over the brush, the
+// image and the picture. The brush is resolved as a fill (its hatch's
+// background included when the mode is opaque); a hollow brush is black.
+// Only pictures of pixels are given these: a vector picture is handed the
+// images of a place already combined into one with transparency
+// (raster_group.h), as Picture.
+struct RasterSettings {
+    uint8_t table = 0xCC;  // SRCCOPY's
+    FillSettings pattern;
+    BackgroundPasses background;
+    // The image's transparent pixels are outside it (EMR_MASKBLT's two
+    // operations, each where its mask chooses it).
+    bool masked = false;
+};
+
 // ---- The painter ----------------------------------------------------------------------
 
 struct PainterSetup {
@@ -178,6 +194,11 @@ public:
     // Draws a text run.
     virtual void Text(const TextRun& run) = 0;
     virtual void Picture(const Image& image, const ImagePlace& place) = 0;
+    // The image combined with the picture by a raster operation, every
+    // pixel of the destination's box computed from the pattern, the image
+    // and the pixel under it; the pixels outside the box stay as they are.
+    // Pictures of pixels only (Target().pixels).
+    virtual void RasterPicture(const Image& image, const ImagePlace& place, const RasterSettings& raster) = 0;
     // Writes the picture; false with the reason.
     virtual bool Finish(std::string* why) = 0;
     virtual bool WriteFailed() const = 0;

@@ -49,6 +49,10 @@ public:
     void FloodFill(Pt at, const FillSettings& fill) override;
     void Text(const TextRun& run) override;
     void Picture(const Image& image, const ImagePlace& place) override;
+    // Not for a vector picture: the canvas combines its images first.
+    void RasterPicture(const Image& image, const ImagePlace& place, const RasterSettings&) override {
+        Picture(image, place);
+    }
     void Clip(uint32_t mode, const ClipPath& path) override;
 
 private:

@@ -259,10 +259,23 @@ Writer& Writer::ExtTextOutW(const TextOut& t) {
     return Record(EMR_EXTTEXTOUTW, p);
 }
 
-Writer& Writer::StretchDiBits(int32_t x, int32_t y, int32_t cx, int32_t cy, const Dib& dib) {
+namespace {
+
+// A bitmap record's BITMAPINFOHEADER, colour table and bits.
+void PutDib(Payload& p, const Dib& dib) {
+    const auto bitsSize = static_cast<uint32_t>(dib.bits.size());
+    p.U32(40).I32(dib.width).I32(dib.height).U16(1).U16(dib.bitCount);
+    p.U32(0).U32(bitsSize).I32(3780).I32(3780);  // BI_RGB, 96 dpi
+    p.U32(static_cast<uint32_t>(dib.colors.size())).U32(0);
+    for (uint32_t c : dib.colors) p.U32(c);
+    p.Bytes(dib.bits);
+}
+
+}  // namespace
+
+Writer& Writer::StretchDiBits(int32_t x, int32_t y, int32_t cx, int32_t cy, const Dib& dib, uint32_t rop) {
     // Fixed part of 80 bytes, then BITMAPINFOHEADER and colour table, then bits.
     constexpr uint32_t kBmiAt = 80;
-    constexpr uint32_t kSrcCopy = 0x00CC0020;
     const uint32_t bmiSize = Size32(40 + 4 * dib.colors.size());
     const uint32_t bitsSize = Size32(dib.bits.size());
     const int32_t rows = dib.height < 0 ? -dib.height : dib.height;
@@ -270,13 +283,44 @@ Writer& Writer::StretchDiBits(int32_t x, int32_t y, int32_t cx, int32_t cy, cons
     p.Box(ZoraBox{x, y, x + cx - 1, y + cy - 1});
     p.I32(x).I32(y).I32(0).I32(0).I32(dib.width).I32(rows);    // dest, src origin, src size
     p.U32(kBmiAt).U32(bmiSize).U32(kBmiAt + bmiSize).U32(bitsSize);
-    p.U32(0).U32(kSrcCopy).I32(cx).I32(cy);                    // DIB_RGB_COLORS, SRCCOPY
-    p.U32(40).I32(dib.width).I32(dib.height).U16(1).U16(dib.bitCount);
-    p.U32(0).U32(bitsSize).I32(3780).I32(3780);                // BI_RGB, 96 dpi
-    p.U32(Size32(dib.colors.size())).U32(0);
-    for (uint32_t c : dib.colors) p.U32(c);
-    p.Bytes(dib.bits);
+    p.U32(0).U32(rop).I32(cx).I32(cy);                         // DIB_RGB_COLORS
+    PutDib(p, dib);
     return Record(EMR_STRETCHDIBITS, p);
+}
+
+Writer& Writer::BitBlt(int32_t x, int32_t y, int32_t cx, int32_t cy, const Dib& dib, uint32_t rop) {
+    // Fixed part of 100 bytes, then BITMAPINFOHEADER and colour table, then bits.
+    constexpr uint32_t kBmiAt = 100;
+    const uint32_t bmiSize = Size32(40 + 4 * dib.colors.size());
+    Payload p;
+    p.Box(ZoraBox{x, y, x + cx - 1, y + cy - 1});
+    p.I32(x).I32(y).I32(cx).I32(cy).U32(rop).I32(0).I32(0);  // dest, dwRop, src origin
+    p.F32(1).F32(0).F32(0).F32(1).F32(0).F32(0);             // xformSrc: the identity
+    p.U32(0xFFFFFF).U32(0);                                   // crBkColorSrc, DIB_RGB_COLORS
+    p.U32(kBmiAt).U32(bmiSize).U32(kBmiAt + bmiSize).U32(Size32(dib.bits.size()));
+    PutDib(p, dib);
+    return Record(EMR_BITBLT, p);
+}
+
+Writer& Writer::MaskBlt(int32_t x, int32_t y, int32_t cx, int32_t cy, const Dib& dib, const Dib& mask,
+                        uint32_t rop4) {
+    // Fixed part of 128 bytes, then the bitmap's header, colours and bits,
+    // then the mask's.
+    constexpr uint32_t kBmiAt = 128;
+    const uint32_t bmiSize = Size32(40 + 4 * dib.colors.size()), bitsSize = Size32(dib.bits.size());
+    const uint32_t maskAt = kBmiAt + bmiSize + bitsSize;
+    const uint32_t maskBmiSize = Size32(40 + 4 * mask.colors.size());
+    Payload p;
+    p.Box(ZoraBox{x, y, x + cx - 1, y + cy - 1});
+    p.I32(x).I32(y).I32(cx).I32(cy).U32(rop4).I32(0).I32(0);  // dest, dwRop, src origin
+    p.F32(1).F32(0).F32(0).F32(1).F32(0).F32(0);              // xformSrc: the identity
+    p.U32(0xFFFFFF).U32(0);                                    // crBkColorSrc, DIB_RGB_COLORS
+    p.U32(kBmiAt).U32(bmiSize).U32(kBmiAt + bmiSize).U32(bitsSize);
+    p.I32(0).I32(0).U32(0);                                    // the mask's origin, DIB_RGB_COLORS
+    p.U32(maskAt).U32(maskBmiSize).U32(maskAt + maskBmiSize).U32(Size32(mask.bits.size()));
+    PutDib(p, dib);
+    PutDib(p, mask);
+    return Record(EMR_MASKBLT, p);
 }
 
 Writer& Writer::CreatePalette(uint32_t handle, const std::vector<uint32_t>& colors) {

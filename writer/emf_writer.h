@@ -36,6 +36,7 @@ enum RecordType : uint32_t {
 };
 
 constexpr uint32_t kEmfSignature = 0x464D4520;  // the bytes " EMF"
+constexpr uint32_t kSrcCopy = 0x00CC0020;       // dwRop: the bitmap copied
 constexpr uint32_t kEmfVersion = 0x10000;
 constexpr size_t kHeaderSize = 88;  // the classic EMR_HEADER, no extensions
 constexpr size_t kEofSize = 20;
@@ -166,8 +167,17 @@ public:
     Writer& Rectangle(const ZoraBox& box);
     Writer& Ellipse(const ZoraBox& box);
     Writer& ExtTextOutW(const TextOut& text);
-    // The whole bitmap stretched onto (x, y, cx, cy), DIB_RGB_COLORS, SRCCOPY.
-    Writer& StretchDiBits(int32_t x, int32_t y, int32_t cx, int32_t cy, const Dib& dib);
+    // The whole bitmap stretched onto (x, y, cx, cy), DIB_RGB_COLORS, with
+    // the raster operation dwRop.
+    Writer& StretchDiBits(int32_t x, int32_t y, int32_t cx, int32_t cy, const Dib& dib,
+                          uint32_t rop = kSrcCopy);
+    // EMR_BITBLT of the whole bitmap onto (x, y, cx, cy), the source at its
+    // origin under the identity transform, DIB_RGB_COLORS.
+    Writer& BitBlt(int32_t x, int32_t y, int32_t cx, int32_t cy, const Dib& dib, uint32_t rop = kSrcCopy);
+    // EMR_MASKBLT of the bitmap onto (x, y, cx, cy) through the monochrome
+    // mask from its origin: rop4 is MAKEROP4(foreground, background), the
+    // background's table in its high byte.
+    Writer& MaskBlt(int32_t x, int32_t y, int32_t cx, int32_t cy, const Dib& dib, const Dib& mask, uint32_t rop4);
     // colors as 0x00BBGGRR; each entry's flags byte is 0.
     Writer& CreatePalette(uint32_t handle, const std::vector<uint32_t>& colors);
     Writer& SelectPalette(uint32_t handle);

@@ -12,7 +12,7 @@
 #define ZORA_RENDERER_LIB_CAIRO_PLUGIN_H
 
 #define ZORA_CAIRO_PLUGIN "zora_cairo.so"
-#define ZORA_CAIRO_INTERFACE 1
+#define ZORA_CAIRO_INTERFACE 2  // 2: Painter::RasterPicture
 
 #ifdef __cplusplus
 extern "C" {

@@ -150,6 +150,8 @@ TEST(WriterRecords, EveryHelperFramesItsRecord) {
     w.Ellipse({1, 2, 3, 4}), note(emfw::EMR_ELLIPSE);
     w.ExtTextOutW({{5, 6}, u"abc", 0, {}, {7, 8, 9}, {}, 1}), note(emfw::EMR_EXTTEXTOUTW);
     w.StretchDiBits(0, 0, 4, 4, emfw::SolidDib(3, 2, 0xFF)), note(emfw::EMR_STRETCHDIBITS);
+    w.BitBlt(0, 0, 4, 4, emfw::SolidDib(3, 2, 0xFF), 0x008800C6), note(emfw::EMR_BITBLT);
+    w.MaskBlt(0, 0, 3, 2, emfw::SolidDib(3, 2, 0xFF), emfw::SolidDib(3, 2, 0), 0xAACC0020), note(emfw::EMR_MASKBLT);
     w.CreatePalette(3, {0x010203, 0x040506}), note(emfw::EMR_CREATEPALETTE);
     w.SelectPalette(3), note(emfw::EMR_SELECTPALETTE);
     w.Eof(), note(emfw::EMR_EOF);
@@ -217,6 +219,32 @@ TEST(WriterRecords, PayloadLayouts) {
         EXPECT_EQ(Get16(b, 80), u'!');
         EXPECT_EQ(Get32(b, 84), 5u);
         EXPECT_EQ(Get32(b, 4), 96u);
+    }
+    {  // EMR_BITBLT: dwRop at 40, the four bitmap fields at 84, BITMAPINFOHEADER at 100
+        const auto dib = emfw::SolidDib(3, 2, 0x00112233);
+        const auto b = emfw::Writer().BitBlt(10, 20, 30, 40, dib, 0x00660046).Bytes();
+        EXPECT_EQ(GetI32(b, 24), 10);
+        EXPECT_EQ(GetI32(b, 36), 40);
+        EXPECT_EQ(Get32(b, 40), 0x00660046u);
+        EXPECT_EQ(Get32(b, 52), 0x3F800000u);  // eM11 1.0
+        EXPECT_EQ(Get32(b, 84), 100u);
+        EXPECT_EQ(Get32(b, 88), 40u);
+        EXPECT_EQ(Get32(b, 92), 140u);
+        EXPECT_EQ(Get32(b, 96), 24u);
+        EXPECT_EQ(GetI32(b, 104), 3);
+        EXPECT_EQ(b.size(), 164u);
+        EXPECT_EQ(Get32(emfw::Writer().StretchDiBits(0, 0, 1, 1, dib, 0x008800C6).Bytes(), 68), 0x008800C6u);
+    }
+    {  // EMR_MASKBLT: the bitmap at 128, the mask's fields at 100 to 127 and its bitmap after the bits
+        const auto dib = emfw::SolidDib(3, 2, 0x00112233);
+        const auto b = emfw::Writer().MaskBlt(10, 20, 3, 2, dib, dib, 0xAACC0020).Bytes();
+        EXPECT_EQ(Get32(b, 40), 0xAACC0020u);
+        EXPECT_EQ(Get32(b, 84), 128u);
+        EXPECT_EQ(Get32(b, 112), 128u + 40 + 24);
+        EXPECT_EQ(Get32(b, 116), 40u);
+        EXPECT_EQ(Get32(b, 120), 128u + 40 + 24 + 40);
+        EXPECT_EQ(Get32(b, 124), 24u);
+        EXPECT_EQ(b.size(), 128u + 2 * (40 + 24));
     }
     {  // EMR_STRETCHDIBITS: BITMAPINFOHEADER at 80, bits right after it
         const auto dib = emfw::SolidDib(3, 2, 0x00112233);  // 9 bytes a row, padded to 12
