@@ -111,6 +111,7 @@ void CairoPainter::Figure(const Path& path, const Style& s) {
             SetColor(cr, k.color);
             SetBlend(cr, k.blend);
             SetLine(cr, k, true);
+            if (!k.dashes.empty()) BoundDashes(cr, k);
             cairo_stroke_preserve(cr);
         }
         cairo_new_path(cr);

@@ -4,7 +4,7 @@
 // fontconfig's faces. Its parts: cairo_surface.cpp (the surface, a PDF's
 // page in points), cairo_painter.cpp (figures, pens, brushes and their
 // patterns, pixels, images), cairo_clip.cpp (clipping), cairo_text.cpp
-// (text runs).
+// (text runs), cairo_dashes.cpp (dashed lines far longer than the picture).
 #ifndef ZORA_RENDERER_CAIRO_PAINTER_H
 #define ZORA_RENDERER_CAIRO_PAINTER_H
 
@@ -19,6 +19,11 @@
 #include "painter.h"
 
 namespace zrender {
+
+// Replaces the current path of cr, when k's dashes along it would be far
+// more than the picture can show, by its pieces inside cr's clip extents
+// (cairo_dashes.cpp).
+void BoundDashes(cairo_t* cr, const StrokeSettings& k);
 
 class CairoPainter final : public Painter {
 public:
