@@ -1,17 +1,23 @@
 // SPDX-License-Identifier: MIT
-// cairo_dashes.cpp: dashed lines far longer than the picture.
+// cairo_far.cpp: figures that reach far beyond the picture.
 //
-// cairo dashes the whole of a stroked path, also where it lies outside the
-// surface, and its PDF output keeps every dash it makes: a dashed pen
-// along coordinates near 2^31 in a metafile, scaled to a small picture,
-// is millions of dashes (hundreds of megabytes for one line). Such a path
-// is cut to the part that can show, the visible area with a margin wider
-// than any join or cap; each piece starts where the dash pattern of the
-// whole path would start over, so that the dashes that show are those of
-// the path as given.
+// The interpreter keeps coordinates inside cairo's fixed-point range, which
+// is still millions of pixels past a picture of a few hundred, and cairo
+// spends on a figure by its whole length wherever it lies: it flattens
+// every curve to a tenth of a pixel, and dashes the whole of a stroked
+// path, its PDF output keeping every dash it makes. A dashed pen along
+// coordinates near 2^31 in a metafile, scaled to a small picture, was
+// millions of dashes (hundreds of megabytes for one line), a few thousand
+// far-reaching curves seconds of work. So a long dashed path is cut to the
+// part that can show, the visible area with a margin wider than any join or
+// cap, each piece starting where the dash pattern of the whole path would
+// start over, so that the dashes that show are those of the path as given;
+// and a curve beyond the area is its chord there (see ApplyPathNear).
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "cairo_painter.h"
 
@@ -122,6 +128,70 @@ void BoundDashes(cairo_t* cr, const StrokeSettings& k) {
         }
     }
     cairo_path_destroy(flat);
+}
+
+void ApplyPathNear(cairo_t* cr, const Path& path, double margin) {
+    // A curve whose control points all lie beyond one side of the area
+    // drawn on (with a margin wider than the stroke's joins) is its chord
+    // there: the curve and the chord bound a region inside the control
+    // points' hull, so no point of the area is filled, stroked or clipped
+    // otherwise. cairo would flatten it finely all the same, which for
+    // curves reaching millions of pixels away is seconds of work and
+    // megabytes per figure.
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (margin >= 0) {
+        cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+        x0 -= margin, y0 -= margin, x1 += margin, y1 += margin;
+    }
+    const double near = 4 * std::max(x1 - x0, y1 - y0);
+    // A curve that reaches far out is halved (de Casteljau) until each half
+    // is either beyond a side, and a chord, or of the area's size.
+    const std::function<void(const Pt*, int)> curve = [&](const Pt* q, int depth) {
+        bool left = true, right = true, above = true, below = true;
+        double lo[2] = {q[0].x, q[0].y}, hi[2] = {q[0].x, q[0].y};
+        for (int i = 0; i < 4; ++i) {
+            left = left && q[i].x < x0, right = right && q[i].x > x1, above = above && q[i].y < y0,
+            below = below && q[i].y > y1;
+            lo[0] = std::min(lo[0], q[i].x), lo[1] = std::min(lo[1], q[i].y);
+            hi[0] = std::max(hi[0], q[i].x), hi[1] = std::max(hi[1], q[i].y);
+        }
+        if (margin >= 0 && (left || right || above || below)) {
+            cairo_line_to(cr, q[3].x, q[3].y);
+        } else if (margin < 0 || depth == 0 || std::max(hi[0] - lo[0], hi[1] - lo[1]) <= near) {
+            cairo_curve_to(cr, q[1].x, q[1].y, q[2].x, q[2].y, q[3].x, q[3].y);
+        } else {
+            auto mid = [](const Pt& a, const Pt& b) { return Pt{(a.x + b.x) / 2, (a.y + b.y) / 2}; };
+            const Pt a = mid(q[0], q[1]), b = mid(q[1], q[2]), c = mid(q[2], q[3]);
+            const Pt d = mid(a, b), e = mid(b, c), m = mid(d, e);
+            const Pt first[4] = {q[0], a, d, m}, second[4] = {m, e, c, q[3]};
+            curve(first, depth - 1);
+            curve(second, depth - 1);
+        }
+    };
+    cairo_new_path(cr);
+    Pt at{0, 0}, start{0, 0};
+    for (const PathOp& op : path.ops) {
+        switch (op.kind) {
+            case PathOp::Move:
+                cairo_move_to(cr, op.p[0].x, op.p[0].y);
+                at = start = op.p[0];
+                break;
+            case PathOp::Line:
+                cairo_line_to(cr, op.p[0].x, op.p[0].y);
+                at = op.p[0];
+                break;
+            case PathOp::Curve: {
+                const Pt q[4] = {at, op.p[0], op.p[1], op.p[2]};
+                curve(q, 24);
+                at = op.p[2];
+                break;
+            }
+            case PathOp::Close:
+                cairo_close_path(cr);
+                at = start;
+                break;
+        }
+    }
 }
 
 }  // namespace zrender

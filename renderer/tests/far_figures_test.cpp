@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: MIT
-// Dashed lines far longer than the picture (coordinates near 2^31, or
-// mapped there): cairo is handed only the part that can show, and the dashes that
-// show are those of the whole line. Without the cut one such line cost
-// cairo's PDF output hundreds of megabytes.
+// Figures that reach far beyond the picture (coordinates near 2^31, or
+// mapped there). Dashed lines: cairo is handed only the part that can
+// show, and the dashes that show are those of the whole line (without the
+// cut one such line cost cairo's PDF output hundreds of megabytes). Curves:
+// the parts beyond the picture are chords, and what shows is the same
+// (thousands of such curves took cairo seconds to flatten).
 #include <gtest/gtest.h>
 
 #include <cairo.h>
 
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -67,9 +71,10 @@ std::vector<uint8_t> Stroke(const std::vector<Line>& lines, bool cut, double* ha
     return px;
 }
 
-size_t Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+// Bytes that differ by more than `slack`.
+size_t Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int slack = 0) {
     size_t n = 0;
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += std::abs(a[i] - b[i]) > slack;
     return n + (a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
 }
 
@@ -120,6 +125,67 @@ TEST(LongDashes, LinesOfTheirPicturesSizeAreLeftAlone) {
     double handed = 0;
     EXPECT_EQ(Differing(Stroke(lines, true, &handed), Stroke(lines, false)), 0u);
     EXPECT_NEAR(handed, std::hypot(260, 80) + 140, 1e-6);
+}
+
+
+size_t Segments(cairo_t* cr) {
+    cairo_path_t* p = cairo_copy_path_flat(cr);
+    size_t n = 0;
+    for (int i = 0; i < p->num_data; i += p->data[i].header.length) n += p->data[i].header.type == CAIRO_PATH_LINE_TO;
+    cairo_path_destroy(p);
+    return n;
+}
+
+// The curve filled and stroked, its path made with ApplyPathNear (margin
+// >= 0) or as it is (margin < 0); the flattened path's segments.
+std::vector<uint8_t> FillAndStroke(const Path& path, double margin, size_t* segments) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kW, kH);
+    cairo_t* cr = cairo_create(s);
+    ApplyPathNear(cr, path, margin);
+    *segments = Segments(cr);
+    cairo_set_source_rgba(cr, 0, 0.5, 0, 0.5);
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_set_line_width(cr, 3);
+    cairo_stroke(cr);
+    cairo_surface_flush(s);
+    const uint8_t* data = cairo_image_surface_get_data(s);
+    std::vector<uint8_t> px(data, data + static_cast<size_t>(cairo_image_surface_get_stride(s)) * kH);
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+    return px;
+}
+
+Path Curves(std::initializer_list<std::array<Pt, 3>> curves, Pt from) {
+    Path p;
+    p.ops.push_back({PathOp::Move, {from, {}, {}}});
+    for (const auto& c : curves) p.ops.push_back({PathOp::Curve, {c[0], c[1], c[2]}});
+    p.ops.push_back({PathOp::Close, {}});
+    return p;
+}
+
+TEST(FarCurves, WhatShowsIsTheSameAndTheFarPartsCostNothing) {
+    const double far = kFar;
+    const struct {
+        const char* what;
+        Path path;
+    } cases[] = {
+        {"out and back through the picture", Curves({{{{far, -far}, {-far, -far}, {190, 60}}}}, {10, 60})},
+        {"a loop far to the right", Curves({{{{far, 10}, {far, 90}, {150, 90}}}, {{{far, 90}, {far, -far}, {150, 10}}}},
+                                           {150, 10})},
+        {"entirely beyond", Curves({{{{far, far}, {far + 5, far}, {far, far + 9}}}}, {far - 3, far})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        size_t near = 0, whole = 0;
+        const std::vector<uint8_t> a = FillAndStroke(c.path, 3 * 10 + 2, &near), b = FillAndStroke(c.path, -1, &whole);
+        // The halves are flattened on their own, to the same tenth of a
+        // pixel: the shading of an edge, and a join where a curve leaves
+        // the picture steeply, may differ by a pixel or two (a chord in the
+        // wrong place would change thousands).
+        EXPECT_LT(Differing(a, b, 2), a.size() / 1000) << Differing(a, b);
+        EXPECT_LT(near, 400u) << "of " << whole;
+    }
 }
 
 }  // namespace
