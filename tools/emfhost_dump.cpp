@@ -9,7 +9,10 @@
 // dump's own walk of the record headers over that stretch names them. The
 // calls of a stretch are then handed to its records by what each record can
 // send (emfhost_attribute.cpp). Resuming after every break changes nothing
-// in what the module sends (a test of the module checks it).
+// in what the module sends (a test of the module checks it). For people a
+// stretch is printed once it has ended; --json writes each call as it
+// comes (emfhost_dump_json.cpp), the stretch's end told beforehand by a
+// second document of the same input that reads one stretch ahead.
 #include <unistd.h>
 
 #include <algorithm>
