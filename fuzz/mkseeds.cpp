@@ -2,9 +2,10 @@
 // mkseeds: writes fuzz seeds, small metafiles of every record family, into
 // two folders: one for fuzz_document (each file behind its control bytes)
 // and one for fuzz_substream (base and locator of a bitmap record, a few
-// operations, then the file).
+// operations, then the file); and, when a third is named, the same
+// documents as plain metafiles for fuzz_render.
 //
-// Usage: mkseeds DOCUMENT_DIR SUBSTREAM_DIR
+// Usage: mkseeds DOCUMENT_DIR SUBSTREAM_DIR [RENDER_DIR]
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -100,13 +101,15 @@ bool Write(const std::string& path, const std::vector<uint8_t>& prefix, const st
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: mkseeds DOCUMENT_DIR SUBSTREAM_DIR\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: mkseeds DOCUMENT_DIR SUBSTREAM_DIR [RENDER_DIR]\n");
         return 2;
     }
     const auto docs = Documents();
     for (size_t i = 0; i < docs.size(); ++i) {
         if (!Write(std::string(argv[1]) + "/seed-" + std::to_string(i) + ".bin", std::vector<uint8_t>(8, 0), docs[i]))
+            return 1;
+        if (argc == 4 && !emfw::WriteFile(std::string(argv[3]) + "/seed-" + std::to_string(i) + ".emf", docs[i]))
             return 1;
     }
     // A bitmap record right after the 88-byte header: base 88 = 22 x 4, and

@@ -182,6 +182,10 @@ int ReadRuns(Doc* doc, ztext::Collector& collector) {
             ztext::Run& run = collector.Runs()[k];
             run.record = record;
             if (page != 0 && run.charSet == 0x14E40100) collector.Recode(&run, page);
+            // The codes as sent serve this recoding only. The runs of the
+            // whole document stay until its lines are arranged: each should
+            // cost its text, not four bytes more a character.
+            std::vector<uint32_t>().swap(run.codes);
         }
         if (r != ZORA_KIT_OK || finished) break;
     }

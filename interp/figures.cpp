@@ -82,6 +82,15 @@ void Interpreter::FinishPoly() {
     polyOpen_ = false;
     std::vector<Pt> pts;
     pts.swap(polyPoints_);
+    // The module reads a figure's points with 16-bit counters: a record of
+    // more than 65,535 points sends the count as the record gives it and
+    // only its low 16 bits' worth of points (and a record cut short, the
+    // points there are). Say what was left out.
+    if (!polyCut_ && polyCount_ > pts.size()) {
+        const bool low16 = polyCount_ > 0xFFFF && pts.size() == (polyCount_ & 0xFFFF);
+        Note("figure of " + std::to_string(polyCount_) + " points drawn with its first " +
+             std::to_string(pts.size()) + (low16 ? " (the module reads 16 bits of the count)" : ""));
+    }
     switch (polyKind_) {
         case ZORA_FIGURE_POLYLINE:
             AddPolyline(pts, false, false);

@@ -131,6 +131,7 @@ void Interpreter::Draw(uint32_t code, uint32_t size, const uint8_t* p) {
         case GC_TRANSFORM: SetTransform(p, size); break;
         case GC_POLY_BEGIN:
             polyKind_ = U32(p, size, 0);
+            polyCount_ = U32(p, size, 4);
             polyPoints_.clear();
             polyOpen_ = true;
             polyCut_ = false;

@@ -135,6 +135,7 @@ private:
     Path shape_;        // the figures of one command outside a path
     ZoraBox gradientBox_{};  // the rectangle a gradient brush fills
     uint32_t polyKind_ = 0;
+    uint32_t polyCount_ = 0;  // the count GC_POLY_BEGIN carries, as the record gave it
     bool polyOpen_ = false, polyCut_ = false;
     std::vector<Pt> polyPoints_;
 

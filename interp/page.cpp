@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "payload.h"
 
@@ -53,6 +54,22 @@ double InchesPerUnit(uint32_t resolution, const FileHeader& file, int axis) {
     return 1.0 / resolution;
 }
 
+// The module gives the frame in the reference device's pixels, each
+// corner rclFrame's times the resolution over 2540 in 32-bit arithmetic: a
+// corner whose product passes 2^31 wraps (a frame near 2^31 hundredths of
+// a millimetre came out empty, a picture of one pixel). Such a frame is
+// placed from the file's own rclFrame instead; nullopt for any other.
+std::optional<ZoraBox> WrappedFrame(const FileHeader& file, uint32_t resX, uint32_t resY) {
+    if (!file.known || resX == 0 || resY == 0) return std::nullopt;
+    const ZoraBox& f = file.frame;
+    const double limit = 2147483648.0;
+    const bool wraps = std::fabs(double(f.left)) * resX >= limit || std::fabs(double(f.right)) * resX >= limit ||
+                       std::fabs(double(f.top)) * resY >= limit || std::fabs(double(f.bottom)) * resY >= limit;
+    if (!wraps) return std::nullopt;
+    auto at = [](int32_t v, uint32_t res) { return static_cast<int32_t>(std::lround(double(v) * res / 2540)); };
+    return ZoraBox{at(f.left, resX), at(f.top, resY), at(f.right, resX), at(f.bottom, resY)};
+}
+
 }  // namespace
 
 bool ReadFileHeader(const uint8_t* p, size_t size, FileHeader* out) {
@@ -81,9 +98,13 @@ bool ShowsBounds(const uint8_t* h, const PageSetup& setup) {
 Page PlacePage(const uint8_t* h, const PageSetup& setup, std::vector<std::string>* notes) {
     Page page;
     page.frame = BoxAt(h, 48, 4);
+    const uint32_t resX = U32(h, 48, 20), resY = U32(h, 48, 24);
+    if (const std::optional<ZoraBox> f = WrappedFrame(setup.file, resX, resY)) {
+        page.frame = *f;
+        notes->push_back("frame too large for the reference device's units: placed by the file's rclFrame");
+    }
     page.bounds = ShowsBounds(h, setup);
     const Extent shown = page.bounds ? BoundsExtent(setup.file.bounds) : FrameExtent(page.frame);
-    const uint32_t resX = U32(h, 48, 20), resY = U32(h, 48, 24);
     // The frame is in pixels of the reference device at its resolution, or
     // without resolutions in hundredths of a millimetre. The picture has
     // the frame's physical size at setup.dpi, 96 by default as other

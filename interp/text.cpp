@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "charsets.h"
 #include "face_metrics.h"
 #include "gdi.h"
 #include "interpreter.h"
@@ -122,7 +123,12 @@ void Interpreter::CharAttr(uint32_t code, uint32_t value, uint32_t flag) {
 
 void Interpreter::FontFace(uint32_t family, const char* face) {
     fontFamily_ = family;
-    fontFace_ = face != nullptr ? std::string(face, strnlen(face, 64)) : std::string();
+    // The module sends the low eight bits of each UTF-16 unit of the
+    // LOGFONTW's lfFaceName: Latin-1, which the fonts, the SVG and the text
+    // take as its UTF-8.
+    fontFace_.clear();
+    for (size_t i = 0, n = face != nullptr ? strnlen(face, 64) : 0; i < n; ++i)
+        zcommon::AppendUtf8(&fontFace_, static_cast<unsigned char>(face[i]));
     symbolFont_ = zcommon::SymbolFontOfFace(fontFace_);
     decoder_.SetFace(fontFace_);
     if (symbolFont_ != zcommon::SymbolFont::None && !zcommon::HasUnicodeTable(symbolFont_))

@@ -36,19 +36,7 @@ CairoPainter::~CairoPainter() {
 
 // ---- Figures -------------------------------------------------------------------
 
-void CairoPainter::ApplyPath(cairo_t* cr, const Path& path) {
-    cairo_new_path(cr);
-    for (const PathOp& op : path.ops) {
-        switch (op.kind) {
-            case PathOp::Move: cairo_move_to(cr, op.p[0].x, op.p[0].y); break;
-            case PathOp::Line: cairo_line_to(cr, op.p[0].x, op.p[0].y); break;
-            case PathOp::Curve:
-                cairo_curve_to(cr, op.p[0].x, op.p[0].y, op.p[1].x, op.p[1].y, op.p[2].x, op.p[2].y);
-                break;
-            case PathOp::Close: cairo_close_path(cr); break;
-        }
-    }
-}
+void CairoPainter::ApplyPath(cairo_t* cr, const Path& path, double margin) { ApplyPathNear(cr, path, margin); }
 
 void CairoPainter::SetBlend(cairo_t* cr, Blend blend) {
     switch (blend) {
@@ -89,7 +77,9 @@ bool CairoPainter::SetFillSource(cairo_t* cr, const FillSettings& f) {
 void CairoPainter::Figure(const Path& path, const Style& s) {
     const StrokeSettings& k = s.stroke;
     WithClip([&](cairo_t* cr) {
-        ApplyPath(cr, path);
+        // A dashed stroke keeps its curves: a chord would move the dashes
+        // after it.
+        ApplyPath(cr, path, k.on && !k.dashes.empty() ? -1 : k.on ? 10 * k.width + 2 : 1);
         cairo_set_fill_rule(cr, s.fill.evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
         if (s.background.underFill) {
             SetColor(cr, s.background.color);
@@ -111,6 +101,7 @@ void CairoPainter::Figure(const Path& path, const Style& s) {
             SetColor(cr, k.color);
             SetBlend(cr, k.blend);
             SetLine(cr, k, true);
+            if (!k.dashes.empty()) BoundDashes(cr, k);
             cairo_stroke_preserve(cr);
         }
         cairo_new_path(cr);

@@ -4,7 +4,7 @@
 // fontconfig's faces. Its parts: cairo_surface.cpp (the surface, a PDF's
 // page in points), cairo_painter.cpp (figures, pens, brushes and their
 // patterns, pixels, images), cairo_clip.cpp (clipping), cairo_text.cpp
-// (text runs).
+// (text runs), cairo_far.cpp (figures far beyond the picture).
 #ifndef ZORA_RENDERER_CAIRO_PAINTER_H
 #define ZORA_RENDERER_CAIRO_PAINTER_H
 
@@ -19,6 +19,15 @@
 #include "painter.h"
 
 namespace zrender {
+
+// Figures far beyond the picture (cairo_far.cpp). BoundDashes replaces the
+// current path of cr, when k's dashes along it would be far more than the
+// picture can show, by its pieces inside cr's clip extents. ApplyPathNear
+// makes `path` cr's path, a curve beyond the clip extents by more than
+// `margin` (the widest a stroke reaches past its path) as its chord, none
+// when margin is negative.
+void BoundDashes(cairo_t* cr, const StrokeSettings& k);
+void ApplyPathNear(cairo_t* cr, const Path& path, double margin);
 
 class CairoPainter final : public Painter {
 public:
@@ -47,7 +56,8 @@ private:
     bool Vector() const { return setup_.format == Format::Svg || setup_.format == Format::Pdf; }
 
     // Figures (cairo_painter.cpp).
-    static void ApplyPath(cairo_t* cr, const Path& path);
+    // ApplyPathNear (cairo_far.cpp).
+    static void ApplyPath(cairo_t* cr, const Path& path, double margin = 1);
     bool SetFillSource(cairo_t* cr, const FillSettings& f);
     cairo_pattern_t* PatternSource(const FillSettings& f);  // of a paint other than None and Solid
     static void SetBlend(cairo_t* cr, Blend blend);

@@ -40,6 +40,8 @@ if [ "$what" = test ]; then
     "file:/usr/include/pango-1.0/pango/pangocairo.h:libpango1.0-dev"
     "file:/usr/include/png.h:libpng-dev"
     "file:/usr/include/jpeglib.h:libjpeg-dev"
+    "file:/usr/include/libxml2/libxml/parser.h:libxml2-dev"
+    "file:/usr/include/glib-2.0/glib.h:libglib2.0-dev"
     "file:/usr/share/fonts/truetype/liberation:fonts-liberation"
     "file:/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf:fonts-symbola"
     "cmd:rsvg-convert:librsvg2-bin"

@@ -235,9 +235,15 @@ protected:
     // The document closed, result the kit's of opening and reading: the
     // input's exit code.
     virtual int Finish(int result, const Input& in) { return FailWith(result, in); }
+    // The kit and the options of the input being handled, for a command
+    // that opens the input again beside its document.
+    zora_kit* Kit() const { return kit_; }
+    const Options& Given() const { return *options_; }
 
 private:
     bool canonical_;
+    zora_kit* kit_ = nullptr;
+    const Options* options_ = nullptr;
 };
 
 // Runs convert(0) .. convert(n-1) (emfhost_pool.cpp), each in a process of

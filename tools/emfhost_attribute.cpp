@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "emfhost.h"
+#include "emfhost_dump.h"
 #include "emfhost_wire.h"
 
 namespace emfhost {
@@ -74,7 +74,9 @@ const Sender* SenderOf(uint32_t type) {
     return nullptr;
 }
 
-bool CanSend(uint32_t type, uint32_t sentSoFar, const host::Call& c) {
+}  // namespace
+
+bool CanSendCall(uint32_t type, uint32_t sentSoFar, const host::Call& c) {
     const Sender* s = SenderOf(type);
     if (s == nullptr || (s->most != 0 && sentSoFar >= s->most)) return false;
     const bool command = c.routine == ZORA_ID_SoDraw || c.routine == ZORA_ID_SoAttr;
@@ -85,8 +87,6 @@ bool CanSend(uint32_t type, uint32_t sentSoFar, const host::Call& c) {
     }
     return false;
 }
-
-}  // namespace
 
 std::vector<size_t> AttributeCalls(const std::vector<uint32_t>& types, const std::vector<bool>& quiet,
                                    const std::vector<host::Call>& calls) {
@@ -105,7 +105,7 @@ std::vector<size_t> AttributeCalls(const std::vector<uint32_t>& types, const std
             // A report belongs where it was made; anything else moves on to
             // the first record that can still send it.
             size_t q = p;
-            while (q < last && (quiet[q] || !CanSend(types[q], sent[q], c))) ++q;
+            while (q < last && (quiet[q] || !CanSendCall(types[q], sent[q], c))) ++q;
             p = q;
         }
         owner[i] = p;

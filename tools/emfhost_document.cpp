@@ -39,6 +39,8 @@ int RunInputs(const Options& o, const std::string& module, InputHandler& handler
 }
 
 int DocumentReader::Handle(zora_kit* kit, const Options& o, size_t index, bool several) {
+    kit_ = kit;
+    options_ = &o;
     Input in;
     std::string why;
     if (!PrepareInput(o.inputs[index], &in, &why)) return Report(kCannotOpen, why);

@@ -9,7 +9,10 @@
 // dump's own walk of the record headers over that stretch names them. The
 // calls of a stretch are then handed to its records by what each record can
 // send (emfhost_attribute.cpp). Resuming after every break changes nothing
-// in what the module sends (a test of the module checks it).
+// in what the module sends (a test of the module checks it). For people a
+// stretch is printed once it has ended; --json writes each call as it
+// comes (emfhost_dump_json.cpp), the stretch's end told beforehand by a
+// second document of the same input that reads one stretch ahead.
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,46 +21,37 @@
 #include <string>
 #include <vector>
 
-#include "emfhost.h"
-#include "emfhost_json.h"
+#include "emfhost_dump.h"
 #include "emfhost_wire.h"
 #include "search_path.h"
 
 namespace emfhost {
-
-// For each call of a stretch, the index of the record (of `types`, the
-// stretch's record types in file order) that sent it.
-// quiet[i]: the record is known to send nothing.
-std::vector<size_t> AttributeCalls(const std::vector<uint32_t>& types, const std::vector<bool>& quiet,
-                                   const std::vector<host::Call>& calls);
-
 namespace {
-
-// The record headers of the input, read as they are needed.
-struct RecordWalk {
-    const Input* in = nullptr;
-    uint64_t number = 1, offset = 0;  // of the next record to name
-
-    bool Header(uint64_t at, uint32_t* type, uint32_t* size) const {
-        uint8_t h[8];
-        if (!in->ReadAt(at, h, 8)) return false;
-        std::memcpy(type, h, 4);
-        std::memcpy(size, h + 4, 4);
-        return true;
-    }
-};
 
 struct Dumper {
     bool verbose = false, json = false;
-    RecordWalk walk;
-    std::vector<host::Call> calls;  // of the stretch being read
+    DumpWalk walk;
+    QuietRecords quiet;
+    JsonDump stream{&walk, &quiet, false};
+    std::vector<host::Call> calls;  // of the stretch being read, for people
     bool firstGroup = true;
+
+    void Add(host::Call c) {
+        if (json) stream.Call(std::move(c));
+        else calls.push_back(std::move(c));
+    }
+    // The stretch being read ended at upTo (0: the header record alone).
+    void End(uint64_t upTo) {
+        if (json) stream.End(upTo);
+        else Flush(upTo);
+    }
 
     static int32_t OnCall(void* user, uint32_t routine, const int32_t* ints, uint32_t nints,
                           const uint8_t* bytes, uint32_t nbytes) {
         auto* d = static_cast<Dumper*>(user);
-        d->calls.push_back(FormatKitCall(routine, ints, nints, bytes, nbytes));
-        if (d->json) std::string().swap(d->calls.back().line);  // --json shows the values, not the line
+        host::Call c = FormatKitCall(routine, ints, nints, bytes, nbytes);
+        if (d->json) std::string().swap(c.line);  // --json shows the values, not the line
+        d->Add(std::move(c));
         return 0;
     }
 
@@ -69,98 +63,45 @@ struct Dumper {
             case ZORA_STEP_OPEN: c.line = "= VwStreamOpen " + std::to_string(result); break;
             case ZORA_STEP_SECTION:
                 c.line = "= VwStreamSection " + std::to_string(result);
-                d->calls.push_back(c);
-                d->Flush(0);  // open and section: under the header record
+                d->Add(std::move(c));
+                d->End(0);  // open and section: under the header record
                 return;
             case ZORA_STEP_READ:
                 c.line = "= VwStreamRead " + std::to_string(result) + " " + std::to_string(resume);
-                d->calls.push_back(c);
-                d->Flush(resume);
+                d->Add(std::move(c));
+                d->End(resume);
                 return;
             default: c.line = "= VwStreamClose";
         }
-        d->calls.push_back(c);
+        d->Add(std::move(c));
     }
 
     // Names the records up to `upTo` and prints the stretch's calls under
     // the last of them (upTo 0: the header record alone).
     void Flush(uint64_t upTo) {
-        struct Rec {
-            uint64_t number, offset;
-            uint32_t type, size;
-        };
-        std::vector<Rec> recs;
-        uint32_t type = 0, size = 0;
-        if (upTo == 0) {
-            if (walk.Header(0, &type, &size) && size >= 8) {
-                recs.push_back({1, 0, type, size});
-                walk.number = 2;
-                walk.offset = size;
-            }
-        } else {
-            while (walk.offset < upTo && walk.Header(walk.offset, &type, &size) && size >= 8 &&
-                   walk.offset + size <= upTo) {
-                recs.push_back({walk.number++, walk.offset, type, size});
-                walk.offset += size;
-            }
-            if (walk.offset != upTo) walk.offset = upTo;  // resumed elsewhere: the walk follows
-        }
-        std::vector<std::string> heads;
-        for (const Rec& r : recs) {
-            char b[96];
-            const char* name = RecordName(r.type);
-            std::snprintf(b, sizeof b, "#%llu @0x%llx %s (%u bytes)",
-                          static_cast<unsigned long long>(r.number),
-                          static_cast<unsigned long long>(r.offset),
-                          name ? name : ("type " + std::to_string(r.type)).c_str(), r.size);
-            heads.push_back(b);
-        }
+        std::vector<DumpRecord> recs;
+        for (DumpRecord r{}; walk.Next(upTo, recs.empty(), &r);) recs.push_back(r);
+        walk.End(upTo);
         // Each record with the calls it sent; calls after the last record
         // (the end of the data) stand alone.
         std::vector<std::vector<host::Call>> own(recs.size() + 1);
         std::vector<uint32_t> types;
-        std::vector<bool> quiet;
-        for (const Rec& r : recs) {
+        std::vector<bool> quietOnes;
+        for (const DumpRecord& r : recs) {
             types.push_back(r.type);
-            quiet.push_back(Quiet(r.type, r.offset));
+            quietOnes.push_back(quiet.Quiet(*walk.in, r));
         }
-        const std::vector<size_t> owner = AttributeCalls(types, quiet, calls);
+        const std::vector<size_t> owner = AttributeCalls(types, quietOnes, calls);
         for (size_t i = 0; i < calls.size(); ++i) own[recs.empty() ? 0 : owner[i]].push_back(calls[i]);
         for (size_t i = 0; i < recs.size(); ++i) {
-            if (json) Json(&recs[i], heads[i], own[i]);
-            else People(&heads[i], own[i]);
+            const std::string head = RecordTitle(recs[i]);
+            People(&head, own[i]);
         }
-        if (recs.empty()) {
-            if (json) Json<Rec>(nullptr, "", own[0]);
-            else People(nullptr, own[0]);
-        }
+        if (recs.empty()) People(nullptr, own[0]);
         calls.clear();
     }
 
-    // The module recomputes the mapping for EMR_SETVIEWPORTORGEX only when
-    // the origin moves; EMR_RESTOREDC may bring back any origin.
-    bool viewportKnown = true;
-    int32_t viewportOrg[2] = {0, 0};
-    bool Quiet(uint32_t type, uint64_t offset) {
-        if (type == wire::EMR_RESTOREDC) viewportKnown = false;
-        if (type != wire::EMR_SETVIEWPORTORGEX) return false;
-        uint8_t b[8];
-        if (!walk.in->ReadAt(offset + 8, b, 8)) return false;
-        int32_t o[2];
-        std::memcpy(o, b, 8);
-        const bool same = viewportKnown && o[0] == viewportOrg[0] && o[1] == viewportOrg[1];
-        viewportKnown = true;
-        viewportOrg[0] = o[0];
-        viewportOrg[1] = o[1];
-        return same;
-    }
-
-    bool Hidden(const host::Call& c) const {
-        if (verbose) return false;
-        if (c.routine == ZORA_ID_SoSignalBreak) return true;
-        // The host's steps only when they did not succeed.
-        return c.routine == 0 && (c.ints.empty() || c.ints[0] == 0);
-    }
+    bool Hidden(const host::Call& c) const { return HiddenCall(c, verbose); }
 
     // The default palette, a grey ramp of 256 entries, as one line.
     static bool DefaultPalette(const std::vector<host::Call>& v, size_t at) {
@@ -223,44 +164,51 @@ struct Dumper {
         firstGroup = false;
     }
 
-    // One object per record, written as soon as its stretch ends, its
-    // calls one at a time: what is held is the stretch's calls as they came
-    // (integers and payload bytes), never their text.
-    template <typename R>
-    void Json(const R* rec, const std::string& head, const std::vector<host::Call>& of) {
-        auto shown = [this](const host::Call& c) { return !Hidden(c); };
-        if (rec == nullptr && std::none_of(of.begin(), of.end(), shown)) return;
-        nlohmann::ordered_json o = nlohmann::ordered_json::object();
-        if (rec != nullptr) {
-            const char* name = RecordName(rec->type);
-            o["record"] = rec->number;
-            o["offset"] = rec->offset;
-            o["type"] = rec->type;
-            o["name"] = name ? name : "";
-            o["size"] = rec->size;
-            o["title"] = head;
-        }
-        std::string s = Dumped(o);
-        s.pop_back();  // the closing brace: the calls follow
-        std::fputs(s.c_str(), stdout);
-        std::fputs(rec != nullptr ? ",\"calls\":[" : "\"calls\":[", stdout);
-        bool first = true;
-        for (const host::Call& c : of) {
-            if (c.routine == ZORA_ID_SoCharSet && !c.ints.empty()) charSet = static_cast<uint32_t>(c.ints[0]);
-            if (!shown(c)) continue;
-            if (!first) std::fputc(',', stdout);
-            first = false;
-            std::fputs(Dumped(CallValues(c, charSet)).c_str(), stdout);
-        }
-        std::fputs("]}\n", stdout);
+};
+
+// A document read one break at a time beside the dumped one, for where each
+// of its stretches ends. Without a kit, or when it cannot be opened, it
+// tells nothing, and the dump holds each stretch's calls until its end.
+class Probe {
+public:
+    Probe(zora_kit* kit, const Options& o, const Input& in) {
+        if (kit == nullptr || zora_doc_new(kit, &doc_) != ZORA_KIT_OK) return;
+        ApplyAnswers(doc_, o, false);
+        zora_doc_on_step(doc_, &Probe::OnStep, this);
+        if (OpenInput(doc_, in) != ZORA_KIT_OK) Drop();
+    }
+    ~Probe() { Drop(); }
+    Probe(const Probe&) = delete;
+    Probe& operator=(const Probe&) = delete;
+
+    // Reads the next stretch; where it ended.
+    bool Next(uint64_t* upTo) {
+        if (doc_ == nullptr || finished_) return false;
+        read_ = false;
+        const int r = zora_doc_step(doc_, 1, &finished_);
+        if (r != ZORA_KIT_OK) finished_ = 1;
+        *upTo = resume_;
+        return read_;
     }
 
-    // Compact, strings made valid UTF-8 (a face name in another encoding).
-    static std::string Dumped(const nlohmann::ordered_json& j) {
-        return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+private:
+    static void OnStep(void* user, uint32_t step, int32_t, uint32_t resume) {
+        auto* p = static_cast<Probe*>(user);
+        if (step != ZORA_STEP_READ) return;
+        p->read_ = true;
+        p->resume_ = resume;
+    }
+    void Drop() {
+        if (doc_ == nullptr) return;
+        zora_doc_close(doc_);
+        zora_doc_free(doc_);
+        doc_ = nullptr;
     }
 
-    uint32_t charSet = 0;  // the last SoCharSet, for the characters of --json
+    zora_doc* doc_ = nullptr;
+    int finished_ = 0;
+    bool read_ = false;
+    uint32_t resume_ = 0;
 };
 
 // Reads with a budget of one break, so that each stretch read is named by
@@ -270,6 +218,7 @@ public:
     DumpReader(bool verbose, bool json) {
         dumper_.verbose = verbose;
         dumper_.json = json;
+        dumper_.stream = JsonDump(&dumper_.walk, &dumper_.quiet, verbose);
     }
 
 private:
@@ -282,14 +231,22 @@ private:
         zora_doc_on_all(doc, &Dumper::OnCall, &dumper_);
         zora_doc_on_step(doc, &Dumper::OnStep, &dumper_);
     }
-    int Read(zora_doc* doc, const Input&) override {
+    int Read(zora_doc* doc, const Input& in) override {
+        // --json writes each call as it comes, which needs the end of each
+        // stretch before it is read: a second document of the same input,
+        // whose calls go nowhere, reads one stretch ahead and tells it.
+        Probe probe(dumper_.json ? Kit() : nullptr, Given(), in);
         int r = ZORA_KIT_OK;
-        for (int finished = 0; !finished && r == ZORA_KIT_OK;) r = zora_doc_step(doc, 1, &finished);
+        for (int finished = 0; !finished && r == ZORA_KIT_OK;) {
+            uint64_t upTo = 0;
+            if (probe.Next(&upTo)) dumper_.stream.Begin(upTo);
+            r = zora_doc_step(doc, 1, &finished);
+        }
         return r;
     }
     // The failure is told after the host memory's line, below the dump.
     int Finish(int result, const Input& in) override {
-        if (!dumper_.calls.empty()) dumper_.Flush(dumper_.walk.offset);
+        if (dumper_.json ? dumper_.stream.Pending() : !dumper_.calls.empty()) dumper_.End(dumper_.walk.offset);
         return failure_ = FailureOf(result, in, &why_);
     }
     void Unloaded() override {

@@ -4,6 +4,11 @@
 // object per run and one per line with positions in the rendered picture's
 // pixels (docs/text.schema.json). With -j N the files are read by N worker
 // processes and printed in the order given.
+//
+// Each item is written as the kit hands it over. The kit reports items only
+// once the document has been read to its end (a run's line is known only
+// when every run is: reading order needs the whole page), so what is held
+// is the text core's runs and lines, never the output.
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -16,15 +21,26 @@ namespace {
 
 struct Extract {
     bool json = false;
-    std::string file;  // as shown in JSON objects
-    std::string out;
+    bool several = false;
+    bool headed = false;  // the "==> FILE <==" line written
+    std::string file;     // as shown in JSON objects
+
+    // Before the first line of an input among several.
+    void Head() {
+        if (several && !json && !headed) std::printf("==> %s <==\n", Printable(file).c_str());
+        headed = true;
+    }
 
     static double Rounded(double v) { return std::round(v * 100) / 100; }
 
     static int32_t OnItem(void* user, const zora_text_item* it) {
         auto* e = static_cast<Extract*>(user);
+        e->Head();
         if (!e->json) {
-            if (it->kind == ZORA_TEXT_LINE) e->out += std::string(it->text) + "\n";
+            if (it->kind == ZORA_TEXT_LINE) {
+                std::fputs(it->text, stdout);
+                std::fputc('\n', stdout);
+            }
             return 0;
         }
         const bool run = it->kind == ZORA_TEXT_RUN;
@@ -52,13 +68,15 @@ struct Extract {
         o["record"] = it->record;
         // Bytes that are no UTF-8 cannot come from the decoder; replace
         // rather than fail if they ever do.
-        e->out += o.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+        const std::string line = o.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        std::fputs(line.c_str(), stdout);
+        std::fputc('\n', stdout);
         return 0;
     }
 };
 
-// Each input's text, written whole once it is read (under "==> FILE <=="
-// with several inputs), nothing of an input that failed.
+// Each input's text once it is read (under "==> FILE <==" with several
+// inputs), nothing of an input whose reading failed.
 class TextReader : public DocumentReader {
 public:
     TextReader(bool json, double dpi) : json_(json), dpi_(dpi) {}
@@ -68,19 +86,17 @@ private:
         extract_ = Extract{};
         extract_.json = json_;
         extract_.file = in.Shown();
-        several_ = several;
+        extract_.several = several;
     }
     int Read(zora_doc* doc, const Input&) override { return zora_text(doc, dpi_, &Extract::OnItem, &extract_); }
     int Finish(int result, const Input& in) override {
         if (result != ZORA_KIT_OK) return FailWith(result, in);
-        if (several_ && !json_) std::printf("==> %s <==\n", Printable(extract_.file).c_str());
-        std::fwrite(extract_.out.data(), 1, extract_.out.size(), stdout);
+        extract_.Head();  // a file without text has its line too
         return kOk;
     }
 
     bool json_;
     double dpi_;
-    bool several_ = false;
     Extract extract_;
 };
 

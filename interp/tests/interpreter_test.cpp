@@ -238,5 +238,35 @@ TEST(Interpreter, AFigureCutToItsLimitSaysSo) {
     EXPECT_EQ(d.device.notes["figure cut to its first 1048576 points"], 1);
 }
 
+// A record of more than 65,535 points: the module announces its count and
+// sends the low 16 bits' worth of points; a record cut short, the points
+// there are. The figure drawn says what was left out; a figure with all its
+// points says nothing.
+TEST(Interpreter, AFigureWithFewerPointsThanItsCountSaysWhatWasLeftOut) {
+    const struct {
+        uint32_t count, sent;
+        const char* note;  // nullptr: none
+    } cases[] = {
+        {70000, 70000 % 65536, "figure of 70000 points drawn with its first 4464 (the module reads 16 bits of the count)"},
+        {65536 * 3, 0, "figure of 196608 points drawn with its first 0 (the module reads 16 bits of the count)"},
+        {7424, 6378, "figure of 7424 points drawn with its first 6378"},  // a record cut short
+        {300, 300, nullptr},
+        {0, 5, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        Driven d;
+        d.Header();
+        d.Draw(GC_POLY_BEGIN, std::array<uint32_t, 2>{ZORA_FIGURE_POLYLINE, c.count});
+        const std::vector<ZoraPoint> run(c.sent, ZoraPoint{3, 4});
+        if (!run.empty())
+            d.interp.Draw(GC_POLY_POINTS, static_cast<uint32_t>(run.size() * sizeof(ZoraPoint)),
+                          reinterpret_cast<const uint8_t*>(run.data()));
+        d.Draw(GC_POLY_END);
+        if (c.note == nullptr) EXPECT_TRUE(d.device.notes.empty());
+        else EXPECT_EQ(d.device.notes[c.note], 1);
+    }
+}
+
 }  // namespace
 }  // namespace zinterp

@@ -142,3 +142,41 @@ TEST(Page, TheFileHeaderIsReadOnlyFromAnEmrHeader) {
 
 }  // namespace
 }  // namespace zinterp
+
+namespace zinterp {
+namespace {
+
+// A frame whose corners times the resolution pass 2^31: the module's frame
+// wraps (to nothing, near 2^31), and the page is placed by the file's own
+// rclFrame, bounded by the size limit, saying both. A frame the module can
+// hold is taken as it sends it.
+TEST(Page, AFrameTheModuleCannotHoldIsPlacedByTheFilesFrame) {
+    const int32_t far = 2147483647;
+    const struct {
+        const char* what;
+        ZoraBox fileFrame, moduleFrame;
+        int width, height;
+        size_t notes;
+    } cases[] = {
+        {"near 2^31", {0, 0, far, far}, {0, 0, 0, 0}, 8192, 8192, 3},
+        {"wide", {0, 0, far, 100}, {0, 0, 0, 4}, 16384, 1, 2},
+        {"ordinary", {0, 0, 2540, 1270}, {0, 0, 96, 48}, 96, 48, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PageSetup s;
+        s.area = Area::Frame;
+        s.maxSide = 16384;
+        s.maxPixels = 64 << 20;
+        s.file.known = true;
+        s.file.frame = c.fileFrame;
+        std::vector<std::string> notes;
+        const Page p = PlacePage(Header(c.moduleFrame, 96).data(), s, &notes);
+        EXPECT_EQ(p.width, c.width);
+        EXPECT_EQ(p.height, c.height);
+        EXPECT_EQ(notes.size(), c.notes);
+    }
+}
+
+}  // namespace
+}  // namespace zinterp

@@ -21,8 +21,8 @@ import tempfile
 import jsonschema
 
 
-def dump(emfhost, path):
-    r = subprocess.run([emfhost, "dump", "--json", path], capture_output=True)
+def dump(emfhost, path, extra=()):
+    r = subprocess.run([emfhost, "dump", "--json", *extra, path], capture_output=True)
     # 4: not a metafile (a file of the corrupted set); nothing to show.
     assert r.returncode in (0, 4, 7), (path, r.returncode, r.stderr.decode())
     return [json.loads(line) for line in r.stdout.decode("utf-8").splitlines()]
@@ -79,11 +79,41 @@ def check_polypolygon(emfhost, validator, folder):
     assert out == points, (len(out), len(points))
 
 
+# Calls that the plain dump shows one a line, never joined into a text run
+# or folded into the default palette's line.
+ALONE = ("SoDraw", "SoAttr", "SoFail")
+
+
+def same_records(emfhost, f, objects, verbose):
+    """The JSON hands each call to the record the plain dump shows it under:
+    --json writes the calls as they come, the plain dump once a stretch has
+    ended, and both must agree record by record."""
+    args = [emfhost, "dump"] + (["-v"] if verbose else []) + [f]
+    plain = subprocess.run(args, capture_output=True).stdout.decode("utf-8", "replace")
+    groups, title = {}, None
+    for line in plain.splitlines():
+        if not line.startswith("  "):
+            title = line if line.startswith("#") else None  # "(after the last record)"
+        elif line.startswith("  ") and line[2:].startswith(ALONE) and title:
+            groups.setdefault(title, []).append(line[2:])
+    from_json = {}
+    for o in objects:
+        if "title" in o:
+            calls = [c["text"] for c in o["calls"] if c["routine"] in ALONE]
+            if calls:
+                from_json[o["title"]] = calls
+    differ = [t for t in sorted(set(from_json) | set(groups)) if from_json.get(t) != groups.get(t)]
+    assert not differ, (f, verbose, differ[:3])
+
+
 def check_file(emfhost, schema_path, f):
-    """Every object of f valid and the records numbered from 1; the names of
-    the payload fields seen."""
+    """Every object of f valid and the records numbered from 1, each with
+    the calls the plain dump shows under it; the names of the payload fields
+    seen."""
     validator = jsonschema.Draft202012Validator(json.load(open(schema_path)))
     objects = dump(emfhost, f)
+    same_records(emfhost, f, objects, False)
+    same_records(emfhost, f, dump(emfhost, f, ["-v"]), True)
     seen = set()
     for o in objects:
         errors = list(validator.iter_errors(o))

@@ -4,7 +4,10 @@
 // its target left alone, the input is never written over, an interrupted
 // run leaves nothing under a final name, and inputs of one stem are
 // refused for images as for pictures.
+#include <sys/resource.h>
+
 #include <csignal>
+#include <cstdio>
 
 #include "cli_fixture.h"
 #include "emfhost.h"
@@ -112,6 +115,75 @@ TEST_F(Outputs, AKilledWorkersPartGoes) {
     EXPECT_TRUE(fs::exists(dir_ / "0.png"));
     EXPECT_TRUE(fs::exists(dir_ / "2.png"));
     EXPECT_EQ(Entries(dir_), 2u);
+}
+
+// -j: a worker killed by a signal is named on standard error by its input
+// and the signal; the others end as they would.
+TEST_F(Outputs, AKilledWorkerIsNamedByItsInput) {
+    ::testing::internal::CaptureStderr();
+    const int code = emfhost::RunEach({"first.emf", "second.emf", "third.emf"}, 2, nullptr, [](size_t i) {
+        if (i == 1) raise(SIGKILL);
+        return emfhost::kOk;
+    });
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, emfhost::kFailed);
+    EXPECT_NE(err.find("second.emf: the conversion ended by signal 9"), std::string::npos) << err;
+    EXPECT_EQ(err.find("first.emf"), std::string::npos) << err;
+    EXPECT_EQ(err.find("third.emf"), std::string::npos) << err;
+}
+
+// -j where no worker can be started (here: no file descriptor left for its
+// pipes): one line says so, and every input is read in this process, its
+// output in order.
+TEST_F(Outputs, WithoutWorkersTheInputsAreReadHereAfterANote) {
+    const fs::path out = dir_ / "out.txt", err = dir_ / "err.txt";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(100);
+        // The lowest free descriptor becomes the limit: pipe() fails.
+        const int spare = dup(0);
+        close(spare);
+        const rlimit few{static_cast<rlim_t>(spare), static_cast<rlim_t>(spare)};
+        if (setrlimit(RLIMIT_NOFILE, &few) != 0) _exit(101);
+        const int code = emfhost::RunEach({"a.emf", "b.emf", "c.emf"}, 2, nullptr, [](size_t i) {
+            std::printf("input %zu\n", i);
+            return emfhost::kOk;
+        });
+        std::fflush(stdout);
+        std::fflush(stderr);
+        _exit(code);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), emfhost::kOk);
+    EXPECT_EQ(ReadAll(out), "input 0\ninput 1\ninput 2\n");
+    const std::string note = ReadAll(err);
+    EXPECT_EQ(Count(note, "\n"), 1u) << note;
+    EXPECT_NE(note.find("cannot start worker processes (Too many open files): the inputs left are read in this "
+                        "process"),
+              std::string::npos)
+        << note;
+}
+
+// images -d names the real reason a folder cannot be made or written,
+// never "No such file or directory" in its place.
+TEST_F(Outputs, AnImagesFolderThatCannotBeMadeSaysWhy) {
+    std::ofstream(dir_ / "file") << "in the way";
+    const Result r = Run("images -d " + Path("file/out") + " " + Sample());
+    EXPECT_NE(r.code, 0);
+    EXPECT_NE(r.err.find("Not a directory"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("No such file"), std::string::npos) << r.err;
+    // A read-only file system, where this process may mount one (a mount
+    // namespace of its own); skipped where it may not.
+    fs::create_directory(dir_ / "ro");
+    const Result ro = Shell("unshare -m sh -c 'mount -t tmpfs -o ro none " + Path("ro") + " && " +
+                            std::string(EMFHOST) + " images -d " + Path("ro/out") + " " + Sample() + "'");
+    if (ro.err.find("emfhost") == std::string::npos) GTEST_SKIP() << "no read-only file system to try: " << ro.err;
+    EXPECT_NE(ro.code, 0);
+    EXPECT_NE(ro.err.find("Read-only file system"), std::string::npos) << ro.err;
+    EXPECT_EQ(ro.err.find("No such file"), std::string::npos) << ro.err;
 }
 
 }  // namespace

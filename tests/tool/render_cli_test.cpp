@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "cli_fixture.h"
+#include "emf_writer.h"
 #include "svg_words.h"
 
 namespace {
@@ -318,6 +319,43 @@ TEST_F(Render, TheModuleIsFoundAsForEveryCommand) {
     // --module after the command wins over the one before it.
     EXPECT_EQ(Run("--module /nonexistent.so render --module " + std::string(MODULE) + " " + Sample() + " -o " +
                   Path("x.png")).code, 0);
+}
+
+// -v says "everything drawn" only when nothing was left out: not when the
+// size limit made the picture smaller, nor when the module's frame could not
+// hold the file's, nor when a figure came with fewer points than its count.
+TEST_F(Render, VerboseSaysEverythingDrawnOnlyWhenItWas) {
+    const auto write = [this](const std::string& name, emfw::Writer& w) {
+        emfw::WriteFile(Path(name), w.Eof().Bytes());
+        return Path(name);
+    };
+    emfw::Writer plain, far, many;
+    plain.Header().Polyline({{10, 10}, {90, 90}});
+    emfw::HeaderLayout huge;
+    huge.frame = {0, 0, 2147483647, 2147483647};
+    far.Header(huge).Polyline({{10, 10}, {90, 90}});
+    std::vector<ZoraPoint> points(70000, ZoraPoint{10, 10});
+    many.Header().Polyline(points);
+    const struct {
+        std::string args, says;
+    } cases[] = {
+        {write("plain.emf", plain), "everything drawn"},
+        {"--dpi 10000 " + Sample(), "not drawn faithfully: canvas reduced to the size limit"},
+        {"--area frame " + write("far.emf", far),
+         "not drawn faithfully: frame too large for the reference device's units: placed by the file's rclFrame"},
+        {write("many.emf", many),
+         "not drawn faithfully: figure of 70000 points drawn with its first 4464 (the module reads 16 bits of "
+         "the count)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Result r = Run("render -v " + c.args + " -o " + Path("v.png"));
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        if (c.says != "everything drawn") {
+            EXPECT_EQ(r.err.find("everything drawn"), std::string::npos) << r.err;
+        }
+    }
 }
 
 }  // namespace

@@ -183,6 +183,27 @@ TEST(TextLines, RunsCarryPositionFontColourAndRecord) {
     EXPECT_EQ(at96.lines[1].it.record, 6u);
 }
 
+// The module sends the low eight bits of each unit of lfFaceName; the face
+// a run reports is their UTF-8, read as Latin-1, whatever the bytes.
+TEST(TextLines, FaceNamesAreUtf8) {
+    const struct {
+        std::u16string face;
+        std::string expected;
+    } cases[] = {
+        {u"Caf\u00e9 Sans", "Caf\xc3\xa9 Sans"},
+        {u"Courier \u00ff\u00ff\u00ff\u000e", "Courier \xc3\xbf\xc3\xbf\xc3\xbf\x0e"},
+        {u"\u0152uvre", "Ruvre"},  // U+0152's low byte is 'R'
+    };
+    for (const auto& c : cases) {
+        Writer w = Doc();
+        Font(w, -10, 0, 0, c.face);
+        TextW(w, 10, 20, u"x");
+        const Extracted e = Extract(Finish(w));
+        ASSERT_EQ(e.runs.size(), 1u);
+        EXPECT_EQ(e.runs[0].face, c.expected);
+    }
+}
+
 TEST(TextLines, ATurnedRunReportsItsAngle) {
     for (const int32_t turn : {900, -900, 450}) {
         SCOPED_TRACE(turn);
