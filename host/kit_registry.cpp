@@ -55,7 +55,9 @@ int Look(Table& table, const void* handle, T** out, const char* none, const char
 
 // The caller's functions this thread runs now, one inside the other: a
 // callback on one thread holds back no other thread's calls.
-thread_local int tCallerDepth = 0;
+// Initial-exec, as the current host context (context.h): it is counted
+// around every callback, one load off the thread pointer.
+thread_local int tCallerDepth __attribute__((tls_model("initial-exec"))) = 0;
 
 }  // namespace
 
