@@ -273,7 +273,9 @@ typedef int32_t (*zora_text_fn)(void* user, const zora_text_item* item);
 /* Reads an opened, unread document to its end and reports its text. The
  * document's own callbacks are not called meanwhile. Record numbers are
  * known for documents opened from a file or from memory (0 for _io).
- * Refused inside a callback; fn is a callback itself. */
+ * Refused inside a callback; fn is a callback itself. Documents' texts may
+ * be read on different threads at once (the text core keeps nothing between
+ * calls, and each call converts code pages with converters of its own). */
 ZORA_KIT_API int zora_text(zora_doc* doc, double dpi, zora_text_fn fn, void* user);
 
 /* ---- Host memory ----------------------------------------------------------- */
