@@ -225,8 +225,8 @@ private:
 };
 
 // Runs convert(0) .. convert(n-1) (emfhost_pool.cpp), each in a process of
-// its own (the host memory under the module is process-wide: one document
-// per process), up to `parallel` at a time. Each child's standard output is
+// its own (an input that brings its process down takes no other with it),
+// up to `parallel` at a time. Each child's standard output is
 // passed on in the order of the inputs, as without workers; its standard
 // error is collected and shown whole when it ends. With `progress` (a
 // command's name) a one-line progress display is kept below on a terminal.
