@@ -66,6 +66,7 @@ const OptionSpec kOptions[] = {
      "a damaged or truncated file fails the command (exit 9), not only a notice"},
     {Opt::Quiet, "quiet", 'q', Kind::Flag, "", 0, 0, {},
      "no notices (EMF+, damaged files, progress); errors are still shown"},
+    {Opt::Threads, "threads", 0, Kind::Integer, "N", 1, 256, {}, "N files at a time on threads of one process"},
 };
 static_assert(sizeof kOptions / sizeof kOptions[0] == static_cast<size_t>(Opt::Count), "one entry per option");
 
