@@ -114,12 +114,18 @@ case "$what" in
     tsan=${build}-tsan
     cmake -S "$here" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DZORA_TSAN=ON -DZORA_TESTS=ON -DZORA_RENDER=ON -DZORA_WERROR=ON >/dev/null
-    cmake --build "$tsan" --target corpus_threads host_tests kit_tests
+    cmake --build "$tsan" --target corpus_threads host_tests kit_tests emfhost emfhost_render
     ctest --test-dir "$tsan" --output-on-failure -R '^corpus_threads$'
     (
       . "$here/tests/threads/tsan_env.sh" "$here"
       "$tsan/bin/host_tests" --gtest_brief=1
       "$tsan/bin/kit_tests" --gtest_brief=1
+      # emfhost's own threads, over the same third of the corpus.
+      corpus=$here/../shared/corpus/real
+      if [ -d "$corpus" ]; then
+        rm -rf "$tsan/threads-out"
+        "$tsan/bin/emfhost" render -q --threads 8 --outdir "$tsan/threads-out" $(ls "$corpus"/*.emf | awk 'NR % 3 == 1')
+      fi
     )
     # A short fixed fuzz run of both targets (about a minute).
     bash "$here/fuzz/run" 60

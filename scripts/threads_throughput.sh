@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Throughput of many small files: the corpus drawn by N threads of one
-# process (draw_files, through libzora_render) against `emfhost render -j N`
-# (N worker processes), N = 1, 2, 4, 8, PNG and SVG. Every configuration is
+# Throughput of many small files: the corpus drawn by `emfhost render
+# --threads N` (N threads of one process) against `emfhost render -j N` (N
+# worker processes, one for each file), N = 1, 2, 4, 8, PNG and SVG. Every configuration is
 # run REPEATS times, interleaved (round after round of all of them), so that
 # a machine whose speed drifts moves them all alike; the table gives each
 # one's median wall time and its throughput as a ratio to one thread (or one
@@ -23,7 +23,7 @@ run() {  # mode format n: prints the wall seconds of one run
   rm -rf "${out:?}/$mode"; mkdir -p "$out/$mode"
   start=$(date +%s.%N)
   if [ "$mode" = threads ]; then
-    "$build/bin/draw_files" --threads "$n" --format "$fmt" --outdir "$out/$mode" "${files[@]}"
+    "$build/bin/emfhost" render -q --threads "$n" -f "$fmt" --outdir "$out/$mode" "${files[@]}"
   else
     "$build/bin/emfhost" render -q -j "$n" -f "$fmt" --outdir "$out/$mode" "${files[@]}"
   fi

@@ -135,7 +135,7 @@ TEST_F(Render, SeveralInputsGoToTheFolderNamedAfterThem) {
     // Worker processes or threads of this process: the same files, messages
     // and code.
     std::string first;
-    for (const std::string workers : {"-j 1", "-j 3", "--threads 3", "--threads 6"}) {
+    for (const std::string workers : {"-j 1", "-j 3", "--threads 1", "--threads 3", "--threads 6"}) {
         SCOPED_TRACE(workers);
         fs::remove_all(dir_ / "many");
         const Result many = Run("render " + workers + " -d " + Path("many") + " " + inputs[0] + " " + Text() + " " +
