@@ -114,8 +114,6 @@ ContextScope::~ContextScope() {
     if (set_) tCurrent = saved_;
 }
 
-Context* CurrentContext() { return &Current(); }
-
 uint32_t HostLiveHandles() {
     Registry& r = Reg();
     const Context& process = ProcessContext();

@@ -55,7 +55,6 @@ private:
     Context* saved_;
     bool set_;
 };
-Context* CurrentContext();
 // Over every context of the process, any thread: the handles live and those
 // left by freed contexts; the misuse lines of all (the process context's,
 // then the freed contexts', then the living ones'), a line valid for the
