@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -19,29 +20,35 @@ namespace zcommon {
 namespace {
 
 // The temporaries being written, for the signal handler, which may only
-// read them: a fixed table of names and flags, no allocation.
+// read them: a fixed table of names and flags, no allocation. Outputs are
+// written on several threads at once: a slot is taken by a compare-and-swap
+// of its flag (lock-free, so the handler may read it), its name written
+// while it is held, and the flag published after the name.
 constexpr int kSlots = 64;
+constexpr int kFree = 0, kTaken = 1, kNamed = 2;
 char tempNames[kSlots][PATH_MAX];
-volatile sig_atomic_t tempUsed[kSlots];
+std::atomic<int> tempUsed[kSlots];
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the flags");
 
 int Register(const std::string& name) {
     if (name.size() >= PATH_MAX) return -1;
     for (int i = 0; i < kSlots; ++i) {
-        if (tempUsed[i] != 0) continue;
+        int expected = kFree;
+        if (!tempUsed[i].compare_exchange_strong(expected, kTaken, std::memory_order_acquire)) continue;
         std::memcpy(tempNames[i], name.c_str(), name.size() + 1);
-        tempUsed[i] = 1;
+        tempUsed[i].store(kNamed, std::memory_order_release);
         return i;
     }
     return -1;  // the file is still written whole; only a signal would leave it
 }
 
 void Unregister(int slot) {
-    if (slot >= 0) tempUsed[slot] = 0;
+    if (slot >= 0) tempUsed[slot].store(kFree, std::memory_order_release);
 }
 
 void RemoveTemporaries(int sig) {
     for (int i = 0; i < kSlots; ++i)
-        if (tempUsed[i] != 0) unlink(tempNames[i]);
+        if (tempUsed[i].load(std::memory_order_acquire) == kNamed) unlink(tempNames[i]);
     signal(sig, SIG_DFL);
     raise(sig);
 }

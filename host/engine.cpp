@@ -115,8 +115,8 @@ void InstallRoutines(const Module& m, void* block, Router* router) {
 
 // ---- Engine -------------------------------------------------------------------
 
-Engine::Engine(const Module& m, Router calls, StepFn step, void* stepCtx)
-    : m_(m), calls_(calls), step_(step), stepCtx_(stepCtx) {
+Engine::Engine(const Module& m, Router calls, StepFn step, void* stepCtx, Context* ctx)
+    : m_(m), calls_(calls), step_(step), stepCtx_(stepCtx), ctx_(ctx) {
     own_.sink = &Engine::Sink;
     own_.ctx = this;
 }
@@ -136,6 +136,7 @@ void Engine::Step(uint32_t step, int32_t result, uint32_t resume) {
 }
 
 bool Engine::Begin(HostIo* io) {
+    ContextScope scope(ctx_);
     void* table[ZORA_RTN_TABLE_SLOTS] = {};
     m_.VwGetRtns(table, ZORA_RTN_TABLE_SLOTS);
     void* block = m_.VwAllocProc();
@@ -155,6 +156,7 @@ bool Engine::Begin(HostIo* io) {
 
 int32_t Engine::Open() {
     if (block_ == nullptr || opened_ || closed_) return ZORA_NO_MEMORY;
+    ContextScope scope(ctx_);
     uint8_t fileInfo[256] = {};
     opened_ = true;
     openResult_ = m_.VwStreamOpen(stream_, 0, 0, fileInfo, block_);
@@ -170,6 +172,7 @@ int32_t Engine::Open() {
 }
 
 int32_t Engine::ReadOnce() {
+    ContextScope scope(ctx_);
     lastRead_ = m_.VwStreamRead(stream_, block_);
     const uint32_t resume = ResumeOffset();
     Step(kStepRead, lastRead_, resume);
@@ -180,6 +183,7 @@ int32_t Engine::ReadOnce() {
 
 void Engine::Close() {
     if (block_ == nullptr || closed_) return;
+    ContextScope scope(ctx_);
     closed_ = true;
     finished_ = true;
     m_.VwStreamClose(stream_, 0, block_);
@@ -190,6 +194,7 @@ void Engine::Close() {
 }
 
 int32_t Engine::OpenImage(uint32_t base, uint32_t locator, HostIo** out) {
+    ContextScope scope(ctx_);
     void* obj = nullptr;
     const int32_t r = m_.VwDoSpecial(stream_, base, &obj, locator, 0, 0, block_);
     *out = r == 0 ? static_cast<HostIo*>(obj) : nullptr;
@@ -204,9 +209,13 @@ uint32_t Engine::ResumeOffset() const {
     return offset;
 }
 
-void Engine::GetState(void* state) const { m_.VwGetData(state, block_); }
+void Engine::GetState(void* state) const {
+    ContextScope scope(ctx_);
+    m_.VwGetData(state, block_);
+}
 
 void Engine::SetState(const void* state) {
+    ContextScope scope(ctx_);
     m_.VwSetData(state, block_);
     finished_ = ended_ = false;
     previous_.reset();

@@ -18,6 +18,7 @@
 namespace host {
 
 struct Module;
+class Context;
 
 // One output routine call. ints: the integer arguments in order; bytes: the
 // payload or fixed record it points to (SoFontFace: the name without NUL),
@@ -50,7 +51,9 @@ class Engine {
 public:
     using StepFn = void (*)(void* ctx, uint32_t step, int32_t result, uint32_t resume);
 
-    Engine(const Module& m, Router calls, StepFn step = nullptr, void* stepCtx = nullptr);
+    // ctx: the host context made current around every call into the module
+    // (nullptr: whatever is current, see host.h).
+    Engine(const Module& m, Router calls, StepFn step = nullptr, void* stepCtx = nullptr, Context* ctx = nullptr);
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -85,6 +88,7 @@ public:
     int32_t lastRead() const { return lastRead_; }
     void* block() const { return block_; }
     void* stream() const { return stream_; }
+    Context* context() const { return ctx_; }
 
 private:
     static int32_t Sink(void* ctx, const RoutineCall& call);
@@ -95,6 +99,7 @@ private:
     Router own_{};  // what the block's user word points to: Sink, this
     StepFn step_;
     void* stepCtx_;
+    Context* ctx_;
     void* block_ = nullptr;
     void* stream_ = nullptr;
     bool opened_ = false, closed_ = false, finished_ = false, ended_ = false;

@@ -10,9 +10,10 @@
 // the canonical trace format, and a driver that runs one document through the
 // entry points in the documented order.
 //
-// The host keeps process-wide state (the handle table, the option store):
-// it is a test and tool host, one document at a time per process, and
-// nothing of it lives in the module.
+// What the host functions keep (the handle table, the option store) lives in
+// host contexts, one per document where documents run at once (the kit makes
+// one for each); the fault plans are per thread; nothing of it is in the
+// module.
 #ifndef ZORA_HOST_HOST_H
 #define ZORA_HOST_HOST_H
 
@@ -27,19 +28,56 @@
 
 namespace host {
 
+// ---- Host contexts -----------------------------------------------------------
+// The module's host functions take no document: they work on the context
+// current in the calling thread, which whoever drives the module makes
+// current around every entry into it (a ContextScope). Where none is, the
+// process's own context serves: the one of a host that drives its documents
+// one after another from one thread, as the tests and DriveDocument do.
+// Every Mem* and Opt* function below is of the current context; the fault
+// plans are the thread's.
+// Contexts of different documents may be used on different threads at once;
+// one context by one thread at a time.
+class Context;
+Context* ContextNew();  // nullptr when there is no memory for it
+// Frees the blocks still live (counted by HostLiveHandles from then on as
+// left behind) and keeps its misuse log for HostMisuse. nullptr: nothing.
+void ContextFree(Context* c);
+// Makes c current in this thread until the scope ends; nullptr changes nothing.
+class ContextScope {
+public:
+    explicit ContextScope(Context* c);
+    ~ContextScope();
+    ContextScope(const ContextScope&) = delete;
+    ContextScope& operator=(const ContextScope&) = delete;
+
+private:
+    Context* saved_;
+    bool set_;
+};
+// Over every context of the process, any thread: the handles live and those
+// left by freed contexts; the misuse lines of all (the process context's,
+// then the freed contexts', then the living ones'), a line valid for the
+// rest of the process unless its context is reset (MemReset).
+uint32_t HostLiveHandles();
+uint32_t HostMisuseCount();
+const char* HostMisuse(uint32_t index);  // "" past the end
+
 // ---- Host memory handles -------------------------------------------------
 // A handle table over the process heap. Handles are non-zero and never
 // reissued, also across MemReset, so a stale handle is detected.
 // Misuse (double free, lock/unlock/realloc/free of an unknown or freed
 // handle, unlock without lock, free or realloc of a locked handle) is
 // recorded, never fatal.
-void MemReset();                  // free every live block, clear counters, fault plans, misuse log
+void MemReset();                  // free every live block, clear counters, the thread's fault plans, misuse log
 uint32_t MemLiveHandles();        // handles allocated and not yet freed
 uint32_t MemLockedHandles();      // live handles with a lock count above 0
 uint32_t MemAllocCalls();         // SYSNativeAlloc calls since MemReset
 uint32_t MemReallocCalls();       // SYSNativeReAlloc calls since MemReset
 uint32_t MemLockCalls();          // SYSNativeLock calls since MemReset
-const std::vector<std::string>& MemMisuse();  // one line per misuse seen
+std::vector<std::string> MemMisuse();  // one line per misuse seen (a copy)
+// Line `index` of the log, valid until MemReset; "" past the end.
+const char* MemMisuseLine(uint32_t index);
 // The highest total size of the live blocks since MemReset, in bytes.
 uint64_t MemPeakBytes();
 // Size of a live handle's block, or 0 when the handle is not live.
@@ -51,8 +89,8 @@ uint32_t MemSizeOf(uintptr_t handle);
 // and whether every later call fails too. A failed memory call returns 0 /
 // NULL and changes nothing; a failed read returns non-zero and delivers
 // nothing; a failed seek (through either entry) returns non-zero and leaves
-// the position. Plans are process-wide, one per site; the IO sites count the
-// calls on every IO object.
+// the position. Plans are the calling thread's, one per site, whatever
+// context is current; the IO sites count the calls on every IO object.
 enum class FaultSite : uint8_t {
     kAlloc,    // SYSNativeAlloc
     kRealloc,  // SYSNativeReAlloc

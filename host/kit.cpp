@@ -82,10 +82,20 @@ void zora_kit_free(zora_kit* handle) {
     Guarded([&] {
         Kit* kit = nullptr;
         if (handle == nullptr || KitOf(handle, &kit) != 0 || RefuseInCallback("zora_kit_free") != 0) return;
-        while (!kit->docs.empty()) {
+        for (;;) {
+            zora_doc* last = nullptr;
+            {
+                std::lock_guard<std::mutex> hold(kit->docsLock);
+                if (kit->docs.empty()) break;
+                last = kit->docs.back();
+            }
             Doc* doc = nullptr;
-            if (DocOf(kit->docs.back(), &doc) == 0) DestroyDoc(doc);  // takes itself off the list
-            else kit->docs.pop_back();
+            if (DocOf(last, &doc) == 0) {
+                DestroyDoc(doc);  // takes itself off the list
+            } else {
+                std::lock_guard<std::mutex> hold(kit->docsLock);
+                kit->docs.pop_back();
+            }
         }
         host::ModuleUnload(&kit->module);
         ForgetKit(kit);
@@ -126,15 +136,37 @@ const char* zora_routine_name(uint32_t routine) {
 }
 
 uint32_t zora_host_live_handles(void) {
-    return Guarded([&]() -> uint32_t { return host::MemLiveHandles(); });
+    return Guarded([&]() -> uint32_t { return host::HostLiveHandles(); });
 }
 uint32_t zora_host_misuse_count(void) {
-    return Guarded([&]() -> uint32_t { return static_cast<uint32_t>(host::MemMisuse().size()); });
+    return Guarded([&]() -> uint32_t { return host::HostMisuseCount(); });
 }
 const char* zora_host_misuse(uint32_t index) {
+    return Guarded([&]() -> const char* { return host::HostMisuse(index); });
+}
+
+uint32_t zora_doc_live_handles(const zora_doc* doc) {
+    return Guarded([&]() -> uint32_t {
+        Doc* d = nullptr;
+        if (DocOf(doc, &d) != 0) return 0;
+        host::ContextScope scope(d->ctx);
+        return host::MemLiveHandles();
+    });
+}
+uint32_t zora_doc_misuse_count(const zora_doc* doc) {
+    return Guarded([&]() -> uint32_t {
+        Doc* d = nullptr;
+        if (DocOf(doc, &d) != 0) return 0;
+        host::ContextScope scope(d->ctx);
+        return static_cast<uint32_t>(host::MemMisuse().size());
+    });
+}
+const char* zora_doc_misuse(const zora_doc* doc, uint32_t index) {
     return Guarded([&]() -> const char* {
-        const auto& log = host::MemMisuse();
-        return index < log.size() ? log[index].c_str() : "";
+        Doc* d = nullptr;
+        if (DocOf(doc, &d) != 0) return "";
+        host::ContextScope scope(d->ctx);
+        return host::MemMisuseLine(index);
     });
 }
 

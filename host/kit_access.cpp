@@ -88,6 +88,7 @@ int zora_doc_read_at(zora_doc* doc, uint64_t offset, void* buf, size_t n, size_t
         Doc* d = nullptr;
         if (int r = OpenedForAccess(doc, &d)) return r;
         if (n == 0) return ZORA_KIT_OK;
+        host::ContextScope scope(d->ctx);  // the read fault plan is the document's
         // A file or memory object reads in place; a caller's object, or a range
         // that runs past the end, through the object's entries.
         if (host::IoReadAt(d->io, offset, buf, n)) {
@@ -113,6 +114,7 @@ int zora_doc_input_size(zora_doc* doc, uint64_t* size) {
         if (size == nullptr) return KitFail(ZORA_KIT_E_ARGUMENT, "no place for the size");
         Doc* d = nullptr;
         if (int r = OpenedForAccess(doc, &d)) return r;
+        host::ContextScope scope(d->ctx);
         IoWatch watch(&d->caller);
         Aside aside(d->io);
         int64_t end = 0;
@@ -156,7 +158,10 @@ int zora_doc_read_all_to(zora_doc* doc, zora_call_fn fn, void* user) {
         // The section's start again: the graphics header and the starting
         // device context were sent while opening, before fn was there to see
         // them. Nothing has been read, so the module's state is as it was then.
-        d->moduleResult = d->kit->module.VwStreamSection(d->engine->stream(), d->engine->block());
+        {
+            host::ContextScope scope(d->ctx);
+            d->moduleResult = d->kit->module.VwStreamSection(d->engine->stream(), d->engine->block());
+        }
         int r = d->moduleResult == 0
                     ? ZORA_KIT_OK
                     : KitFail(ZORA_KIT_E_MODULE_FAIL, "VwStreamSection answered " + std::to_string(d->moduleResult));

@@ -68,11 +68,12 @@ void DocStep(void* ctx, uint32_t step, int32_t result, uint32_t resume) {
 int Open(Doc* d, host::IoObject* io) {
     d->io = io;
     IoWatch watch(&d->caller);
+    host::ContextScope scope(d->ctx);
     if (d->bufferKb < 0)
         host::OptSetBufferKb(std::nullopt);
     else
         host::OptSetBufferKb(static_cast<uint32_t>(d->bufferKb));
-    d->engine = new host::Engine(d->kit->module, host::Router{&DocSink, d}, &DocStep, d);
+    d->engine = new host::Engine(d->kit->module, host::Router{&DocSink, d}, &DocStep, d, d->ctx);
     if (!d->engine->Begin(&io->io)) return KitFail(ZORA_KIT_E_NO_MEMORY, "no host memory for the document");
     const int32_t r = d->engine->Open();
     d->moduleResult = r;
@@ -112,12 +113,16 @@ void DestroyDoc(Doc* d) {
     CloseDoc(d);
     delete d->engine;
     host::IoDestroy(d->io);
-    auto& docs = d->kit->docs;
-    for (size_t i = 0; i < docs.size(); ++i)
-        if (docs[i] == d->handle) {
-            docs.erase(docs.begin() + static_cast<std::ptrdiff_t>(i));
-            break;
-        }
+    host::ContextFree(d->ctx);
+    {
+        std::lock_guard<std::mutex> hold(d->kit->docsLock);
+        auto& docs = d->kit->docs;
+        for (size_t i = 0; i < docs.size(); ++i)
+            if (docs[i] == d->handle) {
+                docs.erase(docs.begin() + static_cast<std::ptrdiff_t>(i));
+                break;
+            }
+    }
     ForgetDoc(d);
     delete d;
 }
@@ -132,9 +137,17 @@ int zora_doc_new(zora_kit* kit, zora_doc** out) {
         if (int r = KitOf(kit, &k)) return r;
         auto doc = std::make_unique<Doc>();
         doc->kit = k;
-        k->docs.reserve(k->docs.size() + 1);
-        RegisterDoc(doc.get());
-        k->docs.push_back(doc->handle);
+        doc->ctx = host::ContextNew();
+        if (doc->ctx == nullptr) return KitFail(ZORA_KIT_E_NO_MEMORY, "no memory for the document's host memory");
+        try {
+            std::lock_guard<std::mutex> hold(k->docsLock);
+            k->docs.reserve(k->docs.size() + 1);
+            RegisterDoc(doc.get());
+            k->docs.push_back(doc->handle);
+        } catch (...) {
+            host::ContextFree(doc->ctx);
+            throw;
+        }
         *out = doc.release()->handle;
         return ZORA_KIT_OK;
     });

@@ -7,6 +7,7 @@
 #define ZORA_HOST_KIT_DOC_H
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,10 @@ struct Kit {
     host::Module module;
     std::string path;
     zora_kit* handle = nullptr;
-    std::vector<zora_doc*> docs;  // alive, freed with the kit
+    // Alive, freed with the kit. Documents of one kit are made and freed on
+    // any thread: the list has a lock of its own.
+    std::mutex docsLock;
+    std::vector<zora_doc*> docs;
 };
 
 // The caller's IO functions of zora_doc_open_io, called through the kit
@@ -39,6 +43,9 @@ struct Doc {
     zora_doc* handle = nullptr;
     host::IoObject* io = nullptr;
     host::Engine* engine = nullptr;
+    // The host memory and option store of this document, made
+    // current around every call into the module (host.h, "Host contexts").
+    host::Context* ctx = nullptr;
     CallerIo caller;
     std::vector<zora_image*> images;  // open, closed with the document
     // settings

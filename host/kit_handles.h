@@ -16,8 +16,8 @@
 // After 2^30 reuses of one slot a generation comes round again: a handle
 // kept that long could name its slot's object of the day.
 //
-// The tables are the kit's, process-wide, and not locked: the kit is driven
-// from one thread at a time (host_kit.h).
+// The tables are the kit's, process-wide; a table does no locking of its
+// own: kit_registry.cpp holds its lock around every call.
 #ifndef ZORA_HOST_KIT_HANDLES_H
 #define ZORA_HOST_KIT_HANDLES_H
 

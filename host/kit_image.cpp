@@ -12,7 +12,10 @@
 #include "kit_result.h"
 
 void DestroyImage(Image* image) {
-    image->io->close(image->io);
+    {
+        host::ContextScope scope(image->doc->ctx);
+        image->io->close(image->io);
+    }
     auto& images = image->doc->images;
     for (size_t i = 0; i < images.size(); ++i)
         if (images[i] == image->handle) {
@@ -64,6 +67,7 @@ int zora_image_read(zora_image* image, void* buf, uint32_t size, uint32_t* count
         // functions for a document opened with _io.
         IoWatch watch(&im->doc->caller);
         uint32_t got = 0;
+        host::ContextScope scope(im->doc->ctx);
         const int32_t r = im->io->read(im->io, buf, size, &got);
         if (watch.failed()) return watch.Fail("while the image was read");
         if (r != 0) return KitFail(ZORA_KIT_E_IMAGE, "the image read failed");

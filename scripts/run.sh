@@ -121,6 +121,26 @@ case "$what" in
       -DZORA_SANITIZE=ON -DZORA_TESTS=ON -DZORA_RENDER=ON -DZORA_WERROR=ON >/dev/null
     cmake --build "$sanitized"
     ctest --test-dir "$sanitized" --output-on-failure -j "$(nproc)"
+    # Many documents at once under ThreadSanitizer: the host side, the
+    # renderer and the module built with it, only what the threaded tests
+    # need (the kit's and the host's tests, and corpus_threads on a third of
+    # the corpus, 8 threads); any report fails the run.
+    tsan=${build}-tsan
+    cmake -S "$here" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DZORA_TSAN=ON -DZORA_TESTS=ON -DZORA_RENDER=ON -DZORA_WERROR=ON >/dev/null
+    cmake --build "$tsan" --target corpus_threads host_tests kit_tests emfhost emfhost_render
+    ctest --test-dir "$tsan" --output-on-failure -R '^corpus_threads$'
+    (
+      . "$here/tests/threads/tsan_env.sh" "$here"
+      "$tsan/bin/host_tests" --gtest_brief=1
+      "$tsan/bin/kit_tests" --gtest_brief=1
+      # emfhost's own threads, over the same third of the corpus.
+      corpus=$here/../shared/corpus/real
+      if [ -d "$corpus" ]; then
+        rm -rf "$tsan/threads-out"
+        "$tsan/bin/emfhost" render -q --threads 8 --outdir "$tsan/threads-out" $(ls "$corpus"/*.emf | awk 'NR % 3 == 1')
+      fi
+    )
     # A short fixed fuzz run of both targets (about a minute).
     bash "$here/fuzz/run" 60
     ;;

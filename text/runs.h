@@ -7,6 +7,11 @@
 // and measures it. The Collector is its text device: it keeps each run's
 // words, its baseline's start and direction, its width and font, in
 // pixels of the picture at a given resolution, y down.
+//
+// A Collector is one document's and keeps nothing outside itself (each
+// decoder has its own code-page converters): collectors of different
+// documents may run on different threads at once, one on one thread at a
+// time.
 #ifndef ZORA_TEXT_RUNS_H
 #define ZORA_TEXT_RUNS_H
 

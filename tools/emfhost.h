@@ -205,7 +205,8 @@ public:
     virtual void Killed(size_t index, pid_t pid) { (void)index, (void)pid; }
 };
 struct RunMode {
-    // With several inputs, each in a process of its own even without -j.
+    // With several inputs, each in a process of its own even without -j
+    // (unless --threads says threads).
     bool isolate = false;
     // The progress line of several inputs on a terminal ("emfhost render: 3
     // of 10 done"): the command's name, or nullptr for none.
@@ -247,8 +248,8 @@ private:
 };
 
 // Runs convert(0) .. convert(n-1) (emfhost_pool.cpp), each in a process of
-// its own (the host memory under the module is process-wide: one document
-// per process), up to `parallel` at a time. Each child's standard output is
+// its own (an input that brings its process down takes no other with it),
+// up to `parallel` at a time. Each child's standard output is
 // passed on in the order of the inputs, as without workers; its standard
 // error is collected and shown whole when it ends. With `progress` (a
 // command's name) a one-line progress display is kept below on a terminal.
@@ -259,6 +260,14 @@ private:
 // handled in this process, after a one-line note.
 int RunEach(const std::vector<std::string>& names, int parallel, const char* progress,
             const std::function<int(size_t)>& convert, const std::function<void(size_t, pid_t)>& killed = {});
+// The same on `threads` threads of this process (emfhost_threads.cpp), for
+// a command whose inputs write nothing to standard output (render
+// --outdir): each input's messages (what it writes to ErrStream()) are kept
+// and shown whole when it ends. Returns the first failing input's exit code.
+int RunThreads(size_t count, int threads, const std::function<int(size_t)>& convert);
+// Where the thread's messages go: standard error, or the input's own
+// buffer while RunThreads converts it.
+std::FILE* ErrStream();
 
 // ---- The renderer's plugin (emfhost_renderer.cpp) ----------------------------------
 // Whether emfhost_render.so can be loaded; false with the message.

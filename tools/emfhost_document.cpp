@@ -18,8 +18,10 @@ int RunInputs(const Options& o, const std::string& module, InputHandler& handler
     if (kit == nullptr) return code;
     handler.Loaded();
     const size_t n = o.inputs.size();
-    const long long jobs = o.Int(Opt::Jobs, 1);
-    if (n > 1 && (jobs > 1 || mode.isolate)) {
+    const long long jobs = o.Int(Opt::Jobs, 1), threads = o.Int(Opt::Threads, 1);
+    if (n > 1 && o.Has(Opt::Threads)) {  // --threads 1 too: one thread, no worker process
+        code = RunThreads(n, static_cast<int>(threads), [&](size_t i) { return handler.Handle(kit, o, i, true); });
+    } else if (n > 1 && (jobs > 1 || mode.isolate)) {
         std::vector<std::string> names;
         for (const std::string& in : o.inputs) names.push_back(in == "-" ? "standard input" : in);
         code = RunEach(names, static_cast<int>(jobs), o.Flag(Opt::Quiet) ? nullptr : mode.progress,

@@ -21,7 +21,7 @@
 namespace emfhost {
 
 int Report(int code, const std::string& message) {
-    std::fprintf(stderr, "emfhost: %s\n", Printable(message).c_str());
+    std::fprintf(ErrStream(), "emfhost: %s\n", Printable(message).c_str());
     return code;
 }
 

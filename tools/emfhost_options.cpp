@@ -72,6 +72,7 @@ const OptionSpec kOptions[] = {
      "make the largest picture inside W x H pixels that keeps the proportions (a thumbnail's size)"},
     {Opt::Stretch, "stretch", 0, Kind::Flag, "", 0, 0, {},
      "with --width and --height: make exactly that size, the proportions not kept"},
+    {Opt::Threads, "threads", 0, Kind::Integer, "N", 1, 256, {}, "N files at a time on threads of one process"},
 };
 static_assert(sizeof kOptions / sizeof kOptions[0] == static_cast<size_t>(Opt::Count), "one entry per option");
 

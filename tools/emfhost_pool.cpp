@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // emfhost_pool.cpp: -j N, the inputs of one command handled by worker
-// processes, each forked for one input (the host memory under the module is
-// process-wide: one document per process), with their output passed on in
+// processes, each forked for one input (an input that brings its process
+// down, or loops, takes no other with it), with their output passed on in
 // the order of the inputs, their messages relayed whole, and a progress line
 // on a terminal.
 #include <poll.h>

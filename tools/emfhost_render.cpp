@@ -84,30 +84,30 @@ int Convert(zora_kit* kit, const Job& job, const Settings& s) {
     // for the picture or whatever a caller pipes. Only a picture that was
     // made has a size and notes to list.
     if (s.verbose && r.width > 0) {
-        std::fprintf(stderr, "%s: %d x %d\n", Printable(out.Shown()).c_str(), r.width, r.height);
-        std::fprintf(stderr, "area: %s\n",
+        std::fprintf(ErrStream(), "%s: %d x %d\n", Printable(out.Shown()).c_str(), r.width, r.height);
+        std::fprintf(ErrStream(), "area: %s\n",
                      r.area == ZORA_AREA_BOUNDS ? "the bounds (rclBounds), where the drawing lies"
                                                 : "the frame (rclFrame)");
-        if (notes.empty()) std::fprintf(stderr, "everything drawn\n");
+        if (notes.empty()) std::fprintf(ErrStream(), "everything drawn\n");
         for (const auto& [what, count] : notes)
-            std::fprintf(stderr, "not drawn faithfully: %s (%u)\n", Printable(what).c_str(), count);
+            std::fprintf(ErrStream(), "not drawn faithfully: %s (%u)\n", Printable(what).c_str(), count);
     }
     if (result != ZORA_KIT_OK) return Report(ExitOf(result), error);
     // A damaged file still gives a picture of what it holds (exit status 0),
     // but never silently.
     if (r.input_failures > 0 && !s.quiet)
-        std::fprintf(stderr,
+        std::fprintf(ErrStream(),
                      "emfhost render: %s: the metafile is damaged or truncated (%u problem%s reported); "
                      "the picture shows what it holds\n",
                      name.c_str(), r.input_failures, r.input_failures == 1 ? "" : "s");
     if (r.other_failures > 0)
-        std::fprintf(stderr,
+        std::fprintf(ErrStream(),
                      "emfhost render: %s: the module ran short of memory (%u time%s); the picture may be "
                      "incomplete\n",
                      name.c_str(), r.other_failures, r.other_failures == 1 ? "" : "s");
     // Nor is a picture left blank by drawing the module does not describe.
     if (const RecordWalk w = WalkRecords(in); w.emfPlus != 0 && !s.quiet)
-        std::fprintf(stderr, "emfhost render: %s: %s\n", name.c_str(), EmfPlusNote(w.emfPlus).c_str());
+        std::fprintf(ErrStream(), "emfhost render: %s: %s\n", name.c_str(), EmfPlusNote(w.emfPlus).c_str());
     return r.input_failures > 0 && s.strict ? Report(kDamaged, DamagedMessage(in)) : kOk;
 }
 
@@ -218,6 +218,9 @@ int RenderMain(int argc, char** argv, const std::string& module) {
             return UsageError(kRenderLine, std::string("--") + SpecOf(svgOnly).name + " is for SVG output only");
     if (o.Flag(Opt::SvgText) && o.Flag(Opt::SvgOutlines))
         return UsageError(kRenderLine, "give --svg-text or --svg-outlines, not both");
+    if (o.Has(Opt::Threads) && o.Has(Opt::Jobs)) return UsageError(kRenderLine, "give -j or --threads, not both");
+    if (o.Has(Opt::Threads) && !o.Has(Opt::Outdir))
+        return UsageError(kRenderLine, "--threads writes with --outdir only");
     zcommon::InstallOutputCleanup();
     Drawer drawer(std::move(s), std::move(jobs));
     RunMode mode;

@@ -20,6 +20,8 @@ const CommandLine kRenderLine = [] {
         {Opt::Outdir, "write each picture to DIR/STEM.EXT (created when needed)"},
         {Opt::Format},
         {Opt::Jobs, "convert N files at a time, one process each (default 1)"},
+        {Opt::Threads, "convert N files at a time on N threads of this process, with --outdir (not with -j; "
+                       "faster for many small files, but one file that crashes ends them all)"},
         {Opt::Dpi, "pixels per inch of the picture, 1 to 10000 (default 96; the size is bounded to 16384 "
                    "pixels a side and 64 megapixels)"},
         {Opt::Scale},

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The kit's answer to option 112, the module's input buffer in KiB: 64 unless
 // the document is told another size, or -1 for no answer at all. The answer
-// is the process's, set when a document opens, and asked of the kit as the
-// module asks it.
+// is the document's own, set when it opens, and asked of the kit as the
+// module asks it: while the module runs for that document (from inside its
+// callbacks), with all the documents open at once.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -41,17 +43,36 @@ TEST(KitOptions, OptionOneHundredTwelveIsAnsweredWithSixtyFourUnlessTold) {
         {0, 0u},
         {-1, std::nullopt},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.set ? std::to_string(*c.set) : "default");
+    // Each document's answer, asked inside its first routine call.
+    struct Open {
         zora_doc* doc = nullptr;
-        ASSERT_EQ(zora_doc_new(kit, &doc), ZORA_KIT_OK);
+        std::optional<uint32_t> seen;
+        bool asked = false;
+    };
+    std::vector<Open> open(std::size(cases));
+    auto ask = [](void* user, uint32_t, const int32_t*, uint32_t, const uint8_t*, uint32_t) -> int32_t {
+        auto* o = static_cast<Open*>(user);
+        if (!o->asked) o->seen = Answer(), o->asked = true;
+        return 0;
+    };
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.set ? std::to_string(*c.set) : "default");
+        ASSERT_EQ(zora_doc_new(kit, &open[k].doc), ZORA_KIT_OK);
         if (c.set) {
-            ASSERT_EQ(zora_doc_set_option(doc, ZORA_OPT_BUFFER_KB, *c.set), ZORA_KIT_OK);
+            ASSERT_EQ(zora_doc_set_option(open[k].doc, ZORA_OPT_BUFFER_KB, *c.set), ZORA_KIT_OK);
         }
-        ASSERT_EQ(zora_doc_open_memory(doc, file.data(), file.size()), ZORA_KIT_OK) << zora_last_message();
-        EXPECT_EQ(Answer(), c.answer);
-        EXPECT_EQ(zora_doc_read_all(doc), ZORA_KIT_OK);
-        zora_doc_free(doc);
+        ASSERT_EQ(zora_doc_open_memory(open[k].doc, file.data(), file.size()), ZORA_KIT_OK) << zora_last_message();
+    }
+    // Read in the reverse order of opening: no document's answer is another's.
+    for (size_t k = std::size(cases); k-- > 0;) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.set ? std::to_string(*c.set) : "default");
+        ASSERT_EQ(zora_doc_on_all(open[k].doc, ask, &open[k]), ZORA_KIT_OK);
+        EXPECT_EQ(zora_doc_read_all(open[k].doc), ZORA_KIT_OK);
+        EXPECT_TRUE(open[k].asked);
+        EXPECT_EQ(open[k].seen, c.answer);
+        zora_doc_free(open[k].doc);
     }
     zora_kit_free(kit);
 }

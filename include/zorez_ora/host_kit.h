@@ -5,7 +5,7 @@
  * handles and the option store) from the process that loads it, and must be
  * driven through its entry points in one order with a few traps on the way
  * (see zorez_ora.h). This library supplies the host functions, loads the
- * module, and drives one document at a time in the right order, calling back
+ * module, and drives each document in the right order, calling back
  * into the caller for every output routine the module calls.
  *
  * Made for foreign-function interfaces: only plain C types, opaque handles,
@@ -30,10 +30,22 @@
  * call returns ZORA_KIT_E_NO_MEMORY (a function returning no result does
  * nothing more, one returning a string gives "").
  *
- * The host memory and the option store are process-wide, as in any host of
- * the module, and so are the kit's tables of handles: drive kits and
- * documents of one process from one thread at a time (run one process per
- * document to convert in parallel).
+ * Threads. Documents are independent: different documents may be driven on
+ * different threads at the same time, whichever kits they belong to, with
+ * any call of this header (and of render.h) on each; one document is driven
+ * by one thread at a time (the caller orders the calls on one document, its
+ * images and its callbacks, e.g. by a lock of its own). A kit may be shared
+ * by all threads: zora_doc_new on it is safe from any thread, and the kit is
+ * freed when no thread uses it or its documents any more. The calls that
+ * take no document (zora_strerror, zora_last_message, zora_kit_version,
+ * zora_routine_name, zora_state_size, the process totals of "Host memory")
+ * may be called from any thread at any time. The module keeps every
+ * document's state in host memory: each document has host memory and an
+ * option store of its own, and the kit makes them the current ones of the
+ * thread around every call it makes into the module, so the module's host
+ * functions, which name no document, serve the document being driven.
+ * Callbacks run on the thread that made the call that runs them; "Inside
+ * callbacks" below is about the calls of that thread.
  *
  * Handles. A zora_kit*, zora_doc* or zora_image* is an opaque number, never
  * a pointer to dereference. Once its object is freed (or, for an image, its
@@ -261,15 +273,27 @@ typedef int32_t (*zora_text_fn)(void* user, const zora_text_item* item);
 /* Reads an opened, unread document to its end and reports its text. The
  * document's own callbacks are not called meanwhile. Record numbers are
  * known for documents opened from a file or from memory (0 for _io).
- * Refused inside a callback; fn is a callback itself. */
+ * Refused inside a callback; fn is a callback itself. Documents' texts may
+ * be read on different threads at once (the text core keeps nothing between
+ * calls, and each call converts code pages with converters of its own). */
 ZORA_KIT_API int zora_text(zora_doc* doc, double dpi, zora_text_fn fn, void* user);
 
 /* ---- Host memory ----------------------------------------------------------- */
-/* Handles the module holds now, and host memory misuse seen (a double free,
- * an unlock without a lock, ...): count and each line. */
+/* Of the whole process: the handles the module holds now in all documents,
+ * and those its freed documents never gave back (freeing a document frees
+ * them, and they are still counted here); host memory misuse seen (a double
+ * free, an unlock without a lock, ...): count and each line, the lines of
+ * freed documents first, then those of the living ones in the order they
+ * were made. A line stays valid for the rest of the process. Any thread. */
 ZORA_KIT_API uint32_t zora_host_live_handles(void);
 ZORA_KIT_API uint32_t zora_host_misuse_count(void);
 ZORA_KIT_API const char* zora_host_misuse(uint32_t index);
+/* Of one document: its handles live now (after zora_doc_close: those the
+ * module never gave back), its misuse count and each line ("" past the end,
+ * valid until the document is freed). 0 and "" for a freed document. */
+ZORA_KIT_API uint32_t zora_doc_live_handles(const zora_doc* doc);
+ZORA_KIT_API uint32_t zora_doc_misuse_count(const zora_doc* doc);
+ZORA_KIT_API const char* zora_doc_misuse(const zora_doc* doc, uint32_t index);
 
 #ifdef __cplusplus
 } /* extern "C" */

@@ -46,9 +46,15 @@
  * A damaged or truncated metafile still gives the picture of what it holds
  * (ZORA_KIT_OK): the result's input_failures say so.
  *
- * Draw documents of one process from one thread at a time, as the kit
- * drives them (the module's host memory and option store are process-wide,
- * see host_kit.h); the plugin, once loaded, stays loaded.
+ * Threads, as the kit's (host_kit.h, "Threads"): different documents may be
+ * drawn on different threads at the same time, any call of this header on
+ * each; one document by one thread at a time. zora_render_version and
+ * zora_render_options_init may be called from any thread. The library keeps
+ * nothing between drawings but the plugin, loaded once by whichever thread
+ * needs it first and never unloaded, and what the font libraries keep for
+ * the process (fontconfig's configuration, made once; Pango's font map, one
+ * per thread). Two drawings at once must not write one path: the temporary
+ * beside it is named by the process alone.
  */
 #ifndef ZOREZ_ORA_RENDER_H
 #define ZOREZ_ORA_RENDER_H

@@ -79,6 +79,12 @@ TEST_F(Cli, SharedOptionsHaveOneRangeInEveryCommand) {
         {"render --dpi=10001 " + s + svg, "--dpi: '10001' is not a number from 1 to 10000 (see emfhost render --help)"},
         {"render -j 256 --outdir " + (dir_ / "r").string() + " -f svg " + s, ""},
         {"render -j 257 --outdir d " + s, "--jobs: '257' is not a whole number from 1 to 256 (see emfhost render --help)"},
+        {"render --threads 256 --outdir " + (dir_ / "t").string() + " -f svg " + s, ""},
+        {"render --threads 0 --outdir d " + s,
+         "--threads: '0' is not a whole number from 1 to 256 (see emfhost render --help)"},
+        {"render --threads 2 -j 2 --outdir d " + s, "give -j or --threads, not both (see emfhost render --help)"},
+        {"render --threads 2 " + s + svg, "--threads writes with --outdir only (see emfhost render --help)"},
+        {"text --threads 2 " + s, "unknown option --threads (see emfhost text --help)"},
         {"render --buffer-kb=-1 " + s + svg,
          "--buffer-kb: '-1' is not a whole number from 0 to 4294967295 (see emfhost render --help)"},
     };

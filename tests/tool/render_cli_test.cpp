@@ -134,14 +134,19 @@ TEST_F(Render, SeveralInputsGoToTheFolderNamedAfterThem) {
         fs::copy_file(Sample(), dir_ / (std::string(name) + ".emf"));
         inputs.push_back(Path(std::string(name) + ".emf"));
     }
-    for (const std::string jobs : {"1", "3"}) {
-        SCOPED_TRACE(jobs);
+    // Worker processes or threads of this process: the same files, messages
+    // and code.
+    std::string first;
+    for (const std::string workers : {"-j 1", "-j 3", "--threads 1", "--threads 3", "--threads 6"}) {
+        SCOPED_TRACE(workers);
         fs::remove_all(dir_ / "many");
-        const Result many = Run("render -j " + jobs + " -d " + Path("many") + " " + inputs[0] + " " + Text() + " " +
+        const Result many = Run("render " + workers + " -d " + Path("many") + " " + inputs[0] + " " + Text() + " " +
                                 inputs[1] + " /nonexistent.emf " + inputs[2] + " " + inputs[3]);
         EXPECT_EQ(many.code, 4);
         for (const char* name : {"a", "b", "c", "d"})
             EXPECT_EQ(ReadAll(dir_ / "many" / (std::string(name) + ".png")).substr(1, 3), "PNG") << name;
+        if (first.empty()) first = ReadAll(dir_ / "many" / "a.png");
+        EXPECT_EQ(ReadAll(dir_ / "many" / "d.png"), first);
         EXPECT_FALSE(fs::exists(dir_ / "many" / "text.png"));
         // Each message whole, on its own line.
         EXPECT_NE(many.err.find("emfhost: " + Path("text.emf") + " is not an Enhanced Metafile\n"), std::string::npos)
