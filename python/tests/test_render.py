@@ -154,3 +154,30 @@ def test_threads_draw_what_one_thread_draws(sample):
         t.join()
     assert not errors
     assert results == [expected] * 12
+
+
+def test_documents_on_threads_at_once_give_one_threads_outputs(sample):
+    # Different documents really run at the same time now (no lock in the
+    # package): each thread's pictures and text must still be its own.
+    files = [sample] + some_corpus_files(3)
+    def outputs(path):
+        with zorez_ora.open(path) as d:
+            return (d.render("png", dpi=72), d.render("svg"), d.text())
+    expected = {f: outputs(f) for f in files}
+    got, errors = [], []
+
+    def work(path):
+        try:
+            for _ in range(2):
+                got.append((path, outputs(path)))
+        except BaseException as e:  # reported below
+            errors.append(e)
+    threads = [threading.Thread(target=work, args=(files[i % len(files)],)) for i in range(8)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert not errors
+    assert len(got) == 16
+    for path, out in got:
+        assert out == expected[path], path

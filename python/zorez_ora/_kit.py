@@ -1,12 +1,12 @@
 # SPDX-License-Identifier: MIT
 """The process's one host kit: the libraries loaded once, the module loaded
-once, and one document driven at a time.
+once, and a document of the kit's own for every use.
 
-The kit's host memory and its tables of handles are process-wide, so every
-use of a document, from its zora_doc_new to its zora_doc_free, holds LOCK.
-Waiting for the lock, and every C call made while holding it, releases the
-GIL: other Python threads run meanwhile, and calls of zorez_ora from several
-threads take their turns.
+The kit drives different documents on different threads at once (each
+document's host memory and options are its own), and every use here makes,
+reads and frees a document of its own, so threads share no document. Every
+C call releases the GIL, so calls of zorez_ora from several threads draw at
+the same time. LOCK only guards making the kit itself.
 """
 from __future__ import annotations
 
@@ -74,17 +74,16 @@ class Kit:
 
     @contextmanager
     def document(self, options: Sequence[Tuple[int, int]] = ()) -> Iterator[ctypes.c_void_p]:
-        """A new document (with the kit options given), freed after; LOCK
-        held meanwhile."""
-        with LOCK:
-            doc = ctypes.c_void_p()
-            self.check(self.host.zora_doc_new(self.handle, ctypes.byref(doc)))
-            try:
-                for option, value in options:
-                    self.check(self.host.zora_doc_set_option(doc, option, value))
-                yield doc
-            finally:
-                self.host.zora_doc_free(doc)
+        """A new document (with the kit options given), freed after; used
+        by the calling thread alone."""
+        doc = ctypes.c_void_p()
+        self.check(self.host.zora_doc_new(self.handle, ctypes.byref(doc)))
+        try:
+            for option, value in options:
+                self.check(self.host.zora_doc_set_option(doc, option, value))
+            yield doc
+        finally:
+            self.host.zora_doc_free(doc)
 
     def open(self, doc: ctypes.c_void_p, source: Source) -> None:
         if source.data is not None:
