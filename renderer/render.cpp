@@ -176,7 +176,28 @@ RenderResult RenderDocument(zora_doc* doc, const Source& in, const CanvasSetup& 
         setup, [&session](uint32_t base, uint32_t locator) { return ReadBitmap(session, base, locator); },
         [&in](uint32_t offset, uint32_t length) { return Segment(in, offset, length); });
     session.canvas = canvas.get();
+    // A file with EMF+ is read a break at a time, so that its comments are
+    // drawn where they lie among the GDI records (emfplus/mux.h).
+    const zemfplus::ReadAt readAt = [&in](uint64_t at, void* buf, size_t n) -> size_t {
+        if (at >= in.size) return 0;
+        const size_t k = static_cast<size_t>(std::min<uint64_t>(n, in.size - at));
+        return in.readAt(at, buf, k) ? k : 0;
+    };
+    const bool plus = setup.emfPlus && zemfplus::HasEmfPlus(readAt);
+    if (plus) {
+        zora_doc_set_option(doc, ZORA_OPT_BREAK_ANSWER, 1);
+        canvas->DrawEmfPlus(readAt, [doc] { return zora_doc_resume_offset(doc); });
+    }
     const int k = zora_doc_read_all_to(doc, &OnCall, &session);
+    if (plus) {
+        zora_doc_set_option(doc, ZORA_OPT_BREAK_ANSWER, 0);
+        try {
+            canvas->FinishEmfPlus();
+        } catch (const std::bad_alloc&) {
+            session.outOfMemory = true;
+        }
+        r.emfPlus = canvas->EmfPlus();
+    }
     r.status = Status::Ok;
     if (k != ZORA_KIT_OK) KitFailed(k, zora_last_message(), in, &r);
     if (session.outOfMemory) {
