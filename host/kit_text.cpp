@@ -171,6 +171,25 @@ int ReadRuns(Doc* doc, ztext::Collector& collector) {
     } else {
         walk.known = false;
     }
+    // A file with EMF+: its strings are read where they lie among the GDI
+    // records, found by the resume offset of each step.
+    const zemfplus::ReadAt readAt = [doc](uint64_t at, void* buf, size_t n) -> size_t {
+        // Whole, or in halving pieces up to the end of the input.
+        size_t got = 0;
+        while (got < n) {
+            size_t k = n - got;
+            while (k > 0 && !host::IoReadAt(doc->io, at + got, static_cast<uint8_t*>(buf) + got, k)) k /= 2;
+            if (k == 0) break;
+            got += k;
+        }
+        return got;
+    };
+    const bool plus = doc->emfPlus && zemfplus::HasEmfPlus(readAt);
+    if (plus) {
+        collector.ReadEmfPlus(readAt, [doc] { return doc->engine->ResumeOffset(); });
+        // The header, sent while opening, again for the interpreter under EMF+.
+        if (doc->hasHeader) collector.Call(ZORA_ID_SoGraphicsHeader, nullptr, 0, doc->header, sizeof doc->header);
+    }
     for (uint32_t i = 0; i < doc->maxReads; ++i) {
         const size_t before = collector.Runs().size();
         int finished = 0;
@@ -184,6 +203,15 @@ int ReadRuns(Doc* doc, ztext::Collector& collector) {
             if (page != 0 && run.charSet == 0x14E40100) collector.Recode(&run, page);
         }
         if (r != ZORA_KIT_OK || finished) break;
+    }
+    if (plus) {
+        const size_t before = collector.Runs().size();
+        sink.result = Guarded([&]() -> int {
+            collector.FinishEmfPlus();
+            return ZORA_KIT_OK;
+        });
+        for (size_t k = before; k < collector.Runs().size(); ++k) collector.Runs()[k].record = walk.UpTo(UINT32_MAX);
+        if (sink.result != ZORA_KIT_OK) return sink.result;
     }
     return r;
 }

@@ -3,6 +3,8 @@
 // handed to the Canvas, the metafile read where it lies.
 #include "render.h"
 
+#include "zorez_ora/render.h"
+
 #include "page.h"
 
 
@@ -183,7 +185,7 @@ RenderResult RenderDocument(zora_doc* doc, const Source& in, const CanvasSetup& 
         const size_t k = static_cast<size_t>(std::min<uint64_t>(n, in.size - at));
         return in.readAt(at, buf, k) ? k : 0;
     };
-    const bool plus = setup.emfPlus && zemfplus::HasEmfPlus(readAt);
+    const bool hasPlus = zemfplus::HasEmfPlus(readAt), plus = setup.emfPlus && hasPlus;
     if (plus) {
         zora_doc_set_option(doc, ZORA_OPT_BREAK_ANSWER, 1);
         canvas->DrawEmfPlus(readAt, [doc] { return zora_doc_resume_offset(doc); });
@@ -223,6 +225,13 @@ RenderResult RenderDocument(zora_doc* doc, const Source& in, const CanvasSetup& 
     r.bounds = canvas->ShowsBounds();
     if (setup.format == Format::Memory) r.pixels = canvas->Pixels();
     r.notes = canvas->Notes();
+    // Which records drew, for a file with EMF+.
+    if (r.emfPlus && r.emfPlus->emfPlus)
+        r.notes[std::string(ZORA_NOTE_EMFPLUS_DRAWN) +
+                (r.emfPlus->dual ? " (a dual file: its GDI records only after EmfPlusGetDC)" : " (an EMF+ only file)")] = 1;
+    else if (hasPlus)
+        r.notes[setup.emfPlus ? "drawn from the GDI records (the EMF+ header is damaged)"
+                              : "drawn from the GDI records (EMF+ off)"] = 1;
     for (const auto& [code, count] : session.failures) {
         r.notes["the module reported failure " + std::to_string(code)] = count;
         (code == ZORA_FAIL_INPUT ? r.inputFailures : r.otherFailures) += count;

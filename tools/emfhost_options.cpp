@@ -66,6 +66,9 @@ const OptionSpec kOptions[] = {
      "a damaged or truncated file fails the command (exit 9), not only a notice"},
     {Opt::Quiet, "quiet", 'q', Kind::Flag, "", 0, 0, {},
      "no notices (EMF+, damaged files, progress); errors are still shown"},
+    {Opt::EmfPlus, "emfplus", 0, Kind::Choice, "MODE", 0, 0, {"auto", "off"},
+     "a file's EMF+ records: auto (the default) draws them, and its GDI records only where EMF+ hands them "
+     "the drawing; off draws the GDI records alone, as the module describes them"},
 };
 static_assert(sizeof kOptions / sizeof kOptions[0] == static_cast<size_t>(Opt::Count), "one entry per option");
 

@@ -204,7 +204,7 @@ void Mux::PlayComment(uint64_t at, uint32_t size) {
     const bool wasDamaged = player_->Stats().damaged;
     player_->Play(buffer_.data(), got);
     if (!wasDamaged && player_->Stats().damaged)
-        out_.Note("EMF+: the stream is damaged: the GDI records draw from here");
+        out_.Note("EMF+: the records are damaged: the GDI records draw from there");
 }
 
 void Mux::PlayTo(uint64_t end) {

@@ -2,6 +2,7 @@
 // libzora_render's pages through its C API: a PDF page is the frame's
 // physical size in points whatever the dpi, a PNG records its resolution,
 // and the area option shows a drawing that lies outside its frame.
+#include <algorithm>
 #include <dlfcn.h>
 #include <png.h>
 
@@ -167,8 +168,10 @@ TEST_F(RenderApi, OptionsEndingBeforeTheAreaShowTheDrawingWhereItLies) {
 TEST_F(RenderApi, ProgramsLinkedBeforeTheAreaHaveAnInitOfTheirOwnOptionsSize) {
     using InitFn = void (*)(zora_render_options*);
     auto first = reinterpret_cast<InitFn>(dlvsym(RTLD_DEFAULT, "zora_render_options_init", "ZORA_RENDER_1.0"));
-    auto now = reinterpret_cast<InitFn>(dlvsym(RTLD_DEFAULT, "zora_render_options_init", "ZORA_RENDER_1.1"));
+    auto area = reinterpret_cast<InitFn>(dlvsym(RTLD_DEFAULT, "zora_render_options_init", "ZORA_RENDER_1.1"));
+    auto now = reinterpret_cast<InitFn>(dlvsym(RTLD_DEFAULT, "zora_render_options_init", "ZORA_RENDER_1.2"));
     ASSERT_NE(first, nullptr) << dlerror();
+    ASSERT_NE(area, nullptr) << dlerror();
     ASSERT_NE(now, nullptr) << dlerror();
     const size_t known = offsetof(zora_render_options, note_user) + sizeof(void*);
     std::vector<uint8_t> bytes(sizeof(zora_render_options) + 8, 0xAB);
@@ -182,9 +185,19 @@ TEST_F(RenderApi, ProgramsLinkedBeforeTheAreaHaveAnInitOfTheirOwnOptionsSize) {
     int32_t w = 0, h = 0;
     ASSERT_EQ(zora_render_size(Open(DrawnAboveItsFrame()), o, &w, &h), ZORA_KIT_OK) << zora_last_message();
     EXPECT_EQ(h, 486);  // 410 device pixels at 96 dpi: the bounds, auto's choice
+    // Programs linked while the options ended with area: theirs, and
+    // nothing past them; such options draw a file's EMF+ records.
+    std::fill(bytes.begin(), bytes.end(), 0xAB);
+    area(o);
+    const size_t withArea = offsetof(zora_render_options, area) + sizeof(int32_t);
+    EXPECT_EQ(o->size, withArea);
+    EXPECT_EQ(o->area, ZORA_AREA_AUTO);
+    for (size_t i = withArea; i < bytes.size(); ++i) ASSERT_EQ(bytes[i], 0xAB) << "byte " << i;
+    ASSERT_EQ(zora_render_size(Open(DrawnAboveItsFrame()), o, &w, &h), ZORA_KIT_OK) << zora_last_message();
     now(o);
     EXPECT_EQ(o->size, sizeof(zora_render_options));
     EXPECT_EQ(o->area, ZORA_AREA_AUTO);
+    EXPECT_EQ(o->emfplus, ZORA_EMFPLUS_AUTO);
 }
 
 }  // namespace
