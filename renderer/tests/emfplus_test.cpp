@@ -1,0 +1,167 @@
+// SPDX-License-Identifier: MIT
+// EMF+ records drawn: each record family in a small written metafile with
+// its GDI fallback beside it, through the module and the kit as a program
+// draws one, probed in pixels (cairo) and in SVG (drawn by rsvg-convert).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "cairo_setup.h"
+#include "emfplus_writer.h"
+#include "memory_source.h"
+#include "svg_raster.h"
+#include "zorez_ora/render.h"
+
+namespace zrender {
+namespace {
+
+using emfw::Plus;
+using emfw::Writer;
+
+constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00;
+// The writer's frame is 100 x 100 device pixels at 81 dpi: 96 dpi makes
+// each device pixel this many picture pixels.
+constexpr double kScale = 96.0 / 81;
+
+// A dual metafile: the EMF+ records, then their GDI fallback (a blue square
+// over everything, which must not show where EMF+ drew), then `after`.
+std::vector<uint8_t> Dual(const std::function<void(Plus&)>& plus, const std::function<void(Writer&)>& after = {},
+                          bool dual = true) {
+    Writer w;
+    w.Header();
+    Plus p;
+    p.Header(dual);
+    plus(p);
+    p.Comment(w);
+    w.CreateBrush(1, 0, 0xFF0000).SelectObject(1).Rectangle({0, 0, 100, 100});
+    if (after) after(w);
+    Plus end;
+    end.EndOfFile().Comment(w);
+    return w.Eof().Bytes();
+}
+
+class EmfPlus : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(zora_kit_load(ZORA_MODULE_PATH, &kit_), ZORA_KIT_OK) << zora_last_message(); }
+    void TearDown() override { zora_kit_free(kit_); }
+
+    RenderResult Draw(const std::vector<uint8_t>& emf, bool emfPlus = true) {
+        CanvasSetup s = CairoSetup();
+        s.emfPlus = emfPlus;
+        return Render(kit_, MemorySource(emf), s);
+    }
+    // The colour (0xRRGGBB) at device pixel (x, y) of the picture.
+    static uint32_t At(const Image& img, double x, double y) {
+        const int px = static_cast<int>(x * kScale), py = static_cast<int>(y * kScale);
+        if (px < 0 || py < 0 || px >= img.width || py >= img.height) return 0xDEAD;
+        return img.pixels[static_cast<size_t>(py) * img.width + px] & 0xFFFFFF;
+    }
+    zora_kit* kit_ = nullptr;
+};
+
+struct Probe {
+    double x, y;
+    uint32_t rgb;
+};
+
+TEST_F(EmfPlus, EachFamilyDrawsWhereItsRecordsSayAndTheFallbackStaysOut) {
+    struct Case {
+        const char* what;
+        std::function<void(Plus&)> records;
+        std::vector<Probe> probes;
+    } cases[] = {
+        {"rectangles filled with a colour",
+         [](Plus& p) { p.FillRects(kRed, true, {{10, 10, 30, 30}, {60, 60, 30, 30}}); },
+         {{20, 20, 0xFF0000}, {75, 75, 0xFF0000}, {50, 50, 0xFFFFFF}}},
+        {"a brush object's alpha over the page",
+         [](Plus& p) { p.SolidBrush(3, 0x800000FF).FillRects(3, false, {{0, 0, 100, 100}}); },
+         {{50, 50, 0x7F7FFF}}},
+        {"an ellipse",
+         [](Plus& p) { p.FillEllipse(kGreen, true, {20, 20, 60, 60}); },
+         {{50, 50, 0x00FF00}, {22, 22, 0xFFFFFF}}},
+        {"a pen's width in device pixels",
+         [](Plus& p) { p.Pen(2, 10, kRed).DrawLines(2, {{10, 50}, {90, 50}}); },
+         {{50, 50, 0xFF0000}, {50, 53.5, 0xFF0000}, {50, 57, 0xFFFFFF}}},
+        {"a path object filled",
+         [](Plus& p) { p.Path(4, {{10, 90}, {90, 90}, {50, 10}}, {0, 1, 0x81}).FillPath(4, kGreen, true); },
+         {{50, 70, 0x00FF00}, {15, 20, 0xFFFFFF}}},
+        {"the world transform",
+         [](Plus& p) { p.SetWorldTransform(1, 0, 0, 1, 40, 40).FillRects(kRed, true, {{0, 0, 20, 20}}); },
+         {{50, 50, 0xFF0000}, {10, 10, 0xFFFFFF}}},
+        {"a clip rectangle",
+         [](Plus& p) { p.SetClipRect({0, 0, 50, 100}).FillRects(kRed, true, {{0, 0, 100, 100}}).ResetClip(); },
+         {{25, 50, 0xFF0000}, {75, 50, 0xFFFFFF}}},
+        {"an object continued across records",
+         [](Plus& p) {
+             const std::vector<uint8_t> brush = emfw::Payload().U32(0xDBC01002).U32(0).U32(kGreen);
+             p.Object(5, emfw::kPlusBrush, {brush.begin(), brush.begin() + 6}, true, 12);
+             p.Object(5, emfw::kPlusBrush, {brush.begin() + 6, brush.end()});
+             p.FillRects(5, false, {{0, 0, 100, 100}});
+         },
+         {{50, 50, 0x00FF00}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RenderResult r = Draw(Dual(c.records));
+        ASSERT_EQ(r.status, Status::Ok) << r.error;
+        ASSERT_TRUE(r.emfPlus && r.emfPlus->emfPlus && r.emfPlus->dual);
+        for (const Probe& p : c.probes)
+            EXPECT_EQ(At(r.pixels, p.x, p.y), p.rgb) << "at " << p.x << ", " << p.y;
+    }
+}
+
+TEST_F(EmfPlus, TheGdiRecordsDrawAfterGetDcWithEmfPlusOffAndAfterDamage) {
+    const auto getDC = [](Plus& p) { p.FillRects(kRed, true, {{0, 0, 50, 100}}).GetDC(); };
+    // After EmfPlusGetDC the fallback square is the file's drawing.
+    EXPECT_EQ(At(Draw(Dual(getDC)).pixels, 75, 50), 0x0000FF);
+    // EMF+ off: the GDI records alone, as the module describes them.
+    const RenderResult off = Draw(Dual([](Plus& p) { p.FillRects(kRed, true, {{0, 0, 50, 100}}); }), false);
+    EXPECT_EQ(At(off.pixels, 25, 50), 0x0000FF);
+    EXPECT_FALSE(off.emfPlus);
+    EXPECT_EQ(off.notes.count("drawn from the GDI records (EMF+ off)"), 1u);
+    // A record whose size runs past its comment: the EMF+ drawn up to it
+    // stays, the fallback draws from there, and the damage is said.
+    const RenderResult cut = Draw(Dual([](Plus& p) {
+        p.FillRects(kRed, true, {{0, 0, 50, 100}});
+        p.Record(0x400A, 0x8000, {1, 2, 3, 4});
+        p.Record(0x400A, 0x8000, {});
+        emfw::Payload bad;
+        bad.U16(0x400A).U16(0).U32(4000).U32(0);
+        p.Record(0x4003, 0, bad);  // a comment record, then a record too long inside it
+    }));
+    EXPECT_EQ(At(cut.pixels, 75, 50), 0x0000FF);
+    EXPECT_TRUE(cut.emfPlus && cut.emfPlus->damaged);
+    EXPECT_EQ(cut.notes.count(ZORA_NOTE_EMFPLUS_DAMAGED), 1u);
+}
+
+TEST_F(EmfPlus, SvgDrawsTheSameColoursAndAlpha) {
+    if (!HaveSvgRasterizer()) GTEST_SKIP() << "rsvg-convert is not installed (librsvg2-bin)";
+    const std::vector<uint8_t> emf = Dual([](Plus& p) {
+        p.FillRects(kRed, true, {{0, 0, 50, 50}});
+        p.SolidBrush(1, 0x800000FF).FillRects(1, false, {{50, 50, 50, 50}});
+        p.Pen(2, 8, kGreen).DrawLines(2, {{10, 75}, {40, 75}});
+    });
+    CanvasSetup s;
+    s.format = Format::Svg;
+    const std::string svg = zrender::Drawn(kit_, emf, s);
+    ASSERT_NE(svg.find("fill-opacity"), std::string::npos) << svg;
+    const Image img = RasterizeSvg(svg, "emfplus");
+    ASSERT_FALSE(img.Empty());
+    // However large rsvg-convert makes the picture.
+    const double k = img.width / std::round(100 * kScale);
+    auto at = [&](double x, double y) {
+        const int px = static_cast<int>(x * kScale * k), py = static_cast<int>(y * kScale * k);
+        return img.pixels[static_cast<size_t>(py) * img.width + px] & 0xFFFFFF;
+    };
+    EXPECT_EQ(at(25, 25), 0xFF0000u);
+    const uint32_t blend = at(75, 75);
+    EXPECT_NEAR(double(blend >> 16), 127, 3);
+    EXPECT_EQ(blend & 0xFF, 0xFFu);
+    EXPECT_EQ(at(25, 75), 0x00FF00u);
+    EXPECT_EQ(at(75, 25), 0xFFFFFFu);  // the fallback square stays out
+}
+
+}  // namespace
+}  // namespace zrender
