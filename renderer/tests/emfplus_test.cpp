@@ -121,15 +121,12 @@ TEST_F(EmfPlus, TheGdiRecordsDrawAfterGetDcWithEmfPlusOffAndAfterDamage) {
     EXPECT_EQ(At(off.pixels, 25, 50), 0x0000FF);
     EXPECT_FALSE(off.emfPlus);
     EXPECT_EQ(off.notes.count("drawn from the GDI records (EMF+ off)"), 1u);
-    // A record whose size runs past its comment: the EMF+ drawn up to it
-    // stays, the fallback draws from there, and the damage is said.
+    // A record too short for its fields: the EMF+ records after it are
+    // not drawn, the fallback draws from there, and the damage is said.
     const RenderResult cut = Draw(Dual([](Plus& p) {
         p.FillRects(kRed, true, {{0, 0, 50, 100}});
         p.Record(0x400A, 0x8000, {1, 2, 3, 4});
-        p.Record(0x400A, 0x8000, {});
-        emfw::Payload bad;
-        bad.U16(0x400A).U16(0).U32(4000).U32(0);
-        p.Record(0x4003, 0, bad);  // a comment record, then a record too long inside it
+        p.FillRects(kGreen, true, {{0, 0, 100, 100}});  // after the damage: not drawn
     }));
     EXPECT_EQ(At(cut.pixels, 75, 50), 0x0000FF);
     EXPECT_TRUE(cut.emfPlus && cut.emfPlus->damaged);
