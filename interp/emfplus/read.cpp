@@ -47,7 +47,8 @@ bool ReadPointList(Cursor& c, uint32_t count, bool compressed, bool relative, st
 
 bool ReadRectList(Cursor& c, uint32_t count, bool compressed, std::vector<RectF>* out) {
     out->clear();
-    if (count > kMaxPathPoints || !c.Holds(count, compressed ? 8 : 16)) return false;
+    // Each rectangle is a figure of five operations: fewer than the points.
+    if (count > kMaxPathPoints / 8 || !c.Holds(count, compressed ? 8 : 16)) return false;
     out->resize(count);
     for (RectF& r : *out) {
         if (compressed) {

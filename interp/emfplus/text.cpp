@@ -6,6 +6,7 @@
 // the rectangle's width (as the string format allows), each line a run
 // aligned as the format says. Every device gets the same runs, so the text
 // core reads the words where the picture draws them.
+#include <algorithm>
 #include <cmath>
 
 #include "face_metrics.h"
@@ -19,7 +20,7 @@ namespace {
 
 constexpr uint32_t kNoWrap = 0x1000;
 constexpr double kLineSpacing = 1.15;  // of the em: the common faces' ascent and descent with their gap
-constexpr uint32_t kMaxStringLength = 1u << 20;
+constexpr uint32_t kMaxStringLength = 1u << 16;  // characters of one string
 
 std::vector<zinterp::Glyph> GlyphsOf(const std::string& utf8) {
     std::vector<zinterp::Glyph> out;
@@ -52,20 +53,24 @@ std::vector<std::string> LinesOf(const std::string& text, double width, double e
         if (width <= 0 || zinterp::AdvanceEms(face, bold, line) * em <= width) {
             lines.push_back(line);
         } else {
+            // The widths add up word by word, so a long string costs its length.
+            const double space = zinterp::AdvanceEms(face, bold, " ") * em;
             std::string current;
+            double used = 0;
             size_t at = 0;
             while (at < line.size()) {
-                size_t space = line.find(' ', at);
-                if (space == std::string::npos) space = line.size();
-                const std::string word = line.substr(at, space - at);
-                const std::string joined = current.empty() ? word : current + " " + word;
-                if (!current.empty() && zinterp::AdvanceEms(face, bold, joined) * em > width) {
+                size_t gap = line.find(' ', at);
+                if (gap == std::string::npos) gap = line.size();
+                const std::string word = line.substr(at, gap - at);
+                const double w = zinterp::AdvanceEms(face, bold, word) * em;
+                if (!current.empty() && used + space + w > width) {
                     lines.push_back(current);
-                    current = word;
+                    current = word, used = w;
                 } else {
-                    current = joined;
+                    used += (current.empty() ? 0 : space) + w;
+                    current += (current.empty() ? "" : " ") + word;
                 }
-                at = space + 1;
+                at = gap + 1;
             }
             lines.push_back(current);
         }
@@ -146,9 +151,10 @@ bool Player::Text(Record& r) {
 
     const uint32_t length = c.U32();
     const double x = c.F32(), y = c.F32(), w = c.F32(), h = c.F32();
-    if (c.Short() || length > kMaxStringLength || !c.Holds(length, 2)) return false;
+    if (c.Short() || !c.Holds(length, 2)) return false;
     std::u16string text;
-    for (uint32_t i = 0; i < length; ++i) text.push_back(static_cast<char16_t>(c.U16()));
+    for (uint32_t i = 0; i < std::min(length, kMaxStringLength); ++i) text.push_back(static_cast<char16_t>(c.U16()));
+    if (length > kMaxStringLength) Note("string cut to its first " + std::to_string(kMaxStringLength) + " characters");
     FormatObject format;
     if (second < kObjects && objects_[second].type == 7) format = objects_[second].format;
     const double wrap = (format.flags & kNoWrap) != 0 ? 0 : w;
