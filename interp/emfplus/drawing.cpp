@@ -18,6 +18,29 @@ const std::vector<double> kDashStyles[] = {{}, {3, 1}, {1, 1}, {3, 1, 1, 1}, {3,
 
 double LinearScale(const Affine& m) { return std::sqrt(std::fabs(m.Det())); }
 
+// EMF+'s 53 hatch styles as the six GDI hatches that look most like them
+// (the light, dark, wide and dashed lines as their lines, the dotted and
+// small grids as grids), or -1 and the share of the foreground for those
+// drawn as a blend of the two colours (the percentages, confetti, bricks).
+struct HatchLook {
+    int8_t gdi;
+    uint8_t percent;
+};
+constexpr HatchLook kHatches[53] = {
+    {0, 0},   {1, 0},   {2, 0},   {3, 0},   {4, 0},   {5, 0},   {-1, 5},  {-1, 10}, {-1, 20}, {-1, 25}, {-1, 30},
+    {-1, 40}, {-1, 50}, {-1, 60}, {-1, 70}, {-1, 75}, {-1, 80}, {-1, 90}, {2, 0},   {3, 0},   {2, 0},   {3, 0},
+    {2, 0},   {3, 0},   {1, 0},   {0, 0},   {1, 0},   {0, 0},   {1, 0},   {0, 0},   {2, 0},   {3, 0},   {0, 0},
+    {1, 0},   {-1, 30}, {-1, 40}, {-1, 50}, {-1, 50}, {-1, 50}, {-1, 50}, {-1, 50}, {-1, 50}, {-1, 30}, {4, 0},
+    {5, 0},   {-1, 50}, {-1, 50}, {-1, 50}, {4, 0},   {-1, 50}, {-1, 50}, {5, 0},   {-1, 50},
+};
+
+uint32_t Blend(uint32_t fore, uint32_t back, uint32_t percent) {
+    uint32_t out = 0;
+    for (int s = 0; s < 32; s += 8)
+        out |= ((((fore >> s) & 0xFF) * percent + ((back >> s) & 0xFF) * (100 - percent)) / 100) << s;
+    return out;
+}
+
 }  // namespace
 
 zinterp::DrawState Player::FillState(const BrushObject& b, const Path& picture) {
@@ -30,17 +53,17 @@ zinterp::DrawState Player::FillState(const BrushObject& b, const Path& picture) 
     d.brush = {ZORA_BRUSH_SOLID, RgbOf(b.argb), 0, false};
     d.plus.brushAlpha = AlphaOf(b.argb);
     if (b.kind == BrushObject::Hatch) {
-        if (b.hatch <= gdi::HS_DIAGCROSS) {
-            d.brush = {ZORA_BRUSH_HATCHED, RgbOf(b.argb), b.hatch, false};
+        const HatchLook look = b.hatch < 53 ? kHatches[b.hatch] : HatchLook{-1, 50};
+        if (look.gdi >= 0) {
+            d.brush = {ZORA_BRUSH_HATCHED, RgbOf(b.argb), uint32_t(look.gdi), false};
             d.bkColor = RgbOf(b.back);
             d.bkMode = AlphaOf(b.back) != 0 ? gdi::OPAQUE : gdi::TRANSPARENT;
+            if (b.hatch > gdi::HS_DIAGCROSS) Note("hatch style drawn as the nearest GDI hatch");
         } else {
-            // The hatches GDI does not have: the mean of their colours.
-            uint32_t mean = 0;
-            for (int s = 0; s < 32; s += 8) mean |= ((((b.argb >> s) & 0xFF) + ((b.back >> s) & 0xFF)) / 2) << s;
+            const uint32_t mean = Blend(b.argb, b.back, look.percent);
             d.brush.color = RgbOf(mean);
             d.plus.brushAlpha = AlphaOf(mean);
-            Note("hatch style drawn as its mean colour");
+            Note("hatch style drawn as a blend of its colours");
         }
     } else if (b.kind == BrushObject::Linear && !b.gradient.stops.empty()) {
         d.brush = {ZORA_BRUSH_GRADIENT, RgbOf(b.argb), 0, false};

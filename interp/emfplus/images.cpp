@@ -16,6 +16,7 @@ namespace {
 
 constexpr uint32_t kArgb32 = 0x0026200A, kPargb32 = 0x000E200B, kRgb32 = 0x00022009, kRgb24 = 0x00021808;
 constexpr uint32_t kIndexed = 0x00010000;
+constexpr uint32_t kRgb565 = 0x00021006, kArgb1555 = 0x00061007, kGray16 = 0x00101004;  // and RGB 5-5-5
 constexpr int32_t kMaxSide = 32767;
 constexpr int64_t kMaxPixels = int64_t{1} << 26;
 
@@ -83,10 +84,16 @@ bool Player::ReadImage(Cursor& c, ImageObject* img) {
                 const uint32_t perByte = 8 / bits, shift = 8 - bits * (1 + uint32_t(x) % perByte);
                 const uint32_t index = (row[uint32_t(x) / perByte] >> shift) & ((1u << bits) - 1);
                 argb = index < palette.size() ? palette[index] : 0xFF000000;
-            } else if (bits == 16 && img->format == 0x00021005) {  // 5-6-5
+            } else if (bits == 16 && img->format != kGray16) {
                 const uint32_t v = uint32_t(row[x * 2]) | uint32_t(row[x * 2 + 1]) << 8;
-                argb = 0xFF000000 | ((v >> 11) & 0x1F) * 255 / 31 << 16 | ((v >> 5) & 0x3F) * 255 / 63 << 8 |
-                       (v & 0x1F) * 255 / 31;
+                argb = img->format == kRgb565 ? 0xFF000000 | ((v >> 11) & 0x1F) * 255 / 31 << 16 |
+                                                    ((v >> 5) & 0x3F) * 255 / 63 << 8 | (v & 0x1F) * 255 / 31
+                                              : ((v >> 10) & 0x1F) * 255 / 31 << 16 | ((v >> 5) & 0x1F) * 255 / 31 << 8 |
+                                                    (v & 0x1F) * 255 / 31;
+                if (img->format != kRgb565) argb |= img->format == kArgb1555 && (v & 0x8000) == 0 ? 0 : 0xFF000000;
+            } else if (bits == 16) {  // grey in 16 bits: its high byte
+                const uint32_t g = row[x * 2 + 1];
+                argb = 0xFF000000 | g << 16 | g << 8 | g;
             } else {
                 Note("bitmap pixel format not drawn");
                 img->kind = ImageObject::Other;

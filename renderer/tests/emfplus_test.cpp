@@ -93,6 +93,12 @@ TEST_F(EmfPlus, EachFamilyDrawsWhereItsRecordsSayAndTheFallbackStaysOut) {
         {"a clip rectangle",
          [](Plus& p) { p.SetClipRect({0, 0, 50, 100}).FillRects(kRed, true, {{0, 0, 100, 100}}).ResetClip(); },
          {{25, 50, 0xFF0000}, {75, 50, 0xFFFFFF}}},
+        {"a hatch of 50 percent as the blend of its colours",
+         [](Plus& p) {
+             p.Object(6, emfw::kPlusBrush, emfw::Payload().U32(0xDBC01002).U32(1).U32(12).U32(kRed).U32(0xFF0000FF));
+             p.FillRects(6, false, {{0, 0, 100, 100}});
+         },
+         {{50, 50, 0x7F007F}}},
         {"an object continued across records",
          [](Plus& p) {
              const std::vector<uint8_t> brush = emfw::Payload().U32(0xDBC01002).U32(0).U32(kGreen);
@@ -139,11 +145,13 @@ TEST_F(EmfPlus, SvgDrawsTheSameColoursAndAlpha) {
         p.FillRects(kRed, true, {{0, 0, 50, 50}});
         p.SolidBrush(1, 0x800000FF).FillRects(1, false, {{50, 50, 50, 50}});
         p.Pen(2, 8, kGreen).DrawLines(2, {{10, 75}, {40, 75}});
+        p.Pen(3, 8, 0x00FF0000).DrawLines(3, {{60, 25}, {90, 25}});  // an invisible pen
     });
     CanvasSetup s;
     s.format = Format::Svg;
     const std::string svg = zrender::Drawn(kit_, emf, s);
     ASSERT_NE(svg.find("fill-opacity"), std::string::npos) << svg;
+    ASSERT_NE(svg.find("stroke-opacity=\"0\""), std::string::npos) << svg;
     const Image img = RasterizeSvg(svg, "emfplus");
     ASSERT_FALSE(img.Empty());
     // However large rsvg-convert makes the picture.
