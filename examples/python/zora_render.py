@@ -10,7 +10,7 @@ ctypes alone, on the host kit of zora_kit.
 
 Options are the fields of zora_render_options (include/zorez_ora/render.h)
 as keywords: dpi, scale, width, height, fit, background, svg_text,
-buffer_kb, area (0 auto, 1 frame, 2 bounds). The notes of the last drawing are kept in Renderer.notes.
+buffer_kb, area (0 auto, 1 frame, 2 bounds), emfplus (0 auto, 1 off). The notes of the last drawing are kept in Renderer.notes.
 """
 import ctypes
 import ctypes.util
@@ -27,7 +27,8 @@ class Options(ctypes.Structure):
     _fields_ = [("size", ctypes.c_uint32), ("dpi", ctypes.c_double), ("scale", ctypes.c_double),
                 ("width", ctypes.c_int32), ("height", ctypes.c_int32), ("fit", ctypes.c_int32),
                 ("background", ctypes.c_uint32), ("svg_text", ctypes.c_int32), ("buffer_kb", ctypes.c_int64),
-                ("on_note", NOTE_FN), ("note_user", ctypes.c_void_p), ("area", ctypes.c_int32)]
+                ("on_note", NOTE_FN), ("note_user", ctypes.c_void_p), ("area", ctypes.c_int32),
+                ("emfplus", ctypes.c_int32)]
 
 
 class Result(ctypes.Structure):

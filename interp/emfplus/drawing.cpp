@@ -44,7 +44,6 @@ uint32_t Blend(uint32_t fore, uint32_t back, uint32_t percent) {
 }  // namespace
 
 zinterp::DrawState Player::FillState(const BrushObject& b, const Path& picture) {
-    (void)picture;
     zinterp::DrawState d;
     d.plus.on = true;
     d.plus.antialias = antialias_;
@@ -70,8 +69,42 @@ zinterp::DrawState Player::FillState(const BrushObject& b, const Path& picture) 
         d.gradient = &b.gradient;
         d.gradientFrom = Map(b.from);
         d.gradientTo = Map(b.to);
+        if (b.wrap != 4) Tile(b, picture, &d);
     }
     return d;
+}
+
+// A tiled gradient repeats along its axis (flipped every other time for the
+// flipping wrap modes): the painters' gradients pad, so the axis is
+// stretched over the tiles the figure spans and the stops laid in each.
+void Player::Tile(const BrushObject& b, const Path& picture, zinterp::DrawState* d) {
+    constexpr int kMaxTiles = 12;
+    const Pt a = d->gradientFrom, e = d->gradientTo;
+    const double dx = e.x - a.x, dy = e.y - a.y, len2 = dx * dx + dy * dy;
+    if (!(len2 > 1e-9) || picture.ops.empty()) return;
+    double lo = 1e300, hi = -1e300;
+    for (const PathOp& op : picture.ops)
+        for (const Pt& p : op.p) {
+            if (op.kind == PathOp::Close) break;
+            const double t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2;
+            lo = std::fmin(lo, t), hi = std::fmax(hi, t);
+        }
+    const double first = std::floor(lo), last = std::ceil(hi);
+    const int tiles = int(last - first);
+    if (tiles <= 1 || tiles > kMaxTiles) return;
+    tiled_.angle = b.gradient.angle;
+    tiled_.stops.clear();
+    for (int k = 0; k < tiles; ++k) {
+        const bool flip = b.wrap != 0 && (long(first) + k) % 2 != 0;
+        for (size_t i = 0; i < b.gradient.stops.size(); ++i) {
+            const auto& stop = b.gradient.stops[flip ? b.gradient.stops.size() - 1 - i : i];
+            const double at = (k + (flip ? 100.0 - stop.first : double(stop.first)) / 100) / tiles;
+            tiled_.stops.push_back({uint32_t(std::lround(at * 100)), stop.second});
+        }
+    }
+    d->gradient = &tiled_;
+    d->gradientFrom = {a.x + first * dx, a.y + first * dy};
+    d->gradientTo = {a.x + last * dx, a.y + last * dy};
 }
 
 zinterp::DrawState Player::StrokeState(const PenObject& pen) {

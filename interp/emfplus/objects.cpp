@@ -154,7 +154,7 @@ bool Player::ReadBrush(Cursor& c, BrushObject* b) {
         case 4: {
             b->kind = BrushObject::Linear;
             const uint32_t flags = c.U32();
-            c.U32();
+            b->wrap = c.U32();
             const double x = c.F32(), y = c.F32(), w = c.F32(), h = c.F32();
             const uint32_t start = c.U32(), end = c.U32();
             c.U32(), c.U32();

@@ -53,6 +53,7 @@ struct BrushObject {
     uint32_t hatch = 0;
     zinterp::Gradient gradient;  // Linear and PathGradient: its stops
     Pt from, to;                 // Linear: the axis, world units
+    uint32_t wrap = 0;           // Linear: 0 tile, 1 to 3 tile flipped, 4 clamp
 };
 
 struct PenObject {
@@ -163,6 +164,7 @@ private:
     // Drawing (drawing.cpp).
     zinterp::DrawState FillState(const BrushObject& b, const Path& picture);
     zinterp::DrawState StrokeState(const PenObject& pen);
+    void Tile(const BrushObject& b, const Path& picture, zinterp::DrawState* d);
     bool BrushOf(uint16_t flags, uint32_t value, BrushObject* out);
     void Fill(const Path& world, const BrushObject& b, bool evenOdd);
     void Stroke(const Path& world, const PenObject& pen);
@@ -187,8 +189,7 @@ private:
     std::vector<std::pair<uint32_t, zinterp::ClipPath>> clip_;  // since the last reset
     bool clipOwned_ = true;
     std::map<uint32_t, Saved> saved_;
-    zinterp::Gradient solidStops_;
-    std::vector<uint8_t> imageScratch_;
+    zinterp::Gradient tiled_;  // a linear gradient's stops repeated over the figure it fills
 };
 
 }  // namespace zemfplus

@@ -4,6 +4,7 @@
 // draws one, probed in pixels (cairo) and in SVG (drawn by rsvg-convert).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -61,6 +62,13 @@ protected:
     zora_kit* kit_ = nullptr;
 };
 
+// The largest difference of the two colours' channels.
+int Apart(uint32_t a, uint32_t b) {
+    int most = 0;
+    for (int s = 0; s < 24; s += 8) most = std::max(most, std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)));
+    return most;
+}
+
 struct Probe {
     double x, y;
     uint32_t rgb;
@@ -99,6 +107,22 @@ TEST_F(EmfPlus, EachFamilyDrawsWhereItsRecordsSayAndTheFallbackStaysOut) {
              p.FillRects(6, false, {{0, 0, 100, 100}});
          },
          {{50, 50, 0x7F007F}}},
+        {"a linear gradient tiled over the figure",
+         [](Plus& p) {
+             emfw::Payload g;
+             g.U32(0xDBC01002).U32(4).U32(0).U32(0);
+             emfw::PlusRectTo(g, {0, 0, 50, 100}).U32(kRed).U32(0xFF0000FF).U32(0).U32(0);
+             p.Object(7, emfw::kPlusBrush, g).FillRects(7, false, {{0, 0, 100, 100}});
+         },
+         {{1, 50, 0xFF0000}, {49, 50, 0x0000FF}, {51, 50, 0xFF0000}, {99, 50, 0x0000FF}}},
+        {"a linear gradient clamped",
+         [](Plus& p) {
+             emfw::Payload g;
+             g.U32(0xDBC01002).U32(4).U32(0).U32(4);
+             emfw::PlusRectTo(g, {0, 0, 50, 100}).U32(kRed).U32(0xFF0000FF).U32(0).U32(0);
+             p.Object(7, emfw::kPlusBrush, g).FillRects(7, false, {{0, 0, 100, 100}});
+         },
+         {{75, 50, 0x0000FF}}},
         {"an object continued across records",
          [](Plus& p) {
              const std::vector<uint8_t> brush = emfw::Payload().U32(0xDBC01002).U32(0).U32(kGreen);
@@ -113,8 +137,10 @@ TEST_F(EmfPlus, EachFamilyDrawsWhereItsRecordsSayAndTheFallbackStaysOut) {
         const RenderResult r = Draw(Dual(c.records));
         ASSERT_EQ(r.status, Status::Ok) << r.error;
         ASSERT_TRUE(r.emfPlus && r.emfPlus->emfPlus && r.emfPlus->dual);
+        // Within a few steps of each channel (a gradient's pixel lies near its colour).
         for (const Probe& p : c.probes)
-            EXPECT_EQ(At(r.pixels, p.x, p.y), p.rgb) << "at " << p.x << ", " << p.y;
+            EXPECT_LE(Apart(At(r.pixels, p.x, p.y), p.rgb), 16) << "at " << p.x << ", " << p.y << ": " << std::hex
+                                                                   << At(r.pixels, p.x, p.y);
     }
 }
 
