@@ -70,7 +70,10 @@ public:
     }
     void Clip(uint32_t mode, const zinterp::ClipPath& path) override {
         auto& steps = mux_.gdiClip_;
-        if (mode == ZORA_CLIP_OFF || mode == ZORA_CLIP_PATH || steps.size() >= kMaxClipSteps) steps.clear();
+        size_t ops = path.path.ops.size();
+        for (const auto& step : steps) ops += step.second.path.ops.size();
+        if (mode == ZORA_CLIP_OFF || mode == ZORA_CLIP_PATH || steps.size() >= kMaxClipSteps || ops > kMaxClipOps)
+            steps.clear();
         if (mode != ZORA_CLIP_OFF) steps.push_back({steps.empty() ? uint32_t{ZORA_CLIP_PATH} : mode, path});
         if (mux_.owner_ == ClipOwner::Gdi) mux_.out_.Clip(mode, path);
     }

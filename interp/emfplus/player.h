@@ -39,6 +39,9 @@ constexpr size_t kMaxObjectBytes = size_t{64} << 20;  // one object, across its 
 constexpr size_t kMaxPathPoints = size_t{1} << 20;
 constexpr size_t kMaxSavedStates = 4096;
 constexpr size_t kMaxClipSteps = 256;
+// Figure operations the clip and the saved states may hold in all: a clip
+// past it keeps only its last step, and the oldest saved states go first.
+constexpr size_t kMaxClipOps = size_t{1} << 20, kMaxSavedOps = size_t{1} << 22;
 constexpr int kMaxRegionDepth = 64;
 constexpr size_t kMaxRegionNodes = 4096;
 
@@ -189,6 +192,7 @@ private:
     std::vector<std::pair<uint32_t, zinterp::ClipPath>> clip_;  // since the last reset
     bool clipOwned_ = true;
     std::map<uint32_t, Saved> saved_;
+    size_t savedOps_ = 0;  // the figure operations of the saved states' clips
     zinterp::Gradient tiled_;  // a linear gradient's stops repeated over the figure it fills
 };
 

@@ -69,9 +69,18 @@ Path Player::MapPath(const Path& world) const {
     return out;
 }
 
+namespace {
+size_t ClipOps(const std::vector<std::pair<uint32_t, zinterp::ClipPath>>& clip) {
+    size_t n = 0;
+    for (const auto& step : clip) n += step.second.path.ops.size();
+    return n;
+}
+}  // namespace
+
 void Player::SetClip(uint32_t combine, const zinterp::ClipPath& path) {
     const uint32_t mode = ClipModeOf(combine);
-    if (mode == ZORA_CLIP_PATH || clip_.size() >= kMaxClipSteps) clip_.clear();
+    if (mode == ZORA_CLIP_PATH || clip_.size() >= kMaxClipSteps || ClipOps(clip_) + path.path.ops.size() > kMaxClipOps)
+        clip_.clear();
     clip_.push_back({mode == ZORA_CLIP_PATH || clip_.empty() ? uint32_t{ZORA_CLIP_PATH} : mode, path});
     OwnClip();
     device_.Clip(clip_.back().first, path);
@@ -134,11 +143,18 @@ bool Player::State(Record& r) {
             }
             index = c.U32();
             if (c.Short()) return false;
-            if (saved_.size() >= kMaxSavedStates && saved_.count(index) == 0) {
+            const size_t ops = ClipOps(clip_);
+            if (auto old = saved_.find(index); old != saved_.end()) {
+                savedOps_ -= ClipOps(old->second.clip);
+                saved_.erase(old);
+            }
+            while (!saved_.empty() && (saved_.size() >= kMaxSavedStates || savedOps_ + ops > kMaxSavedOps)) {
                 Note("too many saved states: the oldest forgotten");
+                savedOps_ -= ClipOps(saved_.begin()->second.clip);
                 saved_.erase(saved_.begin());
             }
             saved_[index] = Saved{world_, pageUnit_, pageScale_, container_, clip_};
+            savedOps_ += ops;
             if (static_cast<Type>(r.type) != Type::Save) {
                 // A container starts with an identity world transform
                 // inside everything outside it.
@@ -158,6 +174,7 @@ bool Player::State(Record& r) {
             container_ = it->second.container;
             clip_ = it->second.clip;
             // The states saved after it are gone with it.
+            for (auto gone = it; gone != saved_.end(); ++gone) savedOps_ -= ClipOps(gone->second.clip);
             saved_.erase(it, saved_.end());
             clipOwned_ = false;
             OwnClip();

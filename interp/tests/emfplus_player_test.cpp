@@ -143,6 +143,20 @@ TEST(EmfPlusPlayer, HostileRecordsAreRefusedWithinTheirBytes) {
     }
 }
 
+TEST(EmfPlusPlayer, SavedStatesPastTheBoundForgetTheOldest) {
+    // The first state saved under a transform, then more saves than are
+    // kept: restoring the first finds nothing, so the line stays moved.
+    Plus p;
+    p.Header(false).Pen(1, 1, 0xFF000000).SetWorldTransform(1, 0, 0, 1, 0, 0);
+    p.Record(0x4025, 0, Payload().U32(0)).SetWorldTransform(1, 0, 0, 1, 50, 0);
+    for (uint32_t i = 1; i <= kMaxSavedStates + 10; ++i) p.Record(0x4025, 0, Payload().U32(i));
+    p.Record(0x4026, 0, Payload().U32(0)).DrawLines(1, {{1, 1}, {2, 2}});
+    Played played(p);
+    ASSERT_TRUE(played.ok);
+    EXPECT_GT(played.device.notes["EMF+: too many saved states: the oldest forgotten"], 0);
+    ExpectPoints(played.Points(0), {{51, 1}, {52, 2}});
+}
+
 TEST(EmfPlusPlayer, RegionTreesDeeperThanTheBoundAreRefused) {
     // A chain of unions, each a rectangle on its right: depth n.
     auto chain = [](int depth) {
