@@ -7,6 +7,7 @@
 // asks: reading with a budget of one break, each step ends just after the
 // record that drew the runs collected during it, and a walk of the record
 // headers up to the resume offset numbers that record.
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -190,7 +191,16 @@ int ReadRuns(Doc* doc, ztext::Collector& collector) {
         // The header, sent while opening, again for the interpreter under EMF+.
         if (doc->hasHeader) collector.Call(ZORA_ID_SoGraphicsHeader, nullptr, 0, doc->header, sizeof doc->header);
     }
-    for (uint32_t i = 0; i < doc->maxReads; ++i) {
+    // A read ends at every break: a file with EMF+ may take one a record.
+    uint32_t reads = doc->maxReads;
+    if (plus) {
+        uint64_t size = 0;
+        uint8_t probe = 0;
+        for (uint64_t step = uint64_t{1} << 40; step > 0; step >>= 1)
+            if (host::IoReadAt(doc->io, size + step - 1, &probe, 1)) size += step;
+        reads = static_cast<uint32_t>(std::max<uint64_t>(reads, std::min<uint64_t>(size / 8 + 1024, UINT32_MAX)));
+    }
+    for (uint32_t i = 0; i < reads; ++i) {
         const size_t before = collector.Runs().size();
         int finished = 0;
         r = zora_doc_step(doc->handle, 1, &finished);

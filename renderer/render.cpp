@@ -186,13 +186,17 @@ RenderResult RenderDocument(zora_doc* doc, const Source& in, const CanvasSetup& 
         return in.readAt(at, buf, k) ? k : 0;
     };
     const bool hasPlus = zemfplus::HasEmfPlus(readAt), plus = setup.emfPlus && hasPlus;
+    // Each read then ends at a break: a read takes at least a record, 8 bytes.
+    const int64_t reads = std::max<int64_t>(1000000, static_cast<int64_t>(std::min<uint64_t>(in.size / 8, UINT32_MAX - 1024)) + 1024);
     if (plus) {
         zora_doc_set_option(doc, ZORA_OPT_BREAK_ANSWER, 1);
+        zora_doc_set_option(doc, ZORA_OPT_MAX_READS, reads);
         canvas->DrawEmfPlus(readAt, [doc] { return zora_doc_resume_offset(doc); });
     }
     const int k = zora_doc_read_all_to(doc, &OnCall, &session);
     if (plus) {
         zora_doc_set_option(doc, ZORA_OPT_BREAK_ANSWER, 0);
+        zora_doc_set_option(doc, ZORA_OPT_MAX_READS, 1000000);
         try {
             canvas->FinishEmfPlus();
         } catch (const std::bad_alloc&) {

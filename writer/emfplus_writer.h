@@ -1,4 +1,4 @@
-/* SPDX-License-Identifier: MIT */
+// SPDX-License-Identifier: MIT
 // emfplus_writer.h: EMF+ records for the test writer.
 //
 // EMF+ records ride in EMR_GDICOMMENT records: the comment's data size, the

@@ -1,4 +1,4 @@
-/* SPDX-License-Identifier: MIT */
+// SPDX-License-Identifier: MIT
 // mux.h: a document's GDI and EMF+ drawing interleaved in file order.
 //
 // The module steps over EMR_GDICOMMENT records, so the EMF+ records inside

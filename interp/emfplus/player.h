@@ -1,4 +1,4 @@
-/* SPDX-License-Identifier: MIT */
+// SPDX-License-Identifier: MIT
 // player.h: the EMF+ records of a metafile drawn on an interpreter's device.
 //
 // EMF+ records ride in EMR_GDICOMMENT records, which the module steps over;

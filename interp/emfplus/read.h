@@ -1,4 +1,4 @@
-/* SPDX-License-Identifier: MIT */
+// SPDX-License-Identifier: MIT
 // read.h: the EMF+ readers several record families share: point and
 // rectangle lists in their three forms, paths, UTF-16 strings, colours.
 #ifndef ZORA_INTERP_EMFPLUS_READ_H

@@ -1,4 +1,4 @@
-/* SPDX-License-Identifier: MIT */
+// SPDX-License-Identifier: MIT
 // wire.h: the EMF+ wire: record types by name (records.def), the fixed
 // layouts, and a reader that never reads past the bytes it was given.
 //
