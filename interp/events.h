@@ -75,6 +75,9 @@ struct PlusStyle {
     enum Join : uint8_t { Miter, Bevel, RoundJoin } join = Miter;
     std::vector<double> dashes;  // on, off, ... picture pixels; empty: solid
     bool antialias = false;
+    // A texture brush's image (brush style ZORA_BRUSH_IMAGE_PATTERN), tiled
+    // from brushOrigin, an image pixel `unit` picture pixels.
+    const struct EmbeddedPicture* texture = nullptr;
 };
 
 struct DrawState {
@@ -163,6 +166,7 @@ struct EmbeddedPicture {
     uint32_t format = 0;  // Pixels: the EMF+ PixelFormat
     Pt corner[3];
     double sx = 0, sy = 0, sw = 0, sh = 0;
+    uint32_t serial = 0;  // the same for the same image object, for a device's cache
 };
 
 // ---- The picture ---------------------------------------------------------------------

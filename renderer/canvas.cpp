@@ -120,6 +120,7 @@ GdiStyle Canvas::GdiOf(const zinterp::DrawState& d) {
     s.gradient = d.gradient;
     s.gradientFrom = d.gradientFrom, s.gradientTo = d.gradientTo;
     s.plus = d.plus;
+    if (d.plus.texture != nullptr) s.image = PlusTexture(*d.plus.texture, &s.imageId);
     if (d.imagePattern) {
         if (const CachedPattern* c = PatternImage(d)) {
             s.image = &c->image;

@@ -153,6 +153,11 @@ private:
     void Text(const zinterp::PlacedRun& run) override;
     void Picture(const zinterp::PictureRef& picture) override;
     void Embedded(const zinterp::EmbeddedPicture& picture) override;
+    // An EMF+ picture decoded (PNG, JPEG, ARGB rows); empty when it cannot be.
+    Image DecodeEmbedded(const zinterp::EmbeddedPicture& picture);
+    // A texture brush's image, decoded once per image object within the
+    // pattern budget; null when it cannot be.
+    const Image* PlusTexture(const zinterp::EmbeddedPicture& picture, uint32_t* id);
 
     // The device context the paint rules resolve, with an image pattern's
     // pixels read and decoded when a fill first needs them.
@@ -184,6 +189,8 @@ private:
     size_t patternPixels_ = 0;
     uint32_t nextPatternId_ = 1;
     zinterp::Interpreter interp_;  // its events reach the members above
+    std::map<uint32_t, std::pair<Image, uint32_t>> textures_;  // by image serial: the pixels, their pattern id
+    size_t texturePixels_ = 0;
     std::unique_ptr<zemfplus::Mux> plus_;  // last, as interp_: the GDI and EMF+ records together
 };
 

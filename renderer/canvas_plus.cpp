@@ -30,15 +30,35 @@ Image FromArgb(const zinterp::EmbeddedPicture& p) {
 
 }  // namespace
 
-void Canvas::Embedded(const zinterp::EmbeddedPicture& p) {
+Image Canvas::DecodeEmbedded(const zinterp::EmbeddedPicture& p) {
     std::string why;
     Image img = p.kind == zinterp::EmbeddedPicture::Png    ? DecodePng(p.bytes, p.size, &why)
                 : p.kind == zinterp::EmbeddedPicture::Jpeg ? DecodeJpeg(p.bytes, p.size, &why)
                                                            : FromArgb(p);
-    if (img.Empty()) {
-        Note("EMF+: image not drawn" + (why.empty() ? std::string() : ": " + why));
-        return;
+    if (img.Empty()) Note("EMF+: image not drawn" + (why.empty() ? std::string() : ": " + why));
+    return img;
+}
+
+const Image* Canvas::PlusTexture(const zinterp::EmbeddedPicture& p, uint32_t* id) {
+    // As the image patterns: a budget of pixels kept, past it afresh.
+    constexpr size_t kTextureBudget = size_t{32} << 20;
+    auto it = textures_.find(p.serial);
+    if (it == textures_.end()) {
+        Image img = DecodeEmbedded(p);
+        if (texturePixels_ + img.pixels.size() > kTextureBudget) {
+            textures_.clear();
+            texturePixels_ = 0;
+        }
+        texturePixels_ += img.pixels.size();
+        it = textures_.emplace(p.serial, std::make_pair(std::move(img), nextPatternId_++)).first;
     }
+    *id = it->second.second;
+    return it->second.first.Empty() ? nullptr : &it->second.first;
+}
+
+void Canvas::Embedded(const zinterp::EmbeddedPicture& p) {
+    const Image img = DecodeEmbedded(p);
+    if (img.Empty()) return;
     // The parallelogram's first edge gives the turn; the box is the
     // picture turned back, mirrored when the corners run the other way.
     const Pt a = p.corner[0], b = p.corner[1], c = p.corner[2];

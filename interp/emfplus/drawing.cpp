@@ -64,6 +64,17 @@ zinterp::DrawState Player::FillState(const BrushObject& b, const Path& picture) 
             d.plus.brushAlpha = AlphaOf(mean);
             Note("hatch style drawn as a blend of its colours");
         }
+    } else if (b.kind == BrushObject::Texture && b.texture && b.texture->kind != ImageObject::Other &&
+               b.texture->kind != ImageObject::Metafile && b.texture->kind != ImageObject::None) {
+        // Its pixels tiled from the brush's origin, one image pixel as wide
+        // as the brush's transform and the page make it.
+        texture_ = PictureOf(*b.texture);
+        const Affine placed = zcommon::Then(b.placed, ToPicture());
+        d.brush = {ZORA_BRUSH_IMAGE_PATTERN, 0, 0, false};
+        d.plus.brushAlpha = 255;
+        d.plus.texture = &texture_;
+        d.brushOrigin = placed.Apply({0, 0});
+        d.unit = LinearScale(placed);
     } else if (b.kind == BrushObject::Linear && !b.gradient.stops.empty()) {
         d.brush = {ZORA_BRUSH_GRADIENT, RgbOf(b.argb), 0, false};
         d.gradient = &b.gradient;

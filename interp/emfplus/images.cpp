@@ -25,7 +25,21 @@ uint32_t BitsOf(uint32_t format) { return (format >> 8) & 0xFF; }
 
 }  // namespace
 
+zinterp::EmbeddedPicture Player::PictureOf(const ImageObject& img) const {
+    zinterp::EmbeddedPicture pic;
+    pic.kind = img.kind == ImageObject::Png    ? zinterp::EmbeddedPicture::Png
+               : img.kind == ImageObject::Jpeg ? zinterp::EmbeddedPicture::Jpeg
+                                               : zinterp::EmbeddedPicture::Pixels;
+    pic.bytes = img.bytes.data();
+    pic.size = img.bytes.size();
+    pic.width = img.width, pic.height = img.height, pic.stride = img.width * 4;
+    pic.format = kArgb32;
+    pic.serial = img.serial;
+    return pic;
+}
+
 bool Player::ReadImage(Cursor& c, ImageObject* img) {
+    img->serial = nextSerial_++;
     c.U32();
     const uint32_t type = c.U32();
     if (type == 2) {
@@ -102,7 +116,7 @@ bool Player::ReadImage(Cursor& c, ImageObject* img) {
             std::memcpy(out + size_t(x) * 4, &argb, 4);
         }
     }
-    (void)kArgb32, (void)kRgb24;
+    (void)kRgb24;
     return true;
 }
 
@@ -136,14 +150,7 @@ bool Player::Images(Record& r) {
         Note("image of a format not drawn");
         return true;
     }
-    zinterp::EmbeddedPicture pic;
-    pic.kind = img.kind == ImageObject::Png    ? zinterp::EmbeddedPicture::Png
-               : img.kind == ImageObject::Jpeg ? zinterp::EmbeddedPicture::Jpeg
-                                               : zinterp::EmbeddedPicture::Pixels;
-    pic.bytes = img.bytes.data();
-    pic.size = img.bytes.size();
-    pic.width = img.width, pic.height = img.height, pic.stride = img.width * 4;
-    pic.format = kArgb32;
+    zinterp::EmbeddedPicture pic = PictureOf(img);
     for (int i = 0; i < 3; ++i) pic.corner[i] = Map(corner[i]);
     // The source rectangle in the image's pixels (its unit is the pixel in
     // what writers make).

@@ -3,6 +3,7 @@
 // continued across records, read into brushes, pens, paths, regions,
 // fonts, string formats and images.
 #include <algorithm>
+#include <memory>
 
 #include "player.h"
 #include "read.h"
@@ -131,11 +132,20 @@ bool Player::ReadBrush(Cursor& c, BrushObject* b) {
             b->kind = BrushObject::Hatch;
             b->hatch = c.U32(), b->argb = c.U32(), b->back = c.U32();
             break;
-        case 2:
-            // A texture: its image is not laid; the brush paints a mid grey.
+        case 2: {
+            // A texture: its image tiled, placed by the brush's transform.
             b->kind = BrushObject::Texture, b->argb = 0xFF808080;
-            Note("texture brush drawn grey");
+            const uint32_t flags = c.U32();
+            c.U32();  // wrap: tiled, as the painters lay patterns
+            if ((flags & 0x02) != 0) {
+                Affine& m = b->placed;
+                m.xx = c.F32(), m.yx = c.F32(), m.xy = c.F32(), m.yy = c.F32(), m.x0 = c.F32(), m.y0 = c.F32();
+            }
+            auto image = std::make_shared<ImageObject>();
+            if (!ReadImage(c, image.get())) return false;
+            b->texture = std::move(image);
             break;
+        }
         case 3: {
             // A path gradient: drawn in the mean of its centre and first
             // surrounding colour.

@@ -50,6 +50,8 @@ constexpr size_t kMaxRegionNodes = 4096;
 using zinterp::Path;
 using zinterp::PathOp;
 
+struct ImageObject;
+
 struct BrushObject {
     enum Kind { Solid, Hatch, Texture, PathGradient, Linear } kind = Solid;
     uint32_t argb = 0xFF000000, back = 0xFFFFFFFF;
@@ -57,6 +59,8 @@ struct BrushObject {
     zinterp::Gradient gradient;  // Linear and PathGradient: its stops
     Pt from, to;                 // Linear: the axis, world units
     uint32_t wrap = 0;           // Linear: 0 tile, 1 to 3 tile flipped, 4 clamp
+    std::shared_ptr<const ImageObject> texture;  // Texture: its image, in world units by `placed`
+    Affine placed;
 };
 
 struct PenObject {
@@ -84,6 +88,7 @@ struct ImageObject {
     int32_t width = 0, height = 0, stride = 0;
     uint32_t format = 0;
     std::vector<uint8_t> bytes;
+    uint32_t serial = 0;  // one per image read
 };
 
 struct Object {
@@ -154,6 +159,7 @@ private:
     bool ReadRegion(Cursor& c, Object* out);
     bool ReadRegionNode(Cursor& c, int depth, size_t* nodes, Path* out, bool* infinite);
     bool ReadImage(Cursor& c, ImageObject* out);
+    zinterp::EmbeddedPicture PictureOf(const ImageObject& img) const;
     const Object* Get(uint32_t id, uint32_t type);
 
     // Geometry (state.cpp).
@@ -194,6 +200,8 @@ private:
     std::map<uint32_t, Saved> saved_;
     size_t savedOps_ = 0;  // the figure operations of the saved states' clips
     zinterp::Gradient tiled_;  // a linear gradient's stops repeated over the figure it fills
+    zinterp::EmbeddedPicture texture_;  // the texture of the brush being drawn
+    uint32_t nextSerial_ = 1;
 };
 
 }  // namespace zemfplus

@@ -123,6 +123,15 @@ TEST_F(EmfPlus, EachFamilyDrawsWhereItsRecordsSayAndTheFallbackStaysOut) {
              p.Object(7, emfw::kPlusBrush, g).FillRects(7, false, {{0, 0, 100, 100}});
          },
          {{75, 50, 0x0000FF}}},
+        {"a texture of 2 x 2 pixels, ten device pixels each, tiled",
+         [](Plus& p) {
+             emfw::Payload t;
+             t.U32(0xDBC01002).U32(2).U32(0x02).U32(0).F32(10).F32(0).F32(0).F32(10).F32(0).F32(0);
+             t.U32(0xDBC01002).U32(1).I32(2).I32(2).I32(8).U32(0x0026200A).U32(0);
+             t.U32(kRed).U32(kGreen).U32(0xFF0000FF).U32(0xFFFFFFFF);
+             p.Object(8, emfw::kPlusBrush, t).FillRects(8, false, {{0, 0, 100, 100}});
+         },
+         {{5, 5, 0xFF0000}, {15, 5, 0x00FF00}, {5, 15, 0x0000FF}, {15, 15, 0xFFFFFF}, {25, 25, 0xFF0000}}},
         {"an object continued across records",
          [](Plus& p) {
              const std::vector<uint8_t> brush = emfw::Payload().U32(0xDBC01002).U32(0).U32(kGreen);
