@@ -12,6 +12,7 @@
 #include "cairo_setup.h"
 #include "emfplus_writer.h"
 #include "memory_source.h"
+#include "png_encode.h"
 #include "svg_raster.h"
 #include "zorez_ora/render.h"
 
@@ -132,6 +133,36 @@ TEST_F(EmfPlus, EachFamilyDrawsWhereItsRecordsSayAndTheFallbackStaysOut) {
              p.Object(8, emfw::kPlusBrush, t).FillRects(8, false, {{0, 0, 100, 100}});
          },
          {{5, 5, 0xFF0000}, {15, 5, 0x00FF00}, {5, 15, 0x0000FF}, {15, 15, 0xFFFFFF}, {25, 25, 0xFF0000}}},
+        {"a bitmap of ARGB pixels drawn into a rectangle",
+         [](Plus& p) {
+             emfw::Payload img;
+             img.U32(0xDBC01002).U32(1).I32(2).I32(1).I32(8).U32(0x0026200A).U32(0).U32(kRed).U32(kGreen);
+             p.Object(9, emfw::kPlusImage, img);
+             emfw::Payload draw;
+             draw.U32(0xFFFFFFFF).I32(2);
+             emfw::PlusRectTo(draw, {0, 0, 2, 1});
+             emfw::PlusRectTo(draw, {10, 10, 80, 40});
+             p.Record(0x401A, 9, draw);
+         },
+         {{30, 30, 0xFF0000}, {70, 30, 0x00FF00}, {50, 70, 0xFFFFFF}}},
+        {"a PNG drawn on three points, turned a quarter",
+         [](Plus& p) {
+             Image two;
+             two.width = 2, two.height = 1, two.pixels = {0xFFFF0000, 0xFF0000FF};
+             std::string png, why;
+             EncodePng(two, [&png](const unsigned char* d, size_t n) { return png.append(reinterpret_cast<const char*>(d), n), true; }, 6, &why);
+             emfw::Payload img;
+             img.U32(0xDBC01002).U32(1).I32(0).I32(0).I32(0).U32(0).U32(1);
+             img.Bytes(std::vector<uint8_t>(png.begin(), png.end())).Pad4();
+             p.Object(10, emfw::kPlusImage, img);
+             // Its top edge down the page's left side: red above, blue below.
+             emfw::Payload draw;
+             draw.U32(0xFFFFFFFF).I32(2);
+             emfw::PlusRectTo(draw, {0, 0, 2, 1});
+             draw.U32(3).F32(50).F32(10).F32(50).F32(90).F32(10).F32(10);
+             p.Record(0x401B, 10, draw);
+         },
+         {{30, 30, 0xFF0000}, {30, 70, 0x0000FF}, {70, 50, 0xFFFFFF}}},
         {"an object continued across records",
          [](Plus& p) {
              const std::vector<uint8_t> brush = emfw::Payload().U32(0xDBC01002).U32(0).U32(kGreen);
