@@ -293,7 +293,7 @@ bool Player::ReadRegionNode(Cursor& c, int depth, size_t* nodes, Path* out, bool
         return false;
     if (type == 0) {  // intersection
         *infinite = leftAll && rightAll;
-        *out = leftAll ? right : left;
+        *out = std::move(leftAll ? right : left);
         return true;
     }
     if (type == 1 && (leftAll || rightAll)) {
@@ -301,8 +301,9 @@ bool Player::ReadRegionNode(Cursor& c, int depth, size_t* nodes, Path* out, bool
         return true;
     }
     *infinite = false;
-    *out = type == 4 || leftAll ? right : left;  // a complement is bounded by its right side
-    if (type <= 3 && !leftAll && !rightAll) out->ops.insert(out->ops.end(), right.ops.begin(), right.ops.end());
+    const bool bothShapes = type <= 3 && !leftAll && !rightAll;
+    *out = std::move(type == 4 || leftAll ? right : left);  // a complement is bounded by its right side
+    if (bothShapes) out->ops.insert(out->ops.end(), right.ops.begin(), right.ops.end());
     return true;
 }
 
