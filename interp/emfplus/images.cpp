@@ -43,8 +43,13 @@ bool Player::ReadImage(Cursor& c, ImageObject* img) {
     c.U32();
     const uint32_t type = c.U32();
     if (type == 2) {
+        // The metafile's type and size, then its bytes, kept for drawing.
         img->kind = ImageObject::Metafile;
-        return !c.Short();
+        img->format = c.U32();
+        const uint32_t size = c.U32();
+        if (c.Short() || !c.Holds(size, 1)) return false;
+        img->bytes.assign(c.Here(), c.Here() + size);
+        return true;
     }
     if (type != 1) return false;
     img->width = c.I32(), img->height = c.I32(), img->stride = c.I32();
@@ -143,7 +148,9 @@ bool Player::Images(Record& r) {
     if (o == nullptr) return true;
     const ImageObject& img = o->image;
     if (img.kind == ImageObject::Metafile) {
-        Note("embedded metafile not drawn");
+        Pt at[3];
+        for (int i = 0; i < 3; ++i) at[i] = Map(corner[i]);
+        DrawMetafile(img, {sx, sy, sw, sh}, at);
         return true;
     }
     if (img.kind == ImageObject::None || img.kind == ImageObject::Other) {

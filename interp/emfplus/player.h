@@ -44,6 +44,10 @@ constexpr size_t kMaxClipSteps = 256;
 constexpr size_t kMaxClipOps = size_t{1} << 20, kMaxSavedOps = size_t{1} << 22;
 constexpr int kMaxRegionDepth = 64;
 constexpr size_t kMaxRegionNodes = 4096;
+constexpr int kMaxMetafileDepth = 4;  // metafiles embedded in metafiles drawn
+// Bytes of embedded metafiles walked in all: a metafile drawn many times in
+// one drawn many times would otherwise multiply without end.
+constexpr uint64_t kMaxEmbeddedBytes = uint64_t{32} << 20;
 
 // A figure in world units: the points of its operations before the
 // transforms place them.
@@ -160,6 +164,12 @@ private:
     bool ReadRegionNode(Cursor& c, int depth, size_t* nodes, Path* out, bool* infinite);
     bool ReadImage(Cursor& c, ImageObject* out);
     zinterp::EmbeddedPicture PictureOf(const ImageObject& img) const;
+    // An embedded metafile's EMF+ records (metafile.cpp), its source
+    // rectangle onto the corners in picture pixels.
+    struct SourceRect {
+        double x, y, w, h;
+    };
+    void DrawMetafile(const ImageObject& img, const SourceRect& from, const Pt to[3]);
     const Object* Get(uint32_t id, uint32_t type);
 
     // Geometry (state.cpp).
@@ -181,6 +191,10 @@ private:
     zinterp::Device& device_;
     zinterp::Page page_;
     PlayStats stats_;
+    // How deep this player's metafile is embedded, and the embedded bytes
+    // walked by it and the players of the metafiles it holds.
+    int depth_ = 0;
+    std::shared_ptr<uint64_t> embedded_ = std::make_shared<uint64_t>(0);
     bool getDC_ = false, dead_ = false, video_ = true, antialias_ = false;
     double dpiX_ = 96, dpiY_ = 96;
 

@@ -157,6 +157,72 @@ TEST(EmfPlusPlayer, SavedStatesPastTheBoundForgetTheOldest) {
     ExpectPoints(played.Points(0), {{51, 1}, {52, 2}});
 }
 
+// EMF+ records that draw `inner` (an EMF+ only metafile) on (0, 0, 10, 10).
+Plus Drawing(const std::vector<uint8_t>& inner) {
+    Plus p;
+    p.Header(false);
+    p.Object(1, emfw::kPlusImage, Payload().U32(0xDBC01002).U32(2).U32(4).U32(uint32_t(inner.size())).Bytes(inner));
+    Payload draw;
+    draw.U32(0xFFFFFFFF).I32(2);
+    emfw::PlusRectTo(draw, {0, 0, 10, 10});
+    emfw::PlusRectTo(draw, {0, 0, 10, 10});
+    return p.Record(0x401A, 1, draw);
+}
+
+TEST(EmfPlusPlayer, EmbeddedMetafilesAreDrawnToTheirDepthBound) {
+    for (int depth : {1, kMaxMetafileDepth, kMaxMetafileDepth + 1}) {
+        SCOPED_TRACE(depth);
+        // The innermost fills; each level around it draws the one inside.
+        emfw::Writer w;
+        w.Header();
+        Plus fill;
+        fill.Header(false).FillRects(0xFFFF0000, true, {{0, 0, 10, 10}}).Comment(w);
+        std::vector<uint8_t> emf = w.Eof().Bytes();
+        for (int i = 1; i < depth; ++i) {
+            emfw::Writer outer;
+            outer.Header();
+            Drawing(emf).Comment(outer);
+            emf = outer.Eof().Bytes();
+        }
+        Played played(Drawing(emf));
+        ASSERT_TRUE(played.ok);
+        const bool drawn = depth <= kMaxMetafileDepth;
+        EXPECT_EQ(played.device.figures.size(), drawn ? 1u : 0u);
+        EXPECT_EQ(played.device.notes.count("EMF+: metafile embedded deeper than the bound not drawn"), drawn ? 0u : 1u);
+    }
+}
+
+TEST(EmfPlusPlayer, MetafilesDrawnManyTimesInsideEachOtherStopAtTheBytesBound) {
+    // Each level draws the one inside it 200 times: 200^4 drawings of the
+    // innermost unless the bytes walked are bounded.
+    emfw::Writer w;
+    w.Header();
+    Plus fill;
+    fill.Header(false).FillRects(0xFFFF0000, true, {{0, 0, 10, 10}}).Comment(w);
+    std::vector<uint8_t> emf = w.Eof().Bytes();
+    Payload draw;
+    draw.U32(0xFFFFFFFF).I32(2);
+    emfw::PlusRectTo(draw, {0, 0, 10, 10});
+    emfw::PlusRectTo(draw, {0, 0, 10, 10});
+    Plus top;
+    for (int level = 0; level < kMaxMetafileDepth; ++level) {
+        Plus p = Drawing(emf);
+        for (int i = 0; i < 199; ++i) p.Record(0x401A, 1, draw);
+        if (level + 1 == kMaxMetafileDepth) {
+            top = p;
+            break;
+        }
+        emfw::Writer outer;
+        outer.Header();
+        p.Comment(outer);
+        emf = outer.Eof().Bytes();
+    }
+    Played played(top);
+    ASSERT_TRUE(played.ok);
+    EXPECT_EQ(played.device.notes.count("EMF+: embedded metafiles past the bound of their bytes not drawn"), 1u);
+    EXPECT_LT(played.device.figures.size(), size_t{1} << 20);
+}
+
 TEST(EmfPlusPlayer, RegionTreesDeeperThanTheBoundAreRefused) {
     // A chain of unions, each a rectangle on its right: depth n.
     auto chain = [](int depth) {

@@ -44,6 +44,19 @@ std::vector<uint8_t> Dual(const std::function<void(Plus&)>& plus, const std::fun
     return w.Eof().Bytes();
 }
 
+// An EMF+ image object of an EMF+ only metafile that fills its 10 x 10
+// device pixels red.
+std::vector<uint8_t> EmbeddedRedSquare() {
+    Writer inner;
+    inner.Header();
+    Plus records;
+    records.Header(false).FillRects(kRed, true, {{0, 0, 10, 10}}).EndOfFile().Comment(inner);
+    const std::vector<uint8_t> emf = inner.Eof().Bytes();
+    emfw::Payload img;
+    img.U32(0xDBC01002).U32(2).U32(4).U32(static_cast<uint32_t>(emf.size())).Bytes(emf);
+    return img;
+}
+
 class EmfPlus : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(zora_kit_load(ZORA_MODULE_PATH, &kit_), ZORA_KIT_OK) << zora_last_message(); }
@@ -163,6 +176,16 @@ TEST_F(EmfPlus, EachFamilyDrawsWhereItsRecordsSayAndTheFallbackStaysOut) {
              p.Record(0x401B, 10, draw);
          },
          {{30, 30, 0xFF0000}, {30, 70, 0x0000FF}, {70, 50, 0xFFFFFF}}},
+        {"an embedded metafile's EMF+ records on the destination",
+         [](Plus& p) {
+             p.Object(11, emfw::kPlusImage, EmbeddedRedSquare());
+             emfw::Payload draw;
+             draw.U32(0xFFFFFFFF).I32(2);
+             emfw::PlusRectTo(draw, {0, 0, 10, 10});
+             emfw::PlusRectTo(draw, {50, 50, 40, 40});
+             p.Record(0x401A, 11, draw);
+         },
+         {{70, 70, 0xFF0000}, {45, 45, 0xFFFFFF}, {95, 70, 0xFFFFFF}}},
         {"an object continued across records",
          [](Plus& p) {
              const std::vector<uint8_t> brush = emfw::Payload().U32(0xDBC01002).U32(0).U32(kGreen);
