@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "emfplus_writer.h"
 #include "render_api_fixture.h"
 
 namespace zrtest {
@@ -160,6 +161,45 @@ TEST_F(RenderApi, OptionsEndingBeforeTheAreaShowTheDrawingWhereItLies) {
     ASSERT_EQ(zora_render_size(Open(DrawnAboveItsFrame()), &options_, &w, &h), ZORA_KIT_OK) << zora_last_message();
     EXPECT_EQ(w, 100);
     EXPECT_EQ(h, 410);
+}
+
+// A dual file: EMF+ fills the left half red, its GDI fallback everything blue.
+std::vector<uint8_t> DualHalves() {
+    emfw::Writer w;
+    w.Header();
+    emfw::Plus p;
+    p.Header(true).FillRects(0xFFFF0000, true, {{0, 0, 50, 100}}).Comment(w);
+    w.CreateBrush(1, 0, 0xFF0000).SelectObject(1).Rectangle({0, 0, 100, 100});
+    emfw::Plus end;
+    end.EndOfFile().Comment(w);
+    return w.Eof().Bytes();
+}
+
+TEST_F(RenderApi, EmfPlusIsDrawnUnlessTheOptionsTurnItOff) {
+    struct Case {
+        const char* what;
+        uint32_t size;
+        int32_t emfplus;
+        std::vector<int> left, right;  // RGB at (25, 50) and (75, 50)
+    } cases[] = {
+        {"auto", sizeof(zora_render_options), ZORA_EMFPLUS_AUTO, {255, 0, 0}, {255, 255, 255}},
+        {"off", sizeof(zora_render_options), ZORA_EMFPLUS_OFF, {0, 0, 255}, {0, 0, 255}},
+        {"options ending with area: auto", uint32_t(offsetof(zora_render_options, area) + sizeof(int32_t)),
+         ZORA_EMFPLUS_OFF, {255, 0, 0}, {255, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zora_render_options o = options_;
+        o.dpi = 81;  // a device pixel a picture pixel
+        o.size = c.size;
+        o.emfplus = c.emfplus;
+        const Rgba p = Pixels(DualHalves(), o);
+        EXPECT_EQ(std::vector<int>(p.At(25, 50), p.At(25, 50) + 3), c.left);
+        EXPECT_EQ(std::vector<int>(p.At(75, 50), p.At(75, 50) + 3), c.right);
+    }
+    options_.emfplus = 2;
+    int32_t w = 0, h = 0;
+    EXPECT_EQ(zora_render_size(Open(DualHalves()), &options_, &w, &h), ZORA_KIT_E_ARGUMENT);
 }
 
 // A program linked before the options ended with area has the first
