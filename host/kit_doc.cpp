@@ -190,6 +190,9 @@ int zora_doc_set_option(zora_doc* doc, int option, int64_t value) {
             case ZORA_OPT_MAX_READS:
                 if ((r = range(1, UINT32_MAX)) == 0) d->maxReads = static_cast<uint32_t>(value);
                 return r;
+            case ZORA_OPT_EMFPLUS:
+                if ((r = range(0, 1)) == 0) d->emfPlus = value != 0;
+                return r;
             default:
                 return KitFail(ZORA_KIT_E_ARGUMENT, "unknown option " + std::to_string(option));
         }

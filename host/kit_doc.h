@@ -53,6 +53,7 @@ struct Doc {
     bool largeIo = true;
     int32_t breakAnswer = 0, eofAnswer = 1;
     uint32_t maxReads = 1000000;
+    bool emfPlus = true;  // zora_text reads EMF+ strings
     // callbacks
     zora_call_fn on[ZORA_ROUTINE_ID_MAX + 1] = {};
     void* onUser[ZORA_ROUTINE_ID_MAX + 1] = {};

@@ -7,6 +7,7 @@
 // asks: reading with a budget of one break, each step ends just after the
 // record that drew the runs collected during it, and a walk of the record
 // headers up to the resume offset numbers that record.
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -171,7 +172,35 @@ int ReadRuns(Doc* doc, ztext::Collector& collector) {
     } else {
         walk.known = false;
     }
-    for (uint32_t i = 0; i < doc->maxReads; ++i) {
+    // A file with EMF+: its strings are read where they lie among the GDI
+    // records, found by the resume offset of each step.
+    const zemfplus::ReadAt readAt = [doc](uint64_t at, void* buf, size_t n) -> size_t {
+        // Whole, or in halving pieces up to the end of the input.
+        size_t got = 0;
+        while (got < n) {
+            size_t k = n - got;
+            while (k > 0 && !host::IoReadAt(doc->io, at + got, static_cast<uint8_t*>(buf) + got, k)) k /= 2;
+            if (k == 0) break;
+            got += k;
+        }
+        return got;
+    };
+    const bool plus = doc->emfPlus && zemfplus::HasEmfPlus(readAt);
+    if (plus) {
+        collector.ReadEmfPlus(readAt, [doc] { return doc->engine->ResumeOffset(); });
+        // The header, sent while opening, again for the interpreter under EMF+.
+        if (doc->hasHeader) collector.Call(ZORA_ID_SoGraphicsHeader, nullptr, 0, doc->header, sizeof doc->header);
+    }
+    // A read ends at every break: a file with EMF+ may take one a record.
+    uint32_t reads = doc->maxReads;
+    if (plus) {
+        uint64_t size = 0;
+        uint8_t probe = 0;
+        for (uint64_t step = uint64_t{1} << 40; step > 0; step >>= 1)
+            if (host::IoReadAt(doc->io, size + step - 1, &probe, 1)) size += step;
+        reads = static_cast<uint32_t>(std::max<uint64_t>(reads, std::min<uint64_t>(size / 8 + 1024, UINT32_MAX)));
+    }
+    for (uint32_t i = 0; i < reads; ++i) {
         const size_t before = collector.Runs().size();
         int finished = 0;
         r = zora_doc_step(doc->handle, 1, &finished);
@@ -188,6 +217,15 @@ int ReadRuns(Doc* doc, ztext::Collector& collector) {
             std::vector<uint32_t>().swap(run.codes);
         }
         if (r != ZORA_KIT_OK || finished) break;
+    }
+    if (plus) {
+        const size_t before = collector.Runs().size();
+        sink.result = Guarded([&]() -> int {
+            collector.FinishEmfPlus();
+            return ZORA_KIT_OK;
+        });
+        for (size_t k = before; k < collector.Runs().size(); ++k) collector.Runs()[k].record = walk.UpTo(UINT32_MAX);
+        if (sink.result != ZORA_KIT_OK) return sink.result;
     }
     return r;
 }

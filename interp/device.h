@@ -41,6 +41,7 @@ public:
     virtual void Clip(uint32_t mode, const ClipPath& path) { (void)mode, (void)path; }
     virtual void Text(const PlacedRun& run) { (void)run; }
     virtual void Picture(const PictureRef& picture) { (void)picture; }
+    virtual void Embedded(const EmbeddedPicture& picture) { (void)picture; }
     // Something the interpreter could not follow faithfully, by description.
     virtual void Note(const std::string& what) { (void)what; }
 };

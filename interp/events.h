@@ -64,7 +64,24 @@ struct Gradient {
 // pattern is known; an image pattern (style 8) is named by `patternImage`,
 // the index of its object, with where its packed bitmap lies in the file
 // (when the module said), for the device to read when it needs the pixels.
+// What an EMF+ figure is drawn with that the GDI device context has no word
+// for (`on` set): colours with alpha, a pen's exact width, caps, joins and
+// dashes in picture pixels, anti-aliasing. Off, the figure is GDI's.
+struct PlusStyle {
+    bool on = false;
+    double penWidth = 1;  // picture pixels
+    uint8_t penAlpha = 255, brushAlpha = 255;
+    enum Cap : uint8_t { Flat, Round, Square } cap = Flat;
+    enum Join : uint8_t { Miter, Bevel, RoundJoin } join = Miter;
+    std::vector<double> dashes;  // on, off, ... picture pixels; empty: solid
+    bool antialias = false;
+    // A texture brush's image (brush style ZORA_BRUSH_IMAGE_PATTERN), tiled
+    // from brushOrigin, an image pixel `unit` picture pixels.
+    const struct EmbeddedPicture* texture = nullptr;
+};
+
 struct DrawState {
+    PlusStyle plus;
     Pen pen;
     Brush brush;
     uint32_t bkColor = 0xFFFFFF, bkMode = 1, fillMode = 1, rop2 = 13;
@@ -140,6 +157,20 @@ struct PictureRef {
     // brush is the operation's pattern. (Nothing of it is noted: most
     // images are copies that never look at the brush.)
     DrawState state;
+};
+
+// An image an EMF+ record carries itself: its bytes, encoded or as pixels
+// of an EMF+ pixel format, and where the source rectangle's top-left,
+// top-right and bottom-left corners go, in picture pixels.
+struct EmbeddedPicture {
+    enum Kind { Pixels, Png, Jpeg } kind = Pixels;
+    const uint8_t* bytes = nullptr;
+    size_t size = 0;
+    int32_t width = 0, height = 0, stride = 0;
+    uint32_t format = 0;  // Pixels: the EMF+ PixelFormat
+    Pt corner[3];
+    double sx = 0, sy = 0, sw = 0, sh = 0;
+    uint32_t serial = 0;  // the same for the same image object, for a device's cache
 };
 
 // ---- The picture ---------------------------------------------------------------------

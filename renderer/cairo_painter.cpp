@@ -13,8 +13,8 @@
 namespace zrender {
 namespace {
 
-void SetColor(cairo_t* cr, uint32_t c) {
-    cairo_set_source_rgb(cr, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0);
+void SetColor(cairo_t* cr, uint32_t c, double alpha = 1) {
+    cairo_set_source_rgba(cr, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0, alpha);
 }
 
 }  // namespace
@@ -66,7 +66,7 @@ bool CairoPainter::SetFillSource(cairo_t* cr, const FillSettings& f) {
     if (f.paint == FillSettings::Paint::None) return false;
     cairo_pattern_t* pattern = f.paint == FillSettings::Paint::Solid ? nullptr : PatternSource(f);
     if (pattern == nullptr) {  // solid, or an image cairo cannot hold
-        SetColor(cr, f.color);
+        SetColor(cr, f.color, f.alpha);
         return true;
     }
     cairo_set_source(cr, pattern);
@@ -98,7 +98,7 @@ void CairoPainter::Figure(const Path& path, const Style& s) {
             cairo_stroke_preserve(cr);
         }
         if (k.on) {
-            SetColor(cr, k.color);
+            SetColor(cr, k.color, k.alpha);
             SetBlend(cr, k.blend);
             SetLine(cr, k, true);
             if (!k.dashes.empty()) BoundDashes(cr, k);

@@ -69,6 +69,11 @@ Canvas::Canvas(CanvasSetup setup, BitmapSource bitmaps, FileReader file)
 
 Canvas::~Canvas() = default;
 
+void Canvas::DrawEmfPlus(zemfplus::ReadAt read, zemfplus::ResumeAt resume) {
+    zinterp::Device& self = *this;
+    plus_ = std::make_unique<zemfplus::Mux>(PageSetupOf(setup_), self, std::move(read), std::move(resume));
+}
+
 // ---- The picture ---------------------------------------------------------
 
 bool Canvas::Begin(const zinterp::Page& page, std::string* why) {
@@ -115,6 +120,8 @@ GdiStyle Canvas::GdiOf(const zinterp::DrawState& d) {
     s.mono = d.mono;
     s.gradient = d.gradient;
     s.gradientFrom = d.gradientFrom, s.gradientTo = d.gradientTo;
+    s.plus = d.plus;
+    if (d.plus.texture != nullptr) s.image = PlusTexture(*d.plus.texture, &s.imageId);
     if (d.imagePattern) {
         if (const CachedPattern* c = PatternImage(d)) {
             s.image = &c->image;

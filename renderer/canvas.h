@@ -30,6 +30,7 @@
 #include "blit_record.h"
 #include "device.h"
 #include "dib.h"
+#include "emfplus/mux.h"
 #include "interpreter.h"
 #include "paint_rules.h"
 #include "painter.h"
@@ -65,6 +66,9 @@ struct CanvasSetup {
     // file's own header (RenderDocument reads it when `file` is not known).
     zinterp::Area area = zinterp::Area::Frame;
     zinterp::FileHeader file;
+    // Draw a file's EMF+ records (the GDI records then draw only where EMF+
+    // hands them the drawing); false: the GDI records, as the module says.
+    bool emfPlus = true;
 };
 
 // Reads the packed bitmap announced by SoSpecialRef(ZORA_SPECIAL_REF_BITMAP, base, locator):
@@ -92,7 +96,19 @@ public:
 
     // Output routine calls, in the kit's uniform form or one routine each.
     int32_t Call(uint32_t routine, const int32_t* ints, uint32_t nints, const uint8_t* bytes, uint32_t nbytes) {
-        return interp_.Call(routine, ints, nints, bytes, nbytes);
+        return plus_ ? plus_->Call(routine, ints, nints, bytes, nbytes) : interp_.Call(routine, ints, nints, bytes, nbytes);
+    }
+    // Draws the file's EMF+ records among its GDI records (emfplus/mux.h)
+    // from the next call on: `read` reads the file, `resume` tells the
+    // module's resume offset (the document is read a break at a time).
+    void DrawEmfPlus(zemfplus::ReadAt read, zemfplus::ResumeAt resume);
+    // The reading ended: the EMF+ records not yet drawn are drawn.
+    void FinishEmfPlus() {
+        if (plus_) plus_->Finish();
+    }
+    // What the EMF+ records drew, when they were read.
+    std::optional<zemfplus::Summary> EmfPlus() const {
+        return plus_ ? std::optional<zemfplus::Summary>(plus_->Result()) : std::nullopt;
     }
     void GraphicsHeader(const uint8_t* header48) { interp_.GraphicsHeader(header48); }
     void Draw(uint32_t code, uint32_t size, const uint8_t* payload) { interp_.Draw(code, size, payload); }
@@ -125,7 +141,7 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
     // Whether the picture shows the file's bounds rather than its frame.
-    bool ShowsBounds() const { return interp_.PageOf().bounds; }
+    bool ShowsBounds() const { return (plus_ ? plus_->Gdi() : interp_).PageOf().bounds; }
     const std::map<std::string, int>& Notes() const { return notes_; }
     void Note(const std::string& what) override { ++notes_[what]; }
 
@@ -138,6 +154,12 @@ private:
     void Clip(uint32_t mode, const ClipPath& path) override;
     void Text(const zinterp::PlacedRun& run) override;
     void Picture(const zinterp::PictureRef& picture) override;
+    void Embedded(const zinterp::EmbeddedPicture& picture) override;
+    // An EMF+ picture decoded (PNG, JPEG, ARGB rows); empty when it cannot be.
+    Image DecodeEmbedded(const zinterp::EmbeddedPicture& picture);
+    // A texture brush's image, decoded once per image object within the
+    // pattern budget; null when it cannot be.
+    const Image* PlusTexture(const zinterp::EmbeddedPicture& picture, uint32_t* id);
 
     // The device context the paint rules resolve, with an image pattern's
     // pixels read and decoded when a fill first needs them.
@@ -182,7 +204,10 @@ private:
     size_t patternPixels_ = 0;
     uint32_t nextPatternId_ = 1;
     RasterGroup held_;
-    zinterp::Interpreter interp_;  // last: its events reach the members above
+    zinterp::Interpreter interp_;  // its events reach the members above
+    std::map<uint32_t, std::pair<Image, uint32_t>> textures_;  // by image serial: the pixels, their pattern id
+    size_t texturePixels_ = 0;
+    std::unique_ptr<zemfplus::Mux> plus_;  // last, as interp_: the GDI and EMF+ records together
 };
 
 }  // namespace zrender

@@ -32,6 +32,18 @@ constexpr Dashes kWideDashes[] = {{2, {3, 1}}, {2, {1, 1}}, {4, {3, 1, 1, 1}}, {
 
 constexpr bool Dashed(uint32_t penStyle) { return penStyle >= gdi::PS_DASH && penStyle <= gdi::PS_DASHDOTDOT; }
 
+// An EMF+ pen: its exact width (a pixel at the least, as every line
+// shows), its caps, joins and dashes, its alpha. Square caps and bevel
+// joins are drawn as the nearest the painters have.
+void ApplyPlusPen(const zinterp::PlusStyle& plus, StrokeSettings* k) {
+    k->width = std::clamp(plus.penWidth, 1.0, kMaxPenWidth);
+    k->hairline = plus.penWidth <= 1.0;
+    k->cap = plus.cap == zinterp::PlusStyle::Round ? LineCap::Round : LineCap::Butt;
+    k->join = plus.join == zinterp::PlusStyle::RoundJoin ? LineJoin::Round : LineJoin::Miter;
+    k->dashes = plus.dashes;
+    k->alpha = plus.penAlpha / 255.0;
+}
+
 StrokeSettings ResolveStroke(const GdiStyle& dc, bool fill, const PaintTarget& target, const NoteFn& note) {
     StrokeSettings k;
     k.on = true;
@@ -62,6 +74,7 @@ StrokeSettings ResolveStroke(const GdiStyle& dc, bool fill, const PaintTarget& t
     const RopColor c = ResolveRop(dc.rop2, pen.color, target, note);
     k.color = c.color;
     k.blend = c.blend;
+    if (dc.plus.on) ApplyPlusPen(dc.plus, &k);
     return k;
 }
 
@@ -197,6 +210,7 @@ constexpr bool IgnoresThePen(uint32_t rop2) {
 Style ResolveStyle(const GdiStyle& dc, bool fill, bool stroke, const PaintTarget& target, const NoteFn& note) {
     Style s;
     if (fill) s.fill = ResolveFill(dc, target, note);
+    if (fill && dc.plus.on) s.fill.alpha = dc.plus.brushAlpha / 255.0;
     s.fill.evenOdd = dc.fillMode != gdi::WINDING;
     if (stroke && dc.pen.style != gdi::PS_NULL) s.stroke = ResolveStroke(dc, fill, target, note);
     // An opaque background shows between the lines of a hatch and between

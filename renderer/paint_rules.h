@@ -41,6 +41,7 @@ struct GdiStyle {
     Pt gradientFrom, gradientTo;  // the gradient's axis, in canvas pixels
     const Image* image = nullptr;
     uint32_t imageId = 0;
+    zinterp::PlusStyle plus;  // an EMF+ figure's alpha, exact pen and anti-aliasing
 };
 
 // ---- The rules ---------------------------------------------------------------------

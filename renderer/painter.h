@@ -78,6 +78,7 @@ struct StrokeSettings {
     bool hairline = false;       // one device pixel wide: the device's cosmetic line
     uint32_t color = 0;
     Blend blend = Blend::Over;
+    double alpha = 1;  // the colour's opacity (EMF+ colours have one; GDI's are opaque)
 };
 
 struct FillSettings {
@@ -98,6 +99,7 @@ struct FillSettings {
     Pt gradientFrom, gradientTo;
     const Image* image = nullptr;
     uint32_t imageId = 0;  // the same id for the same pattern image, so that a painter may keep its own form
+    double alpha = 1;      // the paint's opacity
 };
 
 // The opaque background, drawn before the fill between the lines of a

@@ -3,6 +3,8 @@
 // handed to the Canvas, the metafile read where it lies.
 #include "render.h"
 
+#include "zorez_ora/render.h"
+
 #include "page.h"
 
 
@@ -176,7 +178,32 @@ RenderResult RenderDocument(zora_doc* doc, const Source& in, const CanvasSetup& 
         setup, [&session](uint32_t base, uint32_t locator) { return ReadBitmap(session, base, locator); },
         [&in](uint32_t offset, uint32_t length) { return Segment(in, offset, length); });
     session.canvas = canvas.get();
+    // A file with EMF+ is read a break at a time, so that its comments are
+    // drawn where they lie among the GDI records (emfplus/mux.h).
+    const zemfplus::ReadAt readAt = [&in](uint64_t at, void* buf, size_t n) -> size_t {
+        if (at >= in.size) return 0;
+        const size_t k = static_cast<size_t>(std::min<uint64_t>(n, in.size - at));
+        return in.readAt(at, buf, k) ? k : 0;
+    };
+    const bool hasPlus = zemfplus::HasEmfPlus(readAt), plus = setup.emfPlus && hasPlus;
+    // Each read then ends at a break: a read takes at least a record, 8 bytes.
+    const int64_t reads = std::max<int64_t>(1000000, static_cast<int64_t>(std::min<uint64_t>(in.size / 8, UINT32_MAX - 1024)) + 1024);
+    if (plus) {
+        zora_doc_set_option(doc, ZORA_OPT_BREAK_ANSWER, 1);
+        zora_doc_set_option(doc, ZORA_OPT_MAX_READS, reads);
+        canvas->DrawEmfPlus(readAt, [doc] { return zora_doc_resume_offset(doc); });
+    }
     const int k = zora_doc_read_all_to(doc, &OnCall, &session);
+    if (plus) {
+        zora_doc_set_option(doc, ZORA_OPT_BREAK_ANSWER, 0);
+        zora_doc_set_option(doc, ZORA_OPT_MAX_READS, 1000000);
+        try {
+            canvas->FinishEmfPlus();
+        } catch (const std::bad_alloc&) {
+            session.outOfMemory = true;
+        }
+        r.emfPlus = canvas->EmfPlus();
+    }
     r.status = Status::Ok;
     if (k != ZORA_KIT_OK) KitFailed(k, zora_last_message(), in, &r);
     if (session.outOfMemory) {
@@ -202,6 +229,13 @@ RenderResult RenderDocument(zora_doc* doc, const Source& in, const CanvasSetup& 
     r.bounds = canvas->ShowsBounds();
     if (setup.format == Format::Memory) r.pixels = canvas->Pixels();
     r.notes = canvas->Notes();
+    // Which records drew, for a file with EMF+.
+    if (r.emfPlus && r.emfPlus->emfPlus)
+        r.notes[std::string(ZORA_NOTE_EMFPLUS_DRAWN) +
+                (r.emfPlus->dual ? " (a dual file: its GDI records only after EmfPlusGetDC)" : " (an EMF+ only file)")] = 1;
+    else if (hasPlus)
+        r.notes[setup.emfPlus ? "drawn from the GDI records (the EMF+ header is damaged)"
+                              : "drawn from the GDI records (EMF+ off)"] = 1;
     for (const auto& [code, count] : session.failures) {
         r.notes["the module reported failure " + std::to_string(code)] = count;
         (code == ZORA_FAIL_INPUT ? r.inputFailures : r.otherFailures) += count;

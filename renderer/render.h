@@ -32,6 +32,9 @@ struct RenderResult {
     // (ZORA_FAIL_INPUT), and for anything else (memory).
     int inputFailures = 0, otherFailures = 0;
     int kit = ZORA_KIT_OK;            // the host kit's result, when a kit call failed
+    // The file's EMF+ records, when they were drawn (CanvasSetup::emfPlus
+    // and a file that has them): what they were and whether they held.
+    std::optional<zemfplus::Summary> emfPlus;
 };
 
 // The bytes of a metafile where they lie: `size` bytes, of which readAt

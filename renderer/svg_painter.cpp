@@ -150,6 +150,7 @@ void SvgPainter::StrokeAttrs(const StrokeSettings& k, uint32_t color, bool backg
     buf_ += " stroke=\"";
     AppendSvgColorRef(&buf_, color);
     buf_ += '"';
+    if (k.alpha < 1 && !background) Attr("stroke-opacity", k.alpha);
     Attr("stroke-width", k.width);
     // The background between the dashes is the line without them, cut
     // square at its ends.
@@ -196,6 +197,7 @@ void SvgPainter::Figure(const Path& path, const Style& style) {
         open();
         buf_ += rule;
         buf_ += " fill=\"" + paint + '"';
+        if (style.fill.alpha < 1) Attr("fill-opacity", style.fill.alpha);
         // The outline shares the fill's element when nothing comes between.
         if (k.on && !bk.underStroke) {
             StrokeAttrs(k, k.color, false);

@@ -24,7 +24,12 @@ zinterp::PageSetup PageAt(double dpi) {
 
 }  // namespace
 
-Collector::Collector(double dpi) : interp_(PageAt(dpi), *this) {}
+Collector::Collector(double dpi) : interp_(PageAt(dpi), *this), setup_(PageAt(dpi)) {}
+
+void Collector::ReadEmfPlus(zemfplus::ReadAt read, zemfplus::ResumeAt resume) {
+    zinterp::Device& self = *this;
+    plus_ = std::make_unique<zemfplus::Mux>(setup_, self, std::move(read), std::move(resume));
+}
 
 uint32_t CodePageOfCharSet(uint8_t lfCharSet) {
     switch (lfCharSet) {

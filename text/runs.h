@@ -19,7 +19,10 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
 #include "device.h"
+#include "emfplus/mux.h"
 #include "interpreter.h"
 
 namespace ztext {
@@ -51,7 +54,15 @@ public:
 
     // One output routine call, in the kit's uniform form.
     void Call(uint32_t routine, const int32_t* ints, uint32_t nints, const uint8_t* bytes, uint32_t nbytes) {
-        interp_.Call(routine, ints, nints, bytes, nbytes);
+        if (plus_) plus_->Call(routine, ints, nints, bytes, nbytes);
+        else interp_.Call(routine, ints, nints, bytes, nbytes);
+    }
+    // Reads the strings of the file's EMF+ records among its GDI records
+    // (emfplus/mux.h) from the next call on; FinishEmfPlus when the reading
+    // ended. The document is read a break at a time.
+    void ReadEmfPlus(zemfplus::ReadAt read, zemfplus::ResumeAt resume);
+    void FinishEmfPlus() {
+        if (plus_) plus_->Finish();
     }
 
     std::vector<Run>& Runs() { return runs_; }
@@ -65,7 +76,9 @@ private:
     void Text(const zinterp::PlacedRun& run) override;
 
     std::vector<Run> runs_;
-    zinterp::Interpreter interp_;  // last: its events reach runs_
+    zinterp::Interpreter interp_;  // its events reach runs_
+    zinterp::PageSetup setup_;
+    std::unique_ptr<zemfplus::Mux> plus_;  // last, as interp_: the GDI and EMF+ records together
 };
 
 }  // namespace ztext

@@ -105,6 +105,9 @@ int FailWith(int kitResult, const Input& in);
 struct RecordWalk {
     std::map<uint32_t, uint64_t> counts;
     uint64_t records = 0, emfPlus = 0;
+    // The EmfPlusHeader right after EMR_HEADER: whether there is one, and
+    // its dual flag (the file carries its GDI fallback too).
+    bool emfPlusHeader = false, emfPlusDual = false;
     std::string end;
 };
 RecordWalk WalkRecords(const Input& in);

@@ -134,6 +134,14 @@ RecordWalk WalkRecords(const Input& in) {
             uint32_t tag;
             std::memcpy(&tag, h + 12, 4);
             if (tag == wire::kEmfPlusTag) ++w.emfPlus;
+            // The first record after EMR_HEADER: the EmfPlusHeader, when it
+            // is one (type 0x4001, its flags' low bit saying dual).
+            uint8_t first[4];
+            if (tag == wire::kEmfPlusTag && w.records == 1 && rsize >= 20 && in.ReadAt(at + 16, first, 4) &&
+                first[0] == 0x01 && first[1] == 0x40) {
+                w.emfPlusHeader = true;
+                w.emfPlusDual = (first[2] & 1) != 0;
+            }
         }
         ++w.counts[type];
         ++w.records;
@@ -162,7 +170,16 @@ void PrintWalk(const RecordWalk& w) {
         std::printf("  %3u %-28s %6llu\n", type, label.c_str(), static_cast<unsigned long long>(n));
     }
     std::printf("%s\n", w.end.c_str());
-    if (w.emfPlus != 0) std::printf("EMF+: %s\n", EmfPlusNote(w.emfPlus).c_str());
+    // Which records render and text draw: a file whose EMF+ begins with its
+    // header draws from EMF+ (its GDI fallback, in a dual file, only after
+    // EmfPlusGetDC); --emfplus=off, or EMF+ without a header, from GDI.
+    if (w.emfPlus != 0 && w.emfPlusHeader)
+        std::printf("EMF+: %llu comment records carry EMF+ drawing, an EMF+ %s file: render and text draw "
+                    "its EMF+ records%s (--emfplus=off: its GDI records)\n",
+                    static_cast<unsigned long long>(w.emfPlus), w.emfPlusDual ? "dual" : "only",
+                    w.emfPlusDual ? ", its GDI records only after EmfPlusGetDC" : "");
+    else if (w.emfPlus != 0)
+        std::printf("EMF+: %s\n", EmfPlusNote(w.emfPlus).c_str());
 }
 
 int InfoOne(const std::string& name, bool strict) {

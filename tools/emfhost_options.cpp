@@ -73,6 +73,9 @@ const OptionSpec kOptions[] = {
     {Opt::Stretch, "stretch", 0, Kind::Flag, "", 0, 0, {},
      "with --width and --height: make exactly that size, the proportions not kept"},
     {Opt::Threads, "threads", 0, Kind::Integer, "N", 1, 256, {}, "N files at a time on threads of one process"},
+    {Opt::EmfPlus, "emfplus", 0, Kind::Choice, "MODE", 0, 0, {"auto", "off"},
+     "a file's EMF+ records: auto (the default) draws them, and its GDI records only where EMF+ hands them "
+     "the drawing; off draws the GDI records alone, as the module describes them"},
 };
 static_assert(sizeof kOptions / sizeof kOptions[0] == static_cast<size_t>(Opt::Count), "one entry per option");
 

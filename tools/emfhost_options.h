@@ -18,7 +18,7 @@ namespace emfhost {
 enum class Opt : uint8_t {
     Module, Help, BreakAnswer, EofAnswer, BufferKb, Io32, Images, Verbose, Json, Outdir, Png,
     Dpi, Jobs, Output, Format, Scale, Width, Height, Background, SvgText, SvgOutlines, Area,
-    Recursive, Strict, Quiet, Fit, Stretch, Threads,
+    Recursive, Strict, Quiet, Fit, Stretch, Threads, EmfPlus,
     Count
 };
 

@@ -88,9 +88,16 @@ int Convert(zora_kit* kit, const Job& job, const Settings& s) {
         std::fprintf(ErrStream(), "area: %s\n",
                      r.area == ZORA_AREA_BOUNDS ? "the bounds (rclBounds), where the drawing lies"
                                                 : "the frame (rclFrame)");
-        if (notes.empty()) std::fprintf(ErrStream(), "everything drawn\n");
+        // Which records drew: EMF+'s or GDI's (a note of the renderer's).
+        bool faithful = true;
+        for (const auto& [what, count] : notes) {
+            if (what.rfind(ZORA_NOTE_DRAWN_FROM, 0) == 0) std::fprintf(ErrStream(), "%s\n", Printable(what).c_str());
+            else faithful = false;
+        }
+        if (faithful) std::fprintf(ErrStream(), "everything drawn\n");
         for (const auto& [what, count] : notes)
-            std::fprintf(ErrStream(), "not drawn faithfully: %s (%u)\n", Printable(what).c_str(), count);
+            if (what.rfind(ZORA_NOTE_DRAWN_FROM, 0) != 0)
+                std::fprintf(ErrStream(), "not drawn faithfully: %s (%u)\n", Printable(what).c_str(), count);
     }
     if (result != ZORA_KIT_OK) return Report(ExitOf(result), error);
     // A damaged file still gives a picture of what it holds (exit status 0),
@@ -105,9 +112,15 @@ int Convert(zora_kit* kit, const Job& job, const Settings& s) {
                      "emfhost render: %s: the module ran short of memory (%u time%s); the picture may be "
                      "incomplete\n",
                      name.c_str(), r.other_failures, r.other_failures == 1 ? "" : "s");
-    // Nor is a picture left blank by drawing the module does not describe.
-    if (const RecordWalk w = WalkRecords(in); w.emfPlus != 0 && !s.quiet)
+    // Nor is a picture left blank by EMF+ drawing left out, or cut short by
+    // a damaged EMF+ stream.
+    bool plusDrawn = false;
+    for (const auto& note : notes) plusDrawn = plusDrawn || note.first.rfind(ZORA_NOTE_EMFPLUS_DRAWN, 0) == 0;
+    if (const RecordWalk w = WalkRecords(in); w.emfPlus != 0 && !plusDrawn && !s.quiet)
         std::fprintf(ErrStream(), "emfhost render: %s: %s\n", name.c_str(), EmfPlusNote(w.emfPlus).c_str());
+    if (notes.count(ZORA_NOTE_EMFPLUS_DAMAGED) != 0 && !s.quiet)
+        std::fprintf(ErrStream(), "emfhost render: %s: the EMF+ records are damaged: the GDI records draw from there\n",
+                     name.c_str());
     return r.input_failures > 0 && s.strict ? Report(kDamaged, DamagedMessage(in)) : kOk;
 }
 
@@ -141,6 +154,7 @@ Settings SettingsOf(const Options& o) {
     opt.svg_text = o.Flag(Opt::SvgOutlines) ? ZORA_SVG_OUTLINES : ZORA_SVG_TEXT;
     const std::string area = o.Choice(Opt::Area, "auto");
     opt.area = area == "frame" ? ZORA_AREA_FRAME : area == "bounds" ? ZORA_AREA_BOUNDS : ZORA_AREA_AUTO;
+    opt.emfplus = o.Choice(Opt::EmfPlus, "auto") == "off" ? ZORA_EMFPLUS_OFF : ZORA_EMFPLUS_AUTO;
     if (o.Has(Opt::Format)) s.format = FormatOfName(o.Choice(Opt::Format));
     s.verbose = o.Flag(Opt::Verbose);
     s.strict = o.Flag(Opt::Strict);

@@ -33,6 +33,7 @@ const CommandLine kRenderLine = [] {
         {Opt::SvgText},
         {Opt::SvgOutlines},
         {Opt::Area},
+        {Opt::EmfPlus},
         {Opt::BufferKb},
         {Opt::Verbose, "list what could not be drawn faithfully, on standard error (a damaged or truncated "
                        "file is reported in one line even without it, unless --quiet)"},

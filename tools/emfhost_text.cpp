@@ -79,7 +79,7 @@ struct Extract {
 // inputs), nothing of an input whose reading failed.
 class TextReader : public DocumentReader {
 public:
-    TextReader(bool json, double dpi) : json_(json), dpi_(dpi) {}
+    TextReader(bool json, double dpi, bool emfPlus) : json_(json), dpi_(dpi), emfPlus_(emfPlus) {}
 
 private:
     void Prepare(zora_doc*, const Input& in, bool several) override {
@@ -88,7 +88,10 @@ private:
         extract_.file = in.Shown();
         extract_.several = several;
     }
-    int Read(zora_doc* doc, const Input&) override { return zora_text(doc, dpi_, &Extract::OnItem, &extract_); }
+    int Read(zora_doc* doc, const Input&) override {
+        zora_doc_set_option(doc, ZORA_OPT_EMFPLUS, emfPlus_ ? 1 : 0);
+        return zora_text(doc, dpi_, &Extract::OnItem, &extract_);
+    }
     int Finish(int result, const Input& in) override {
         if (result != ZORA_KIT_OK) return FailWith(result, in);
         extract_.Head();  // a file without text has its line too
@@ -97,6 +100,7 @@ private:
 
     bool json_;
     double dpi_;
+    bool emfPlus_;
     Extract extract_;
 };
 
@@ -114,12 +118,15 @@ const CommandLine kTextLine = [] {
     s.options.push_back({Opt::Json, "one JSON object per run and per line"});
     s.options.push_back({Opt::Dpi, "resolution of the positions, 1 to 10000 (default 96)"});
     s.options.push_back({Opt::Jobs, "read the files in N processes (default 1)"});
+    s.options.push_back({Opt::EmfPlus, "a file's EMF+ records: auto (the default) reads their strings, and the GDI "
+                                       "records' only where EMF+ hands them the drawing; off reads the GDI records"});
     for (const OptionUse& o : InputOptions(true)) s.options.push_back(o);
     return s;
 }();
 
 int RunText(const Invocation& call) {
-    TextReader reader(call.options.Flag(Opt::Json), call.options.Real(Opt::Dpi, 96));
+    TextReader reader(call.options.Flag(Opt::Json), call.options.Real(Opt::Dpi, 96),
+                      call.options.Choice(Opt::EmfPlus, "auto") != "off");
     return RunInputs(call.options, call.module, reader);
 }
 

@@ -144,8 +144,11 @@ enum zora_doc_option {
     ZORA_OPT_LARGE_IO = 2,     /* 1: offer 64-bit seek and tell (default); 0: withhold them */
     ZORA_OPT_BREAK_ANSWER = 3, /* answer to SoSignalBreak(10) in zora_doc_read_all (default 0) */
     ZORA_OPT_EOF_ANSWER = 4,   /* answer to SoSignalBreak(2) (default 1: the document ends) */
-    ZORA_OPT_MAX_READS = 5     /* zora_doc_read_all stops after this many reads, with ZORA_KIT_E_UNFINISHED
+    ZORA_OPT_MAX_READS = 5,    /* zora_doc_read_all stops after this many reads, with ZORA_KIT_E_UNFINISHED
                                   when the document has not finished (default 1000000) */
+    ZORA_OPT_EMFPLUS = 6       /* zora_text: 1 reads the strings of a file's EMF+ records, and of its GDI
+                                  records only where EMF+ hands them the drawing (default); 0: the GDI
+                                  records' text, as the module sends it */
 };
 ZORA_KIT_API int zora_doc_set_option(zora_doc* doc, int option, int64_t value);
 

@@ -86,6 +86,7 @@ enum zora_svg_text {
     ZORA_SVG_OUTLINES = 1 /* drawn with cairo: text as glyph outlines of the fonts found here */
 };
 
+enum zora_render_emfplus { ZORA_EMFPLUS_AUTO = 0, ZORA_EMFPLUS_OFF = 1 };
 enum zora_render_area {
     ZORA_AREA_AUTO = 0,  /* the bounds when more than half of them lies outside the frame, else the frame */
     ZORA_AREA_FRAME = 1, /* the header's frame (rclFrame): the picture as its writer framed it */
@@ -95,6 +96,14 @@ enum zora_render_area {
 /* What could not be drawn faithfully, once per kind with how many times,
  * when the picture is done ("the module reported failure N" among them). */
 typedef void (*zora_note_fn)(void* user, const char* what, uint32_t count);
+/* Notes that are no flaw: which records drew a file with EMF+ (each note
+   begins with ZORA_NOTE_DRAWN_FROM: "drawn from the EMF+ records ..." or
+   "drawn from the GDI records ..."), and an EMF+ stream that stopped short
+   (the GDI records draw from there). */
+#define ZORA_NOTE_DRAWN_FROM "drawn from the "
+#define ZORA_NOTE_EMFPLUS_DRAWN "drawn from the EMF+ records"
+#define ZORA_NOTE_EMFPLUS_DAMAGED "EMF+: the records are damaged: the GDI records draw from there"
+
 
 typedef struct zora_render_options {
     /* sizeof(zora_render_options) as the caller knows it, set by
@@ -135,6 +144,11 @@ typedef struct zora_render_options {
        size always shows its frame. dpi and scale size the area shown as
        they size the frame. */
     int32_t area;
+    /* A file's EMF+ records: ZORA_EMFPLUS_AUTO (the default, also for
+       callers whose options end before it) draws them, and the GDI records
+       only where EMF+ hands them the drawing; ZORA_EMFPLUS_OFF draws the
+       GDI records alone, as the module describes them. */
+    int32_t emfplus;
 } zora_render_options;
 
 /* The defaults above, and size. Every call takes NULL options as these. */

@@ -18,3 +18,13 @@ extern "C" ZORA_RENDER_API void zora_options_init_first_version(zora_render_opti
     std::memcpy(o, &all, zrender::kFirstOptionsSize);
 }
 __asm__(".symver zora_options_init_first_version,zora_render_options_init@ZORA_RENDER_1.0");
+
+// The options of programs linked while they ended with area (ZORA_RENDER_1.1).
+extern "C" ZORA_RENDER_API void zora_options_init_area_version(zora_render_options* o) {
+    if (o == nullptr) return;
+    zora_render_options all;
+    zora_render_options_init(&all);
+    all.size = zrender::kAreaOptionsSize;
+    std::memcpy(o, &all, zrender::kAreaOptionsSize);
+}
+__asm__(".symver zora_options_init_area_version,zora_render_options_init@ZORA_RENDER_1.1");

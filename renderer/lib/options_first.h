@@ -12,6 +12,8 @@
 namespace zrender {
 
 constexpr uint32_t kFirstOptionsSize = offsetof(zora_render_options, note_user) + sizeof(void*);
+// The second: up to area.
+constexpr uint32_t kAreaOptionsSize = offsetof(zora_render_options, area) + sizeof(int32_t);
 
 }  // namespace zrender
 

@@ -57,6 +57,8 @@ int ReadOptions(const zora_render_options* in, zora_render_options* o) {
     if (o->buffer_kb < -1 || o->buffer_kb > int64_t{UINT32_MAX}) return bad("buffer_kb: -1 to 4294967295");
     if (o->area != ZORA_AREA_AUTO && o->area != ZORA_AREA_FRAME && o->area != ZORA_AREA_BOUNDS)
         return bad("area: ZORA_AREA_AUTO, ZORA_AREA_FRAME or ZORA_AREA_BOUNDS");
+    if (o->emfplus != ZORA_EMFPLUS_AUTO && o->emfplus != ZORA_EMFPLUS_OFF)
+        return bad("emfplus: ZORA_EMFPLUS_AUTO or ZORA_EMFPLUS_OFF");
     return ZORA_KIT_OK;
 }
 
@@ -84,6 +86,7 @@ void SetupOf(const uint8_t* header, const zora_render_options& o, Format format,
     s->area = o.area == ZORA_AREA_FRAME    ? zinterp::Area::Frame
               : o.area == ZORA_AREA_BOUNDS ? zinterp::Area::Bounds
                                            : zinterp::Area::Auto;
+    s->emfPlus = o.emfplus == ZORA_EMFPLUS_AUTO;
     if (o.fit == 1 && o.width > 0 && o.height > 0) {
         zrender::CanvasSetup widthOnly = *s;
         widthOnly.height = 0;

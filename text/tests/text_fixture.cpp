@@ -15,7 +15,7 @@ int32_t Keep(void* user, const zora_text_item* it) {
 }
 }  // namespace
 
-Extracted Extract(const std::vector<uint8_t>& bytes, double dpi) {
+Extracted Extract(const std::vector<uint8_t>& bytes, double dpi, bool emfPlus) {
     Extracted e;
     static zora_kit* kit = [] {
         zora_kit* k = nullptr;
@@ -24,6 +24,7 @@ Extracted Extract(const std::vector<uint8_t>& bytes, double dpi) {
     }();
     zora_doc* doc = nullptr;
     zora_doc_new(kit, &doc);
+    if (!emfPlus) zora_doc_set_option(doc, ZORA_OPT_EMFPLUS, 0);
     e.result = zora_doc_open_memory(doc, bytes.data(), bytes.size());
     if (e.result == ZORA_KIT_OK) e.result = zora_text(doc, dpi, &Keep, &e);
     zora_doc_free(doc);

@@ -75,7 +75,8 @@ struct Extracted {
 };
 
 // The metafile's text at dpi through the kit (the module beside the kit).
-Extracted Extract(const std::vector<uint8_t>& bytes, double dpi = 96);
+// With emfPlus false, as ZORA_OPT_EMFPLUS 0: the GDI records' text alone.
+Extracted Extract(const std::vector<uint8_t>& bytes, double dpi = 96, bool emfPlus = true);
 
 }  // namespace ztext_test
 

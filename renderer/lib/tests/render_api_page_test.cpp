@@ -2,6 +2,7 @@
 // libzora_render's pages through its C API: a PDF page is the frame's
 // physical size in points whatever the dpi, a PNG records its resolution,
 // and the area option shows a drawing that lies outside its frame.
+#include <algorithm>
 #include <dlfcn.h>
 #include <png.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "emfplus_writer.h"
 #include "render_api_fixture.h"
 
 namespace zrtest {
@@ -161,14 +163,55 @@ TEST_F(RenderApi, OptionsEndingBeforeTheAreaShowTheDrawingWhereItLies) {
     EXPECT_EQ(h, 410);
 }
 
+// A dual file: EMF+ fills the left half red, its GDI fallback everything blue.
+std::vector<uint8_t> DualHalves() {
+    emfw::Writer w;
+    w.Header();
+    emfw::Plus p;
+    p.Header(true).FillRects(0xFFFF0000, true, {{0, 0, 50, 100}}).Comment(w);
+    w.CreateBrush(1, 0, 0xFF0000).SelectObject(1).Rectangle({0, 0, 100, 100});
+    emfw::Plus end;
+    end.EndOfFile().Comment(w);
+    return w.Eof().Bytes();
+}
+
+TEST_F(RenderApi, EmfPlusIsDrawnUnlessTheOptionsTurnItOff) {
+    struct Case {
+        const char* what;
+        uint32_t size;
+        int32_t emfplus;
+        std::vector<int> left, right;  // RGB at (25, 50) and (75, 50)
+    } cases[] = {
+        {"auto", sizeof(zora_render_options), ZORA_EMFPLUS_AUTO, {255, 0, 0}, {255, 255, 255}},
+        {"off", sizeof(zora_render_options), ZORA_EMFPLUS_OFF, {0, 0, 255}, {0, 0, 255}},
+        {"options ending with area: auto", uint32_t(offsetof(zora_render_options, area) + sizeof(int32_t)),
+         ZORA_EMFPLUS_OFF, {255, 0, 0}, {255, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zora_render_options o = options_;
+        o.dpi = 81;  // a device pixel a picture pixel
+        o.size = c.size;
+        o.emfplus = c.emfplus;
+        const Rgba p = Pixels(DualHalves(), o);
+        EXPECT_EQ(std::vector<int>(p.At(25, 50), p.At(25, 50) + 3), c.left);
+        EXPECT_EQ(std::vector<int>(p.At(75, 50), p.At(75, 50) + 3), c.right);
+    }
+    options_.emfplus = 2;
+    int32_t w = 0, h = 0;
+    EXPECT_EQ(zora_render_size(Open(DualHalves()), &options_, &w, &h), ZORA_KIT_E_ARGUMENT);
+}
+
 // A program linked before the options ended with area has the first
 // version's init (ZORA_RENDER_1.0, the one unversioned references bind to):
 // it writes the defaults of that version's fields and not a byte past them.
 TEST_F(RenderApi, ProgramsLinkedBeforeTheAreaHaveAnInitOfTheirOwnOptionsSize) {
     using InitFn = void (*)(zora_render_options*);
     auto first = reinterpret_cast<InitFn>(dlvsym(RTLD_DEFAULT, "zora_render_options_init", "ZORA_RENDER_1.0"));
-    auto now = reinterpret_cast<InitFn>(dlvsym(RTLD_DEFAULT, "zora_render_options_init", "ZORA_RENDER_1.1"));
+    auto area = reinterpret_cast<InitFn>(dlvsym(RTLD_DEFAULT, "zora_render_options_init", "ZORA_RENDER_1.1"));
+    auto now = reinterpret_cast<InitFn>(dlvsym(RTLD_DEFAULT, "zora_render_options_init", "ZORA_RENDER_1.2"));
     ASSERT_NE(first, nullptr) << dlerror();
+    ASSERT_NE(area, nullptr) << dlerror();
     ASSERT_NE(now, nullptr) << dlerror();
     const size_t known = offsetof(zora_render_options, note_user) + sizeof(void*);
     std::vector<uint8_t> bytes(sizeof(zora_render_options) + 8, 0xAB);
@@ -182,9 +225,19 @@ TEST_F(RenderApi, ProgramsLinkedBeforeTheAreaHaveAnInitOfTheirOwnOptionsSize) {
     int32_t w = 0, h = 0;
     ASSERT_EQ(zora_render_size(Open(DrawnAboveItsFrame()), o, &w, &h), ZORA_KIT_OK) << zora_last_message();
     EXPECT_EQ(h, 486);  // 410 device pixels at 96 dpi: the bounds, auto's choice
+    // Programs linked while the options ended with area: theirs, and
+    // nothing past them; such options draw a file's EMF+ records.
+    std::fill(bytes.begin(), bytes.end(), 0xAB);
+    area(o);
+    const size_t withArea = offsetof(zora_render_options, area) + sizeof(int32_t);
+    EXPECT_EQ(o->size, withArea);
+    EXPECT_EQ(o->area, ZORA_AREA_AUTO);
+    for (size_t i = withArea; i < bytes.size(); ++i) ASSERT_EQ(bytes[i], 0xAB) << "byte " << i;
+    ASSERT_EQ(zora_render_size(Open(DrawnAboveItsFrame()), o, &w, &h), ZORA_KIT_OK) << zora_last_message();
     now(o);
     EXPECT_EQ(o->size, sizeof(zora_render_options));
     EXPECT_EQ(o->area, ZORA_AREA_AUTO);
+    EXPECT_EQ(o->emfplus, ZORA_EMFPLUS_AUTO);
 }
 
 }  // namespace
