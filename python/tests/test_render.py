@@ -13,7 +13,7 @@ import pytest
 
 import zorez_ora
 from zorez_ora import _kit
-from conftest import emfhost_render, some_corpus_files
+from conftest import corpus_files, emfhost_render, some_corpus_files
 
 
 def png_size(png):
@@ -26,6 +26,22 @@ def png_size(png):
 def test_svg_and_png_are_emfhost_renders(sample, path, fmt):
     path = sample if path == "sample" else path
     assert zorez_ora.open(path).render(fmt) == emfhost_render(path, "." + fmt)
+
+
+# EMF+ files (one with nothing but EMF+, one dual): each mode draws as
+# emfhost's --emfplus does, and the two modes differ.
+EMFPLUS_FILES = [f for f in corpus_files("real") if f.endswith(("test-038.emf", "test-000.emf"))]
+
+
+@pytest.mark.parametrize("path", EMFPLUS_FILES, ids=lambda p: p.rsplit("/", 1)[-1])
+def test_emfplus_modes_are_emfhost_renders(path):
+    d = zorez_ora.open(path)
+    auto, off = d.render("png"), d.render("png", emfplus="off")
+    assert auto == emfhost_render(path, ".png")
+    assert off == emfhost_render(path, ".png", "--emfplus=off")
+    assert auto != off
+    if path.endswith("test-038.emf"):  # nothing but EMF+: its words come from EMF+ alone
+        assert d.text() and not d.text(emfplus="off")
 
 
 @pytest.mark.skipif(not shutil.which("pdfinfo"), reason="pdfinfo (poppler-utils) reads the pages")
@@ -106,6 +122,7 @@ BAD = [
     ({"background": 1 << 32}, zorez_ora.ArgumentError, "background"),
     ({"area": "everything"}, zorez_ora.ArgumentError, "area"),
     ({"text": "glyphs"}, zorez_ora.ArgumentError, "text"),
+    ({"emfplus": "on"}, zorez_ora.ArgumentError, "emfplus"),
 ]
 
 

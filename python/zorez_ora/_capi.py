@@ -47,6 +47,7 @@ TEXT_FN = ctypes.CFUNCTYPE(c_i32, c_void, P(TextItem))
 ZORA_TEXT_RUN, ZORA_TEXT_LINE = 1, 2
 ZORA_STEP_OPEN, ZORA_STEP_SECTION, ZORA_STEP_READ, ZORA_STEP_CLOSE = 1, 2, 3, 4
 ZORA_OPT_BUFFER_KB, ZORA_OPT_LARGE_IO, ZORA_OPT_BREAK_ANSWER, ZORA_OPT_EOF_ANSWER = 1, 2, 3, 4
+ZORA_OPT_EMFPLUS = 6
 
 # ---- render.h --------------------------------------------------------------------
 
@@ -55,10 +56,11 @@ WRITE_FN = ctypes.CFUNCTYPE(c_i32, c_void, c_void, c_size)
 
 
 class RenderOptions(ctypes.Structure):
-    """zora_render_options, as ZORA_RENDER_1.1 knows it (ending with area)."""
+    """zora_render_options, as ZORA_RENDER_1.2 knows it (ending with emfplus)."""
     _fields_ = [("size", c_u32), ("dpi", c_double), ("scale", c_double), ("width", c_i32),
                 ("height", c_i32), ("fit", c_i32), ("background", c_u32), ("svg_text", c_i32),
-                ("buffer_kb", c_i64), ("on_note", NOTE_FN), ("note_user", c_void), ("area", c_i32)]
+                ("buffer_kb", c_i64), ("on_note", NOTE_FN), ("note_user", c_void), ("area", c_i32),
+                ("emfplus", c_i32)]
 
 
 class RenderResult(ctypes.Structure):
@@ -69,9 +71,10 @@ class RenderResult(ctypes.Structure):
 
 ZORA_FORMAT_PNG, ZORA_FORMAT_SVG, ZORA_FORMAT_PDF = 1, 2, 3
 # zora_render_options_init of the options above: the library keeps the older
-# version (ZORA_RENDER_1.0) for callers whose options end before area, and a
-# later default could fill more fields than RenderOptions has room for.
-OPTIONS_INIT_VERSION = b"ZORA_RENDER_1.1"
+# versions (ZORA_RENDER_1.0, 1.1) for callers whose options end before area
+# or emfplus, and a later default could fill more fields than RenderOptions
+# has room for.
+OPTIONS_INIT_VERSION = b"ZORA_RENDER_1.2"
 
 # ---- The prototypes: name, result type, argument types ------------------------------
 

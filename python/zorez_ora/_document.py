@@ -15,7 +15,7 @@ from . import _capi, _images, _trace
 from ._kit import Callbacks, Kit, Source, kit
 from ._render import Rendering
 from ._types import Command, Image, Info, TextRun
-from .errors import LibraryNotFoundError, OrderError
+from .errors import ArgumentError, LibraryNotFoundError, OrderError
 
 SO_OBJECT_BEGIN, SO_PLACE_OBJECT, SO_SPECIAL_REF = 49, 75, 147
 IMAGE_KIND = 0xA0090000
@@ -158,7 +158,9 @@ class Document(Rendering):
         self._drive(k, source, on_call, lambda doc: state.__setitem__("doc", doc))
         return found
 
-    def _text_items(self, dpi: float) -> Tuple[List[TextRun], List[str]]:
+    def _text_items(self, dpi: float, emfplus: str) -> Tuple[List[TextRun], List[str]]:
+        if emfplus not in ("auto", "off"):
+            raise ArgumentError("emfplus %r is none of auto, off" % (emfplus,))
         k, source = self._open()
         runs: List[TextRun] = []
         lines: List[str] = []
@@ -176,18 +178,21 @@ class Document(Rendering):
             return 0
         guard = Callbacks()
         with k.document() as doc:
+            k.check(k.host.zora_doc_set_option(doc, _capi.ZORA_OPT_EMFPLUS, 1 if emfplus == "auto" else 0))
             k.open(doc, source)
             r = k.host.zora_text(doc, float(dpi), guard.wrap(_capi.TEXT_FN, keep, 1), None)
             guard.reraise()
             k.check(r)
         return runs, lines
 
-    def text(self) -> List[str]:
+    def text(self, emfplus: str = "auto") -> List[str]:
         """The text as drawn, one string per line in reading order (runs on
-        one baseline joined left to right; lines top to bottom)."""
-        return self._text_items(96.0)[1]
+        one baseline joined left to right; lines top to bottom). emfplus:
+        "auto" reads a file's EMF+ strings (its GDI text only where EMF+
+        hands the drawing to GDI), "off" the GDI text alone."""
+        return self._text_items(96.0, emfplus)[1]
 
-    def text_runs(self, dpi: float = 96.0) -> List[TextRun]:
+    def text_runs(self, dpi: float = 96.0, emfplus: str = "auto") -> List[TextRun]:
         """Every text run in drawing order, positioned in pixels of the
-        picture drawn at dpi."""
-        return self._text_items(dpi)[0]
+        picture drawn at dpi (emfplus as for text())."""
+        return self._text_items(dpi, emfplus)[0]

@@ -48,6 +48,9 @@ def background_value(value: object) -> int:
     return 0xFF000000 | number if len(digits) == 6 else ((number & 0xFF) << 24) | (number >> 8)
 
 
+EMFPLUS = {"auto": 0, "off": 1}
+
+
 def _choice(table: dict, what: str, value: str) -> int:
     if value not in table:
         raise ArgumentError("%s %r is none of %s" % (what, value, ", ".join(sorted(table))))
@@ -62,7 +65,7 @@ class Rendering:
 
     def _options(self, k: Kit, guard: Callbacks, dpi: Optional[float], scale: Optional[float],
                  width: Optional[int], height: Optional[int], fit: bool, background: object,
-                 text: str, area: str, on_note: Optional[NoteFn]) -> "_capi.RenderOptions":
+                 text: str, area: str, emfplus: str, on_note: Optional[NoteFn]) -> "_capi.RenderOptions":
         _lib, init = k.render()
         o = _capi.RenderOptions()
         init(ctypes.byref(o))
@@ -75,6 +78,7 @@ class Rendering:
         o.background = background_value(background)
         o.svg_text = _choice(SVG_TEXT, "text", text)
         o.area = _choice(AREAS, "area", area)
+        o.emfplus = _choice(EMFPLUS, "emfplus", emfplus)
         if on_note is not None:
             note = on_note
             o.on_note = guard.wrap(_capi.NOTE_FN, lambda _u, what, count: note(
@@ -84,7 +88,7 @@ class Rendering:
     def render(self, format: str = "png", *, dpi: Optional[float] = None, scale: Optional[float] = None,
                width: Optional[int] = None, height: Optional[int] = None, fit: bool = False,
                background: object = None, text: str = "text", area: str = "auto",
-               on_note: Optional[NoteFn] = None) -> bytes:
+               emfplus: str = "auto", on_note: Optional[NoteFn] = None) -> bytes:
         """The picture as bytes of ``format``: "png", "svg" or "pdf".
 
         dpi: pixels per inch of the frame's physical size (default 96),
@@ -94,14 +98,16 @@ class Rendering:
         background: None (white), 0xAARRGGBB, "transparent", "#RRGGBB" or
         "#RRGGBBAA". text (SVG): "text" elements or glyph "outlines".
         area: "auto", "frame" (the header's frame) or "bounds" (everything
-        drawn). on_note(what, count) hears what could not be drawn
+        drawn). emfplus: "auto" draws a file's EMF+ records (and its GDI
+        records only where EMF+ hands them the drawing), "off" the GDI
+        records alone. on_note(what, count) hears what could not be drawn
         faithfully, when the picture is done.
         """
         k, source = self._open()
         fmt = _choice(FORMATS, "format", format)
         lib, _init = k.render()
         guard = Callbacks()
-        o = self._options(k, guard, dpi, scale, width, height, fit, background, text, area, on_note)
+        o = self._options(k, guard, dpi, scale, width, height, fit, background, text, area, emfplus, on_note)
         chunks: List[bytes] = []
 
         def write(_user: Any, data: Any, size: int) -> int:
@@ -118,11 +124,11 @@ class Rendering:
 
     def _pixels(self, into: Callable[[int, int], Tuple[Any, int]], dpi: Optional[float], scale: Optional[float],
                 width: Optional[int], height: Optional[int], fit: bool, background: object, area: str,
-                on_note: Optional[NoteFn]) -> Any:
+                emfplus: str, on_note: Optional[NoteFn]) -> Any:
         k, source = self._open()
         lib, _init = k.render()
         guard = Callbacks()
-        o = self._options(k, guard, dpi, scale, width, height, fit, background, "text", area, on_note)
+        o = self._options(k, guard, dpi, scale, width, height, fit, background, "text", area, emfplus, on_note)
         result = _capi.RenderResult(size=ctypes.sizeof(_capi.RenderResult))
         with k.document() as doc:
             k.open(doc, source)
@@ -140,7 +146,8 @@ class Rendering:
 
     def to_rgba(self, *, dpi: Optional[float] = None, scale: Optional[float] = None,
                 width: Optional[int] = None, height: Optional[int] = None, fit: bool = False,
-                background: object = None, area: str = "auto", on_note: Optional[NoteFn] = None) -> Pixels:
+                background: object = None, area: str = "auto", emfplus: str = "auto",
+                on_note: Optional[NoteFn] = None) -> Pixels:
         """The picture as 8-bit RGBA (straight alpha, the values its PNG
         holds), with the options of render()."""
         buffers: List[Tuple[int, int, Any]] = []
@@ -149,13 +156,13 @@ class Rendering:
             buf = ctypes.create_string_buffer(max(1, w * h * 4))
             buffers.append((w, h, buf))
             return buf, ctypes.addressof(buf)
-        self._pixels(into, dpi, scale, width, height, fit, background, area, on_note)
+        self._pixels(into, dpi, scale, width, height, fit, background, area, emfplus, on_note)
         w, h, buf = buffers[0]
         return Pixels(w, h, buf.raw[:w * h * 4])
 
     def to_array(self, *, dpi: Optional[float] = None, scale: Optional[float] = None,
                  width: Optional[int] = None, height: Optional[int] = None, fit: bool = False,
-                 background: object = None, area: str = "auto",
+                 background: object = None, area: str = "auto", emfplus: str = "auto",
                  on_note: Optional[NoteFn] = None) -> "numpy.ndarray":
         """The picture as a NumPy uint8 array of shape (height, width, 4),
         RGBA with straight alpha, drawn straight into the array (NumPy is
@@ -168,4 +175,4 @@ class Rendering:
         def into(w: int, h: int) -> Tuple[Any, int]:
             array = numpy.zeros((h, w, 4), dtype=numpy.uint8)
             return array, array.ctypes.data
-        return self._pixels(into, dpi, scale, width, height, fit, background, area, on_note)
+        return self._pixels(into, dpi, scale, width, height, fit, background, area, emfplus, on_note)
