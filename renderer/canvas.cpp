@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "dib_rows.h"
+#include "image_fit.h"
 #include "payload.h"
 
 namespace zrender {
@@ -143,20 +145,29 @@ void VisibleSpan(double origin, double unit, int page, int tile, int32_t* first,
 }
 
 // The tile's columns [col, col + cols) and rows [row, row + rows), each
-// wrapping round the tile (cols or rows 0: all of them).
-Image CutTile(const Image& tile, int32_t col, int cols, int32_t row, int rows) {
+// wrapping round the tile (cols or rows 0: all of them), decoded a row at a
+// time: a source row goes to every cut row that shows it.
+struct Cut {
+    int32_t col, row;
+    int cols, rows, tileWidth, tileHeight;
+};
+
+Image DecodeCut(const uint8_t* p, size_t len, size_t bitsOffset, const Cut& c, std::string* why) {
     Image out;
-    out.width = cols > 0 ? cols : tile.width;
-    out.height = rows > 0 ? rows : tile.height;
-    out.pixels.resize(static_cast<size_t>(out.width) * out.height);
-    for (int y = 0; y < out.height; ++y) {
-        const int sy = rows > 0 ? (row + y) % tile.height : y;
-        for (int x = 0; x < out.width; ++x) {
-            const int sx = cols > 0 ? (col + x) % tile.width : x;
-            out.pixels[static_cast<size_t>(y) * out.width + x] = tile.pixels[static_cast<size_t>(sy) * tile.width + sx];
+    out.width = c.cols > 0 ? c.cols : c.tileWidth;
+    out.height = c.rows > 0 ? c.rows : c.tileHeight;
+    out.pixels.assign(static_cast<size_t>(out.width) * out.height, 0);
+    const bool wraps = c.rows == 0 || c.row + c.rows > c.tileHeight;
+    const int from = wraps ? 0 : c.row, to = wraps ? c.tileHeight : c.row + c.rows;
+    std::string note;
+    const bool ok = DecodeDibRows(p, len, bitsOffset, from, to, [&](int sy, const uint32_t* src) {
+        for (int y = c.rows > 0 ? ((sy - c.row) % c.tileHeight + c.tileHeight) % c.tileHeight : sy; y < out.height;
+             y += c.tileHeight) {
+            uint32_t* line = out.pixels.data() + static_cast<size_t>(y) * out.width;
+            for (int x = 0; x < out.width; ++x) line[x] = src[c.cols > 0 ? (c.col + x) % c.tileWidth : x];
         }
-    }
-    return out;
+    }, why, &note);
+    return ok ? out : Image{};
 }
 
 // The decoded patterns kept at once, in pixels: past it the cache starts
@@ -188,21 +199,32 @@ const Canvas::CachedPattern* Canvas::PatternImage(const zinterp::DrawState& d) {
         // The packed bitmap is read from the file when a fill first needs it.
         const std::vector<uint8_t> bytes =
             d.patternFound && file_ ? file_(d.patternOffset, d.patternLength) : std::vector<uint8_t>{};
+        int tileWidth = 0, tileHeight = 0;
+        if (bytes.empty()) {
+            Note("image pattern data not found");
+        } else if (DibSize(bytes.data(), bytes.size(), BitsOffsetOfContiguous(bytes.data(), bytes.size()),
+                           &tileWidth, &tileHeight)) {
+            entry.tileWidth = tileWidth, entry.tileHeight = tileHeight;
+            VisibleSpan(d.brushOrigin.x, d.unit, width_, tileWidth, &entry.col, &entry.cols, &entry.startX);
+            VisibleSpan(d.brushOrigin.y, d.unit, height_, tileHeight, &entry.row, &entry.rows, &entry.startY);
+        }
         if (!bytes.empty()) {
             const size_t len = bytes.size();
             const uint8_t* p = bytes.data();
             std::string why, note;
-            img = DecodeDib(p, len, BitsOffsetOfContiguous(p, len), &why, &note);
-            if (img.Empty()) Note("image pattern not drawn: " + why);
-        } else {
-            Note("image pattern data not found");
-        }
-        if (!img.Empty()) {
-            entry.tileWidth = img.width, entry.tileHeight = img.height;
-            VisibleSpan(d.brushOrigin.x, d.unit, width_, img.width, &entry.col, &entry.cols, &entry.startX);
-            VisibleSpan(d.brushOrigin.y, d.unit, height_, img.height, &entry.row, &entry.rows, &entry.startY);
-            entry.image = entry.cols > 0 || entry.rows > 0 ? CutTile(img, entry.col, entry.cols, entry.row, entry.rows)
-                                                           : std::move(img);
+            if (entry.cols > 0 || entry.rows > 0) {
+                // A tile larger than the page: only the rows it shows are
+                // decoded, and cut as they come.
+                const Cut cut{entry.col, entry.row, entry.cols, entry.rows, entry.tileWidth, entry.tileHeight};
+                entry.image = DecodeCut(p, len, BitsOffsetOfContiguous(p, len), cut, &why);
+            } else {
+                img = DecodeDib(p, len, BitsOffsetOfContiguous(p, len), &why, &note);
+                if (!img.Empty()) {
+                    entry.tileWidth = img.width, entry.tileHeight = img.height;
+                    entry.image = std::move(img);
+                }
+            }
+            if (entry.image.Empty()) Note("image pattern not drawn: " + why);
         }
         const size_t pixels = entry.image.pixels.size();
         if (patternPixels_ + pixels > kPatternBudget) {
@@ -242,39 +264,63 @@ void Canvas::Text(const zinterp::PlacedRun& run) {
 
 // ---- Images ------------------------------------------------------------------------
 
-Image Canvas::LoadImage(const zinterp::PictureRef& ref) {
-    const std::optional<PackedBitmap> packed = bitmaps_ ? bitmaps_(ref.base, ref.locator) : std::nullopt;
-    if (!packed) {
-        Note("image data could not be had");
-        return {};
-    }
+Image Canvas::LoadImage(const PackedBitmap& packed) {
     std::string why, note;
-    Image img = DecodeDib(packed->bytes.data(), packed->bytes.size(), packed->bitsOffset, &why, &note);
+    Image img = DecodeDib(packed.bytes.data(), packed.bytes.size(), packed.bitsOffset, &why, &note);
     if (!note.empty()) Note(note);
     if (img.Empty()) Note("image not drawn: " + (why.empty() ? std::string("empty bitmap") : why));
     return img;
 }
 
 void Canvas::Picture(const zinterp::PictureRef& ref) {
-    const Image img = LoadImage(ref);
-    if (img.Empty()) return;
+    const std::optional<PackedBitmap> packed = bitmaps_ ? bitmaps_(ref.base, ref.locator) : std::nullopt;
+    if (!packed) {
+        Note("image data could not be had");
+        return;
+    }
+    // The bitmap's size from its header; a bitmap whose header does not
+    // tell it is decoded whole, for DecodeDib to say why it cannot be.
+    int width = 0, height = 0;
+    Image whole;
+    if (!DibSize(packed->bytes.data(), packed->bytes.size(), packed->bitsOffset, &width, &height)) {
+        whole = LoadImage(*packed);
+        if (whole.Empty()) return;
+        width = whole.width, height = whole.height;
+    }
     // The source rectangle: left and top offsets, and what is cut from the
     // right and bottom; all zero means the whole bitmap.
-    double sx = 0, sy = 0, sw = img.width, sh = img.height;
+    double sx = 0, sy = 0, sw = width, sh = height;
     if (ref.ySrc != 0 || ref.xSrc != 0 || ref.bottomCut != 0 || ref.rightCut != 0) {
-        const double w = double(img.width) - ref.xSrc - ref.rightCut;
-        const double hh = double(img.height) + ref.ySrc - ref.bottomCut;
-        sx = std::clamp<double>(ref.xSrc, 0, img.width - 1);
-        sy = std::clamp<double>(ref.ySrc, 0, img.height - 1);
-        sw = std::clamp<double>(w, 1, img.width - sx);
-        sh = std::clamp<double>(hh, 1, img.height - sy);
+        const double w = double(width) - ref.xSrc - ref.rightCut;
+        const double hh = double(height) + ref.ySrc - ref.bottomCut;
+        sx = std::clamp<double>(ref.xSrc, 0, width - 1);
+        sy = std::clamp<double>(ref.ySrc, 0, height - 1);
+        sw = std::clamp<double>(w, 1, width - sx);
+        sh = std::clamp<double>(hh, 1, height - sy);
     }
     ImagePlace place;
     place.turn = ref.turn;
     place.left = ref.left, place.top = ref.top, place.width = ref.width, place.height = ref.height;
     place.sx = sx, place.sy = sy, place.sw = sw, place.sh = sh;
     place.mirrorX = ref.mirrorX, place.mirrorY = ref.mirrorY;
-    painter_->Picture(img, place);
+    // A bitmap larger than the page shows it is decoded at the size it is
+    // shown, only the part on the page.
+    FitRegion fit;
+    if (whole.Empty() && PlanFit(width, height, place, width_, height_, &fit)) {
+        if (fit.Empty()) return;  // wholly off the page
+        std::string why, note;
+        const Image img = DecodeFitted(packed->bytes.data(), packed->bytes.size(), packed->bitsOffset, &fit, &why, &note);
+        if (!note.empty()) Note(note);
+        if (img.Empty()) {
+            Note("image not drawn: " + (why.empty() ? std::string("empty bitmap") : why));
+            return;
+        }
+        painter_->Picture(img, FittedPlace(place, fit));
+        return;
+    }
+    if (whole.Empty()) whole = LoadImage(*packed);
+    if (whole.Empty()) return;
+    painter_->Picture(whole, place);
 }
 
 }  // namespace zrender

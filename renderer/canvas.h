@@ -142,7 +142,7 @@ private:
     GdiStyle GdiOf(const zinterp::DrawState& state);
     struct CachedPattern;
     const CachedPattern* PatternImage(const zinterp::DrawState& state);
-    Image LoadImage(const zinterp::PictureRef& picture);
+    Image LoadImage(const PackedBitmap& packed);
 
     CanvasSetup setup_;
     BitmapSource bitmaps_;
