@@ -11,13 +11,9 @@
 #include "zorez_ora.h"
 
 namespace zrender {
-namespace {
-
-void SetColor(cairo_t* cr, uint32_t c) {
+void CairoPainter::SetColor(cairo_t* cr, uint32_t c) {
     cairo_set_source_rgb(cr, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0);
 }
-
-}  // namespace
 
 std::unique_ptr<Painter> MakeCairoPainter(const PainterSetup& setup, std::string* why) {
     (void)why;
@@ -87,6 +83,7 @@ bool CairoPainter::SetFillSource(cairo_t* cr, const FillSettings& f) {
 }
 
 void CairoPainter::Figure(const Path& path, const Style& s) {
+    if (DenseFigure(path, s)) return;
     const StrokeSettings& k = s.stroke;
     WithClip([&](cairo_t* cr) {
         ApplyPath(cr, path);

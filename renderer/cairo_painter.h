@@ -38,6 +38,8 @@ public:
     bool Finish(std::string* why) override;
     bool WriteFailed() const override { return writeFailed_; }
     Image Pixels() const override;
+    // The figures drawn through coverage masks so far.
+    size_t DenseFigures() const { return denseFigures_; }
 
 private:
     void Note(const std::string& what) const {
@@ -47,6 +49,10 @@ private:
 
     // Figures (cairo_painter.cpp).
     static void ApplyPath(cairo_t* cr, const Path& path);
+    static void SetColor(cairo_t* cr, uint32_t color);
+    // A figure of many edges on pixels, through masks (cairo_dense.cpp);
+    // false when cairo draws it directly.
+    bool DenseFigure(const Path& path, const Style& style);
     bool SetFillSource(cairo_t* cr, const FillSettings& f);
     cairo_pattern_t* PatternSource(const FillSettings& f);  // of a paint other than None and Solid
     static void SetBlend(cairo_t* cr, Blend blend);
@@ -93,6 +99,7 @@ private:
     std::map<std::string, PangoFontDescription*> fonts_;  // by face, size and style
     std::map<uint32_t, cairo_surface_t*> patternCache_;   // image pattern brushes by id
     size_t patternPixels_ = 0;                            // the pixels of those surfaces
+    size_t denseFigures_ = 0;
 };
 
 }  // namespace zrender
