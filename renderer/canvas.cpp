@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "confine.h"
 #include "dib_rows.h"
 #include "image_fit.h"
 #include "payload.h"
@@ -240,16 +241,44 @@ const Canvas::CachedPattern* Canvas::PatternImage(const zinterp::DrawState& d) {
 
 // The paint rules resolve the device context for the painter's target,
 // here, in one place (the interpreter leaves R2_NOP figures out).
+namespace {
+
+// Pixels round the page within which figures keep their points: past an
+// outline's joins (miters reach five widths at cairo's limit) and the
+// pixels filters reach into.
+double FigureMargin(const Style& style) {
+    return 16 + (style.stroke.on || style.background.underStroke ? 6 * style.stroke.width : 0);
+}
+
+}  // namespace
+
 void Canvas::Figure(const Path& path, bool fill, bool stroke, const zinterp::DrawState& state) {
     const NoteFn note = [this](const std::string& what) { Note(what); };
-    painter_->Figure(path, ResolveStyle(GdiOf(state), fill, stroke, painter_->Target(), note));
+    const Style style = ResolveStyle(GdiOf(state), fill, stroke, painter_->Target(), note);
+    // Geometry far off the page is brought to its margin (confine.h).
+    Path confined;
+    if (Confine(path, PageBox(width_, height_, FigureMargin(style)), &confined)) {
+        ++confinedFigures_;
+        painter_->Figure(confined, style);
+        return;
+    }
+    painter_->Figure(path, style);
 }
 
 void Canvas::Pixel(Pt at, double unit, uint32_t color) { painter_->Pixel(at, unit, color); }
 
 void Canvas::FloodFill(Pt at, const zinterp::DrawState& state) { painter_->FloodFill(at, ResolveFloodFill(GdiOf(state))); }
 
-void Canvas::Clip(uint32_t mode, const ClipPath& path) { painter_->Clip(mode, path); }
+void Canvas::Clip(uint32_t mode, const ClipPath& path) {
+    ClipPath confined;
+    confined.evenOdd = path.evenOdd;
+    if (Confine(path.path, PageBox(width_, height_, 16), &confined.path)) {
+        ++confinedFigures_;
+        painter_->Clip(mode, confined);
+        return;
+    }
+    painter_->Clip(mode, path);
+}
 
 // ---- Text -----------------------------------------------------------------------
 

@@ -120,6 +120,8 @@ public:
     bool NoPainter() const { return noPainter_; }
     // The drawn pixels (Format::Memory and Png): 0xAARRGGBB premultiplied.
     Image Pixels() const;
+    // Figures and clip paths brought within the page's margin (confine.h).
+    size_t ConfinedFigures() const { return confinedFigures_; }
     int Width() const { return width_; }
     int Height() const { return height_; }
     // Whether the picture shows the file's bounds rather than its frame.
@@ -166,6 +168,7 @@ private:
     std::map<uint32_t, CachedPattern> patternCache_;
     size_t patternPixels_ = 0;
     uint32_t nextPatternId_ = 1;
+    size_t confinedFigures_ = 0;
     zinterp::Interpreter interp_;  // last: its events reach the members above
 };
 
