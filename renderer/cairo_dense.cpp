@@ -7,7 +7,7 @@
 // so that thousands of overlapping triangles in a small area, or a polygon
 // zigzagging over the page, cost the square of their edges (minutes for a
 // record of a megabyte). Such a figure is drawn here instead: its fill as
-// the coverage of accumulated signed areas (coverage.h), its outline
+// the coverage of winding steps summed along sample rows (coverage.h), its outline
 // stroked by cairo a few segments at a time onto one mask (the
 // union of the pieces, each cheap), and each mask painted once with the
 // figure's paint and blend inside the clip, as the whole figure would be.

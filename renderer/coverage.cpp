@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// coverage.cpp: polygon coverage by accumulated signed areas (coverage.h).
+// coverage.cpp: polygon coverage by winding steps summed along sample rows (coverage.h).
 #include "coverage.h"
 
 #include <algorithm>
@@ -8,8 +8,12 @@
 namespace zrender {
 namespace {
 
-// Rows accumulated at a time: the band's sums are (width + 2) x kBand floats.
-constexpr int kBand = 64;
+// Rows accumulated at a time: the band's sums are (width + 2) x kBand x
+// kSamples floats.
+constexpr int kBand = 32;
+// Sample rows to a pixel row, and sample cells to a pixel along a row.
+constexpr int kSamples = 5;
+constexpr int kSubX = 4;
 
 }  // namespace
 
@@ -44,51 +48,29 @@ void Coverage::Line(double x0, double y0, double x1, double y1) {
     }
 }
 
-// The edge's coverage row by row: within a row it runs from x to xnext; the
-// cells it crosses get the part of the row's height `d` left of it, the
-// cell after the last the rest, so that a running sum along the row is the
-// winding coverage.
+// Each edge crosses each sample row (kSamples to a pixel row) at one x:
+// there the row's winding steps by the edge's direction, the step split
+// between the sample cell (kSubX to a pixel) it falls in and the next by
+// where in the cell it falls.
+// A running sum along the sample row is then its winding number, exact
+// except in the cells where edges cross it.
 void Coverage::Accumulate(const Edge& e, int top, int rows, std::vector<float>& acc) const {
     if (!(e.y1 > e.y0)) return;
-    const int stride = width_ + 2;
-    const float dxdy = (e.x1 - e.x0) / (e.y1 - e.y0);
-    const float y0 = e.y0 - static_cast<float>(top), y1 = e.y1 - static_cast<float>(top);
-    const int first = std::max(0, static_cast<int>(std::floor(y0)));
-    const int last = std::min(rows, static_cast<int>(std::ceil(y1)));
-    float x = e.x0 + (static_cast<float>(first) - y0) * dxdy;
-    if (static_cast<float>(first) < y0) x = e.x0;
-    const float xmax = static_cast<float>(width_);
-    for (int y = first; y < last; ++y) {
-        float* line = acc.data() + static_cast<size_t>(y) * stride;
-        const float dy = std::min(static_cast<float>(y + 1), y1) - std::max(static_cast<float>(y), y0);
-        const float xnext = std::clamp(x + dxdy * dy, 0.f, xmax);
-        const float d = dy * e.dir;
-        const float a = std::min(x, xnext), b = std::max(x, xnext);
-        const float af = std::floor(a);
-        const int ai = static_cast<int>(af), bi = static_cast<int>(std::ceil(b));
-        if (bi <= ai + 1) {
-            const float xm = 0.5f * (x + xnext) - af;
-            line[ai] += d - d * xm;
-            line[ai + 1] += d * xm;
-        } else {
-            const float s = 1.f / (b - a);
-            const float a0f = a - af;
-            const float a0 = 0.5f * s * (1 - a0f) * (1 - a0f);
-            const float b1f = b - std::ceil(b) + 1;
-            const float am = 0.5f * s * b1f * b1f;
-            line[ai] += d * a0;
-            if (bi == ai + 2) {
-                line[ai + 1] += d * (1 - a0 - am);
-            } else {
-                const float a1 = s * (1.5f - a0f);
-                line[ai + 1] += d * (a1 - a0);
-                for (int xi = ai + 2; xi < bi - 1; ++xi) line[xi] += d * s;
-                const float a2 = a1 + static_cast<float>(bi - ai - 3) * s;
-                line[bi - 1] += d * (1 - a2 - am);
-            }
-            line[bi] += d * am;
-        }
-        x = xnext;
+    const int stride = width_ * kSubX + 2;
+    const float dxdy = (e.x1 - e.x0) / (e.y1 - e.y0) * kSubX;
+    const float y0 = (e.y0 - static_cast<float>(top)) * kSamples, y1 = (e.y1 - static_cast<float>(top)) * kSamples;
+    // Sample rows k whose middles k + 0.5 lie in [y0, y1).
+    const int first = std::max(0, static_cast<int>(std::ceil(y0 - 0.5f)));
+    const int last = std::min(rows * kSamples, static_cast<int>(std::ceil(y1 - 0.5f)));
+    const float xmax = static_cast<float>(width_ * kSubX);
+    for (int k = first; k < last; ++k) {
+        const float yc = (static_cast<float>(k) + 0.5f) / kSamples + static_cast<float>(top);
+        const float x = std::clamp(e.x0 * kSubX + (yc - e.y0) * dxdy, 0.f, xmax);
+        const float cell = std::floor(x), f = x - cell;
+        float* line = acc.data() + static_cast<size_t>(k) * stride;
+        const auto i = static_cast<size_t>(cell);
+        line[i] += e.dir * (1 - f);
+        line[i + 1] += e.dir * f;
     }
 }
 
@@ -103,26 +85,32 @@ void Coverage::Render(bool evenOdd, uint8_t* out, int stride) const {
         const int b1 = std::clamp(static_cast<int>(std::ceil(edges_[i].y1)) / kBand, 0, bands - 1);
         for (int b = b0; b <= b1; ++b) lists[static_cast<size_t>(b)].push_back(static_cast<uint32_t>(i));
     }
-    std::vector<float> acc;
+    std::vector<float> acc, cover(static_cast<size_t>(width_));
+    const size_t line = static_cast<size_t>(width_) * kSubX + 2;
     for (int band = 0; band < bands; ++band) {
         const int top = band * kBand, rows = std::min(kBand, height_ - top);
-        acc.assign(static_cast<size_t>(rows) * (width_ + 2), 0.f);
+        acc.assign(static_cast<size_t>(rows) * kSamples * line, 0.f);
         for (uint32_t i : lists[static_cast<size_t>(band)]) Accumulate(edges_[i], top, rows, acc);
         for (int y = 0; y < rows; ++y) {
-            const float* line = acc.data() + static_cast<size_t>(y) * (width_ + 2);
-            uint8_t* o = out + static_cast<size_t>(top + y) * stride;
-            float sum = 0;
-            for (int x = 0; x < width_; ++x) {
-                sum += line[x];
-                float c = std::fabs(sum);
-                if (evenOdd) {
-                    c = std::fmod(c, 2.f);
-                    if (c > 1) c = 2 - c;
-                } else if (c > 1) {
-                    c = 1;
+            std::fill(cover.begin(), cover.end(), 0.f);
+            for (int k = 0; k < kSamples; ++k) {
+                const float* a = acc.data() + static_cast<size_t>(y * kSamples + k) * line;
+                float sum = 0;
+                for (int x = 0; x < width_ * kSubX; ++x) {
+                    sum += a[x];
+                    float c = std::fabs(sum);
+                    if (evenOdd) {
+                        c = std::fmod(c, 2.f);
+                        if (c > 1) c = 2 - c;
+                    } else if (c > 1) {
+                        c = 1;
+                    }
+                    cover[static_cast<size_t>(x / kSubX)] += c;
                 }
-                o[x] = static_cast<uint8_t>(c * 255 + 0.5f);
             }
+            uint8_t* o = out + static_cast<size_t>(top + y) * stride;
+            for (int x = 0; x < width_; ++x)
+                o[x] = static_cast<uint8_t>(std::min(1.f, cover[static_cast<size_t>(x)] / (kSamples * kSubX)) * 255 + 0.5f);
         }
         lists[static_cast<size_t>(band)].clear();
         lists[static_cast<size_t>(band)].shrink_to_fit();

@@ -6,11 +6,13 @@
 // that cross each other reorder the rows' lists, so that a figure of many
 // crossing edges in a small area (a POLYPOLYGON of thousands of overlapping
 // triangles, a polygon zigzagging over the page) costs the square of its
-// edges. Here each edge adds the area it covers to the cells it passes and
-// a running sum along each row gives the winding number's coverage: no
-// edge is compared with another. The fill rule is applied to that sum (its
-// magnitude clamped for non-zero, folded for even-odd), which is exact away
-// from the edges and an approximation only in pixels several edges share.
+// edges. Here each edge steps the winding number where it crosses each of
+// a few sample rows to the pixel, and a running sum along each sample row
+// gives the winding: no edge is compared with another. The fill rule is
+// applied to each sample's sum (its magnitude clamped for non-zero, folded
+// for even-odd) and the samples averaged; it is exact away from the edges,
+// an approximation only in the pixels where several edges cross one
+// sample row.
 // The cairo painter draws figures of many edges through it (cairo_dense.cpp).
 #ifndef ZORA_RENDERER_COVERAGE_H
 #define ZORA_RENDERER_COVERAGE_H
@@ -35,8 +37,8 @@ private:
         float x0, y0, x1, y1;  // y0 < y1
         float dir;             // +1 down, -1 up
     };
-    // Adds an edge's areas to the accumulation rows [0, rows) of a band
-    // starting at row `top`.
+    // Adds an edge's steps to the sample rows of a band of `rows` pixel
+    // rows starting at row `top`.
     void Accumulate(const Edge& e, int top, int rows, std::vector<float>& acc) const;
 
     int width_, height_;

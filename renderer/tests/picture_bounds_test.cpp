@@ -1,0 +1,325 @@
+// SPDX-License-Identifier: MIT
+// What the picture costs is bounded by the picture, not by the file: a
+// bitmap declared far larger than the page is handed to the painter at the
+// size the page shows it (and its pixels are those of the whole bitmap
+// reduced), geometry far off the page reaches the painter within the page's
+// margin with the winding of every point of the page unchanged, and the
+// coverage that draws figures of many edges agrees with cairo's fill.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <cmath>
+#include <cstring>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "adversarial_pictures.h"
+#include "cairo_setup.h"
+#include "confine.h"
+#include "coverage.h"
+#include "dib.h"
+#include "emf_writer.h"
+#include "image_fit.h"
+#include "memory_source.h"
+#include "render.h"
+
+namespace zrender {
+namespace {
+
+// The cairo painter with what it is handed noted.
+struct Handed {
+    int pictures = 0, widest = 0, tallest = 0;
+    size_t figures = 0, largestFigure = 0;
+    double farthest = 0;  // the largest |coordinate| of any figure's point
+    Image lastPicture;
+};
+
+class Recorder final : public Painter {
+public:
+    Recorder(std::unique_ptr<Painter> inner, Handed* h) : inner_(std::move(inner)), h_(h) {}
+    bool Begin(int width, int height, std::string* why) override { return inner_->Begin(width, height, why); }
+    PaintTarget Target() const override { return inner_->Target(); }
+    void Figure(const Path& path, const Style& style) override {
+        ++h_->figures;
+        h_->largestFigure = std::max(h_->largestFigure, path.ops.size());
+        for (const PathOp& op : path.ops)
+            for (const Pt& p : op.p) h_->farthest = std::max({h_->farthest, std::fabs(p.x), std::fabs(p.y)});
+        inner_->Figure(path, style);
+    }
+    void Pixel(Pt at, double unit, uint32_t color) override { inner_->Pixel(at, unit, color); }
+    void FloodFill(Pt at, const FillSettings& fill) override { inner_->FloodFill(at, fill); }
+    void Clip(uint32_t mode, const ClipPath& path) override { inner_->Clip(mode, path); }
+    void Text(const TextRun& run) override { inner_->Text(run); }
+    void Picture(const Image& image, const ImagePlace& place) override {
+        ++h_->pictures;
+        h_->widest = std::max(h_->widest, image.width), h_->tallest = std::max(h_->tallest, image.height);
+        h_->lastPicture = image;
+        inner_->Picture(image, place);
+    }
+    bool Finish(std::string* why) override { return inner_->Finish(why); }
+    bool WriteFailed() const override { return inner_->WriteFailed(); }
+    Image Pixels() const override { return inner_->Pixels(); }
+
+private:
+    std::unique_ptr<Painter> inner_;
+    Handed* h_;
+};
+
+// The painters' factory is a plain function: it notes into this.
+Handed* g_handed = nullptr;
+
+std::unique_ptr<Painter> RecordingPainter(const PainterSetup& ps, std::string* why) {
+    PainterSetup memory = ps;
+    memory.format = Format::Memory;
+    return std::make_unique<Recorder>(MakeCairoPainter(memory, why), g_handed);
+}
+
+class PictureBounds : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(zora_kit_load(ZORA_MODULE_PATH, &kit_), ZORA_KIT_OK) << zora_last_message(); }
+    void TearDown() override { zora_kit_free(kit_); }
+
+    // Draws to PNG through the recorder; the picture's pixels in *pixels.
+    Handed Draw(const std::vector<uint8_t>& emf, Image* pixels = nullptr) {
+        Handed h;
+        CanvasSetup setup = CairoSetup();
+        setup.format = Format::Png;
+        g_handed = &h;
+        setup.painters = RecordingPainter;
+        setup.write = [](const unsigned char*, size_t) { return true; };
+        const RenderResult r = Render(kit_, MemorySource(emf), setup);
+        EXPECT_EQ(r.status, Status::Ok);
+        g_handed = nullptr;
+        if (pixels != nullptr) *pixels = h.lastPicture;
+        return h;
+    }
+
+    zora_kit* kit_ = nullptr;
+};
+
+// The page is 640 pixels a side; a fitted image has a few pixels more.
+constexpr int kFitted = adversarial::kPictureSide + 16;
+
+TEST_F(PictureBounds, BitmapsDeclaredFarLargerThanThePageReachThePainterAtThePagesSize) {
+    struct Case {
+        adversarial::Picture kind;
+        int count;
+    } cases[] = {{adversarial::Picture::kDeclaredImages, 3}, {adversarial::Picture::kPngImages, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(adversarial::Name(c.kind)));
+        Image last;
+        const Handed h = Draw(adversarial::Generate(c.kind, static_cast<uint32_t>(c.count)), &last);
+        EXPECT_EQ(h.pictures, c.count);
+        EXPECT_LE(h.widest, kFitted);
+        EXPECT_LE(h.tallest, kFitted);
+        EXPECT_GT(h.widest, adversarial::kPictureSide / 2);
+        if (c.kind != adversarial::Picture::kPngImages) continue;
+        // Bands of 256 of the 8192 rows, black, then a nibble of white in
+        // each byte: 20 page rows black, then 20 of half grey.
+        const auto grey = [&](int x, int y) { return static_cast<int>(last.pixels[static_cast<size_t>(y) * last.width + x] & 0xFF); };
+        int black = 0, half = 0;
+        for (int x = 100; x < 500; ++x) black += grey(x, 10 * last.height / 640), half += grey(x, 30 * last.height / 640);
+        EXPECT_EQ(black, 0);
+        EXPECT_NEAR(half / 400.0, 127.5, 4);
+    }
+}
+
+// A bitmap with rows of their own colours, 24 bits, bottom-up or top-down.
+std::vector<uint8_t> Striped(int w, int h, bool topDown) {
+    emfw::Payload p;
+    const size_t stride = (static_cast<size_t>(w) * 3 + 3) / 4 * 4;
+    p.U32(40).I32(w).I32(topDown ? -h : h).U16(1).U16(24).U32(0).U32(static_cast<uint32_t>(stride * h));
+    p.I32(0).I32(0).U32(0).U32(0);
+    for (int r = 0; r < h; ++r) {
+        for (int x = 0; x < w; ++x) p.U8(static_cast<uint8_t>(x * 7 + r)).U8(static_cast<uint8_t>(r * 3)).U8(static_cast<uint8_t>(x ^ r));
+        for (size_t k = static_cast<size_t>(w) * 3; k < stride; ++k) p.U8(0);
+    }
+    return p.Data();
+}
+
+TEST(ImageFit, AnUnreducedRegionIsExactlyTheWholeBitmapsPixels) {
+    for (const bool topDown : {false, true}) {
+        SCOPED_TRACE(topDown ? "top-down" : "bottom-up");
+        const std::vector<uint8_t> dib = Striped(1501, 997, topDown);
+        std::string why, note;
+        const Image whole = DecodeDib(dib.data(), dib.size(), 40, &why, &note);
+        ASSERT_FALSE(whole.Empty()) << why;
+        FitRegion fit{123, 45, 1400, 990, 1400 - 123, 990 - 45};
+        const Image part = DecodeFitted(dib.data(), dib.size(), 40, &fit, &why, &note);
+        ASSERT_EQ(part.width, fit.width);
+        ASSERT_EQ(part.height, fit.height);
+        int wrong = 0;
+        for (int y = 0; y < part.height; ++y)
+            for (int x = 0; x < part.width; ++x)
+                wrong += part.pixels[static_cast<size_t>(y) * part.width + x] !=
+                         whole.pixels[static_cast<size_t>(y + fit.y0) * whole.width + x + fit.x0];
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST(ImageFit, ThePlanKeepsWhatThePageShowsAtItsDevicePixels) {
+    struct Case {
+        const char* what;
+        ImagePlace place;
+        bool fits;
+        int x0, x1;  // the source columns kept, within a pixel or two
+        int maxWidth;
+    } cases[] = {
+        {"the whole page", {0, 0, 0, 640, 640, 0, 0, 8192, 8192, false, false}, true, 0, 8192, 642},
+        {"its right half off the page", {0, 0, 0, 1280, 640, 0, 0, 8192, 8192, false, false}, true, 0, 4096, 642},
+        {"mirrored: its left half shown", {0, 0, 0, 1280, 640, 0, 0, 8192, 8192, true, false}, true, 4096, 8192, 642},
+        {"shown at its size: the page's part", {0, 0, 0, 8192, 8192, 0, 0, 8192, 8192, false, false}, true, 0, 650, 652},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FitRegion fit;
+        ASSERT_EQ(PlanFit(8192, 8192, c.place, 640, 640, &fit), c.fits);
+        if (!c.fits) continue;
+        EXPECT_NEAR(fit.x0, c.x0, 30);
+        EXPECT_NEAR(fit.x1, c.x1, 30);
+        EXPECT_LE(fit.width, c.maxWidth + 8);
+    }
+    FitRegion off;
+    EXPECT_TRUE(PlanFit(8192, 8192, {0, 2000, 0, 640, 640, 0, 0, 8192, 8192, false, false}, 640, 640, &off));
+    EXPECT_TRUE(off.Empty());  // not on the page: not decoded at all
+    EXPECT_FALSE(PlanFit(800, 600, {0, 0, 0, 80, 60, 0, 0, 800, 600, false, false}, 640, 640, &off));  // small
+}
+
+// The winding number of a point about a path, its curves cut finely.
+int Winding(const Path& path, Pt q) {
+    std::vector<Pt> pts;
+    int w = 0;
+    Pt start, at;
+    auto edge = [&](Pt a, Pt b) {
+        if ((a.y <= q.y) != (b.y <= q.y)) {
+            const double x = a.x + (q.y - a.y) * (b.x - a.x) / (b.y - a.y);
+            if (x > q.x) w += b.y > a.y ? 1 : -1;
+        }
+    };
+    for (const PathOp& op : path.ops) {
+        if (op.kind == PathOp::Move) {
+            edge(at, start);
+            start = at = op.p[0];
+        } else if (op.kind == PathOp::Line) {
+            edge(at, op.p[0]);
+            at = op.p[0];
+        } else if (op.kind == PathOp::Curve) {
+            const Pt p0 = at;
+            for (int i = 1; i <= 20000; ++i) {
+                const double t = i / 20000.0, u = 1 - t;
+                const Pt p{u * u * u * p0.x + 3 * u * u * t * op.p[0].x + 3 * u * t * t * op.p[1].x + t * t * t * op.p[2].x,
+                           u * u * u * p0.y + 3 * u * u * t * op.p[0].y + 3 * u * t * t * op.p[1].y + t * t * t * op.p[2].y};
+                edge(at, p);
+                at = p;
+            }
+        } else {
+            edge(at, start);
+            at = start;
+        }
+    }
+    edge(at, start);
+    return w;
+}
+
+TEST(Confine, GeometryFarOffThePageKeepsTheWindingOfEveryPointOnIt) {
+    constexpr double kFar = 4194304;  // 2^22 pixels
+    Path star;  // a curve out and back, a far triangle, a figure left open
+    star.ops = {{PathOp::Move, {{100, 100}}},
+                {PathOp::Curve, {{kFar, -kFar}, {-kFar, kFar}, {500, 120}}},
+                {PathOp::Line, {{300, 600}}},
+                {PathOp::Close, {}},
+                {PathOp::Move, {{-kFar, -kFar}}},
+                {PathOp::Line, {{kFar, 50}}},
+                {PathOp::Line, {{60, kFar}}},
+                {PathOp::Close, {}},
+                {PathOp::Move, {{200, 200}}},
+                {PathOp::Curve, {{kFar, 200}, {kFar, 400}, {200, 400}}}};
+    const ConfineBox box = PageBox(640, 640, 16);
+    Path confined;
+    ASSERT_TRUE(Confine(star, box, &confined));
+    for (const PathOp& op : confined.ops)
+        for (int i = 0; i < (op.kind == PathOp::Curve ? 3 : op.kind == PathOp::Close ? 0 : 1); ++i) {
+            EXPECT_TRUE(op.p[i].x >= box.x0 && op.p[i].x <= box.x1) << op.p[i].x;
+            EXPECT_TRUE(op.p[i].y >= box.y0 && op.p[i].y <= box.y1) << op.p[i].y;
+        }
+    EXPECT_LT(confined.ops.size(), 2000u);
+    int inside = 0;
+    for (double y = 3.5; y < 640; y += 37)
+        for (double x = 1.5; x < 640; x += 41) {
+            EXPECT_EQ(Winding(confined, {x, y}), Winding(star, {x, y})) << x << ", " << y;
+            inside += Winding(star, {x, y}) != 0;
+        }
+    EXPECT_GT(inside, 10);  // the page is not all outside
+    Path near;
+    near.ops = {{PathOp::Move, {{0, 0}}}, {PathOp::Curve, {{-10, 650}, {650, -10}, {640, 640}}}};
+    EXPECT_FALSE(Confine(near, box, &confined));  // within the margin: untouched
+}
+
+TEST_F(PictureBounds, FarCurvesReachThePainterWithinThePagesMargin) {
+    const Handed h = Draw(adversarial::Generate(adversarial::Picture::kFarCurves, 16));
+    EXPECT_EQ(h.figures, 16u);
+    EXPECT_LE(h.farthest, adversarial::kPictureSide + 64.0);
+    EXPECT_LT(h.largestFigure, 1000u);
+}
+
+// cairo's fill of the same edges on an A8 surface.
+std::vector<uint8_t> CairoCoverage(const std::vector<std::vector<Pt>>& polys, bool evenOdd, int size) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, size, size);
+    cairo_t* cr = cairo_create(s);
+    for (const auto& poly : polys) {
+        cairo_move_to(cr, poly[0].x, poly[0].y);
+        for (const Pt& p : poly) cairo_line_to(cr, p.x, p.y);
+        cairo_close_path(cr);
+    }
+    cairo_set_fill_rule(cr, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    cairo_fill(cr);
+    cairo_surface_flush(s);
+    std::vector<uint8_t> out(static_cast<size_t>(size) * size);
+    for (int y = 0; y < size; ++y)
+        std::memcpy(out.data() + static_cast<size_t>(y) * size,
+                    cairo_image_surface_get_data(s) + static_cast<size_t>(y) * cairo_image_surface_get_stride(s), size);
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+    return out;
+}
+
+TEST(Coverage, AgreesWithCairosFillAwayFromTheEdgesAndNearlyOnThem) {
+    constexpr int kSize = 120;
+    std::vector<std::vector<Pt>> triangles;
+    uint32_t seed = 99;
+    auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+    for (int i = 0; i < 300; ++i)
+        triangles.push_back({{10.0 + next() % 100, 10.0 + next() % 100}, {10.0 + next() % 100, 10.0 + next() % 100},
+                             {10.0 + next() % 100 + 0.37, 10.0 + next() % 100 + 0.61}});
+    const std::vector<std::vector<Pt>> shapes[] = {
+        {{{10.25, 10.5}, {90.75, 12}, {100, 95.5}, {5, 80}}},                                       // a quad
+        {{{60, 5}, {85, 110}, {5, 40}, {115, 40}, {35, 110}}},                                       // a star
+        {{{-40, 20}, {200, 30}, {60, 100}}},                                                         // over the sides
+        triangles};
+    for (const auto& polys : shapes)
+        for (const bool evenOdd : {true, false}) {
+            Coverage cov(kSize, kSize);
+            for (const auto& poly : polys)
+                for (size_t i = 0; i < poly.size(); ++i) {
+                    const Pt a = poly[i], b = poly[(i + 1) % poly.size()];
+                    cov.Line(a.x, a.y, b.x, b.y);
+                }
+            std::vector<uint8_t> ours(static_cast<size_t>(kSize) * kSize);
+            cov.Render(evenOdd, ours.data(), kSize);
+            const std::vector<uint8_t> theirs = CairoCoverage(polys, evenOdd, kSize);
+            double total = 0;
+            int far = 0;
+            for (size_t i = 0; i < ours.size(); ++i) {
+                const int d = std::abs(int{ours[i]} - int{theirs[i]});
+                total += d;
+                far += d > 128;
+            }
+            EXPECT_LT(total / static_cast<double>(ours.size()), polys.size() > 10 ? 6.0 : 1.5) << polys.size() << " polygons";
+            EXPECT_LT(far, polys.size() > 10 ? 40 : 1);
+        }
+}
+
+}  // namespace
+}  // namespace zrender
