@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "image_cache.h"
 #include "zorez_ora.h"
 
 namespace zrender {
@@ -25,6 +26,7 @@ CairoPainter::~CairoPainter() {
     if (layout_ != nullptr) g_object_unref(layout_);
     for (auto& [index, s] : patternCache_)
         if (s != nullptr) cairo_surface_destroy(s);
+    for (auto& [key, s] : vectorImages_) cairo_surface_destroy(s);
     if (clipMask_ != nullptr) cairo_surface_destroy(clipMask_);
     if (cr_ != nullptr) cairo_destroy(cr_);
     if (surface_ != nullptr) cairo_surface_destroy(surface_);
@@ -271,8 +273,30 @@ cairo_surface_t* CairoPainter::ToSurface(const Image& img) const {
     return s;
 }
 
-void CairoPainter::Picture(const Image& img, const ImagePlace& at) {
+// A PDF keeps every image it is given until its page is written: the same
+// pixels placed again are given as the same surface, which it keeps and
+// writes once.
+cairo_surface_t* CairoPainter::VectorImage(const Image& img) {
+    const uint64_t key = HashBytes(img.pixels.data(), img.pixels.size() * sizeof(uint32_t),
+                                   uint64_t(uint32_t(img.width)) << 32 | uint32_t(img.height));
+    const auto found = vectorImages_.find(key);
+    if (found != vectorImages_.end()) return cairo_surface_reference(found->second);
     cairo_surface_t* s = ToSurface(img);
+    if (s == nullptr) return nullptr;
+    // Past the budget the surfaces are let go (the PDF holds those it drew).
+    const size_t bytes = img.pixels.size() * sizeof(uint32_t);
+    if (vectorImageBytes_ + bytes > kVectorImageBudget) {
+        for (auto& [k, kept] : vectorImages_) cairo_surface_destroy(kept);
+        vectorImages_.clear();
+        vectorImageBytes_ = 0;
+    }
+    vectorImages_.emplace(key, cairo_surface_reference(s));
+    vectorImageBytes_ += bytes;
+    return s;
+}
+
+void CairoPainter::Picture(const Image& img, const ImagePlace& at) {
+    cairo_surface_t* s = Vector() ? VectorImage(img) : ToSurface(img);
     if (s == nullptr) {
         Note("image surface could not be made");
         return;

@@ -65,6 +65,7 @@ private:
     // A pattern that repeats the surface in device pixels from the brush origin.
     static cairo_pattern_t* TilePattern(cairo_surface_t* tile, const FillSettings& f);
     cairo_surface_t* ToSurface(const Image& img) const;
+    cairo_surface_t* VectorImage(const Image& img);  // a new reference
 
     // Clipping (cairo_clip.cpp): an intersection of paths, kept as paths so
     // that vector output stays vector, and once a mode other than
@@ -100,6 +101,10 @@ private:
     std::map<uint32_t, cairo_surface_t*> patternCache_;   // image pattern brushes by id
     size_t patternPixels_ = 0;                            // the pixels of those surfaces
     size_t denseFigures_ = 0;
+    // PDF and SVG outlines: the surfaces of images placed, by their pixels.
+    static constexpr size_t kVectorImageBudget = size_t{64} << 20;
+    std::map<uint64_t, cairo_surface_t*> vectorImages_;
+    size_t vectorImageBytes_ = 0;
 };
 
 }  // namespace zrender

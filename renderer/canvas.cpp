@@ -10,6 +10,7 @@
 
 #include "confine.h"
 #include "dib_rows.h"
+#include "image_cache.h"
 #include "image_fit.h"
 #include "payload.h"
 
@@ -337,14 +338,29 @@ void Canvas::Picture(const zinterp::PictureRef& ref) {
     FitRegion fit;
     if (whole.Empty() && PlanFit(width, height, place, width_, height_, &fit)) {
         if (fit.Empty()) return;  // wholly off the page
-        std::string why, note;
-        const Image img = DecodeFitted(packed->bytes.data(), packed->bytes.size(), packed->bitsOffset, &fit, &why, &note);
-        if (!note.empty()) Note(note);
-        if (img.Empty()) {
-            Note("image not drawn: " + (why.empty() ? std::string("empty bitmap") : why));
-            return;
+        // The same bitmap fitted alike before: decoded once for all.
+        const int fitFields[] = {fit.x0, fit.y0, fit.x1, fit.y1, fit.width, fit.height};
+        const uint64_t key = HashBytes(packed->bytes.data(), packed->bytes.size(),
+                                       HashBytes(fitFields, sizeof fitFields, packed->bitsOffset));
+        std::shared_ptr<const Image> img = fitted_.Find(key);
+        FitRegion used = fit;
+        const auto region = fittedRegions_.find(key);
+        if (img != nullptr && region != fittedRegions_.end()) {
+            used = region->second;
+        } else {
+            std::string why, note;
+            Image decoded = DecodeFitted(packed->bytes.data(), packed->bytes.size(), packed->bitsOffset, &used, &why, &note);
+            if (!note.empty()) Note(note);
+            if (decoded.Empty()) {
+                Note("image not drawn: " + (why.empty() ? std::string("empty bitmap") : why));
+                return;
+            }
+            ++fittedImages_;
+            img = fitted_.Put(key, std::move(decoded));
+            if (fittedRegions_.size() > 4 * fitted_.Count() + 64) fittedRegions_.clear();
+            fittedRegions_[key] = used;
         }
-        painter_->Picture(img, FittedPlace(place, fit));
+        painter_->Picture(*img, FittedPlace(place, used));
         return;
     }
     if (whole.Empty()) whole = LoadImage(*packed);

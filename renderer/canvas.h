@@ -24,11 +24,14 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
 #include "device.h"
 #include "dib.h"
+#include "image_cache.h"
+#include "image_fit.h"
 #include "interpreter.h"
 #include "paint_rules.h"
 #include "painter.h"
@@ -122,6 +125,9 @@ public:
     Image Pixels() const;
     // Figures and clip paths brought within the page's margin (confine.h).
     size_t ConfinedFigures() const { return confinedFigures_; }
+    // Bitmaps decoded at the size the page shows them (image_fit.h); one
+    // placed again alike is decoded once.
+    size_t FittedImages() const { return fittedImages_; }
     int Width() const { return width_; }
     int Height() const { return height_; }
     // Whether the picture shows the file's bounds rather than its frame.
@@ -169,6 +175,11 @@ private:
     size_t patternPixels_ = 0;
     uint32_t nextPatternId_ = 1;
     size_t confinedFigures_ = 0;
+    // Fitted bitmaps by their bytes and fit, within 64 MB, and the region
+    // each was decoded from.
+    ImageCache fitted_{size_t{64} << 20};
+    std::unordered_map<uint64_t, FitRegion> fittedRegions_;
+    size_t fittedImages_ = 0;
     zinterp::Interpreter interp_;  // last: its events reach the members above
 };
 

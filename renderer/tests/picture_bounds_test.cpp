@@ -2,7 +2,7 @@
 // What the picture costs is bounded by the picture, not by the file: a
 // bitmap declared far larger than the page is handed to the painter at the
 // size the page shows it (and its pixels are those of the whole bitmap
-// reduced), geometry far off the page reaches the painter within the page's
+// reduced) and, placed again, is one image of a PDF; geometry far off the page reaches the painter within the page's
 // margin with the winding of every point of the page unchanged, and the
 // coverage that draws figures of many edges agrees with cairo's fill.
 #include <gtest/gtest.h>
@@ -21,6 +21,7 @@
 #include "coverage.h"
 #include "dib.h"
 #include "emf_writer.h"
+#include "image_cache.h"
 #include "image_fit.h"
 #include "memory_source.h"
 #include "render.h"
@@ -262,6 +263,44 @@ TEST_F(PictureBounds, FarCurvesReachThePainterWithinThePagesMargin) {
     EXPECT_EQ(h.figures, 16u);
     EXPECT_LE(h.farthest, adversarial::kPictureSide + 64.0);
     EXPECT_LT(h.largestFigure, 1000u);
+}
+
+TEST_F(PictureBounds, ABitmapPlacedAgainIsOneImageOfThePdf) {
+    std::string pdf;
+    CanvasSetup setup = CairoSetup();
+    setup.format = Format::Pdf;
+    setup.write = [&pdf](const unsigned char* d, size_t n) {
+        pdf.append(reinterpret_cast<const char*>(d), n);
+        return true;
+    };
+    const std::vector<uint8_t> emf = adversarial::Generate(adversarial::Picture::kPngImages, 3);
+    ASSERT_EQ(Render(kit_, MemorySource(emf), setup).status, Status::Ok);
+    size_t images = 0;
+    for (size_t at = pdf.find("/Subtype /Image"); at != std::string::npos; at = pdf.find("/Subtype /Image", at + 1))
+        ++images;
+    EXPECT_EQ(images, 1u);
+    EXPECT_LT(pdf.size(), size_t{1} << 20);  // not 8192 x 8192 pixels
+}
+
+TEST(ImageCache, KeepsTheMostRecentlyUsedWithinItsBudget) {
+    auto image = [](int side) {
+        Image i;
+        i.width = i.height = side;
+        i.pixels.assign(static_cast<size_t>(side) * side, 0xFF000000u);
+        return i;
+    };
+    ImageCache cache(3 * (100 * 100 * 4 + sizeof(Image)));  // room for three of 100 x 100
+    for (uint64_t k = 1; k <= 3; ++k) cache.Put(k, image(100));
+    EXPECT_NE(cache.Find(1), nullptr);  // 1 is now the most recent: 2 goes first
+    cache.Put(4, image(100));
+    EXPECT_EQ(cache.Find(2), nullptr);
+    EXPECT_NE(cache.Find(1), nullptr);
+    EXPECT_NE(cache.Find(4), nullptr);
+    EXPECT_LE(cache.Used(), 3 * (100 * 100 * 4 + sizeof(Image)));
+    const auto big = cache.Put(5, image(400));  // larger than the budget: handed back, not kept
+    EXPECT_EQ(big->width, 400);
+    EXPECT_EQ(cache.Find(5), nullptr);
+    EXPECT_EQ(cache.Count(), 3u);
 }
 
 // cairo's fill of the same edges on an A8 surface.
