@@ -2,7 +2,7 @@
 // What the picture costs is bounded by the picture, not by the file: a
 // bitmap declared far larger than the page is handed to the painter at the
 // size the page shows it (and its pixels are those of the whole bitmap
-// reduced) and, placed again, is one image of a PDF; geometry far off the page reaches the painter within the page's
+// reduced) and, placed again, is one image of a PDF or an SVG; geometry far off the page reaches the painter within the page's
 // margin with the winding of every point of the page unchanged, and the
 // coverage that draws figures of many edges agrees with cairo's fill.
 #include <gtest/gtest.h>
@@ -265,21 +265,27 @@ TEST_F(PictureBounds, FarCurvesReachThePainterWithinThePagesMargin) {
     EXPECT_LT(h.largestFigure, 1000u);
 }
 
-TEST_F(PictureBounds, ABitmapPlacedAgainIsOneImageOfThePdf) {
-    std::string pdf;
-    CanvasSetup setup = CairoSetup();
-    setup.format = Format::Pdf;
-    setup.write = [&pdf](const unsigned char* d, size_t n) {
-        pdf.append(reinterpret_cast<const char*>(d), n);
-        return true;
-    };
+TEST_F(PictureBounds, ABitmapPlacedAgainIsOneImageOfAVectorPicture) {
     const std::vector<uint8_t> emf = adversarial::Generate(adversarial::Picture::kPngImages, 3);
-    ASSERT_EQ(Render(kit_, MemorySource(emf), setup).status, Status::Ok);
-    size_t images = 0;
-    for (size_t at = pdf.find("/Subtype /Image"); at != std::string::npos; at = pdf.find("/Subtype /Image", at + 1))
-        ++images;
-    EXPECT_EQ(images, 1u);
-    EXPECT_LT(pdf.size(), size_t{1} << 20);  // not 8192 x 8192 pixels
+    struct Case {
+        Format format;
+        const char* image;  // what each image written starts with
+    } cases[] = {{Format::Pdf, "/Subtype /Image"}, {Format::Svg, "<image"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.image);
+        std::string out;
+        CanvasSetup setup = CairoSetup();
+        setup.format = c.format;
+        setup.write = [&out](const unsigned char* d, size_t n) {
+            out.append(reinterpret_cast<const char*>(d), n);
+            return true;
+        };
+        ASSERT_EQ(Render(kit_, MemorySource(emf), setup).status, Status::Ok);
+        size_t images = 0;
+        for (size_t at = out.find(c.image); at != std::string::npos; at = out.find(c.image, at + 1)) ++images;
+        EXPECT_EQ(images, 1u);
+        EXPECT_LT(out.size(), size_t{1} << 20);  // not 8192 x 8192 pixels
+    }
 }
 
 TEST(ImageCache, KeepsTheMostRecentlyUsedWithinItsBudget) {
