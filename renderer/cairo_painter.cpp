@@ -193,9 +193,10 @@ cairo_pattern_t* CairoPainter::GradientSource(const FillSettings& f) const {
 cairo_pattern_t* CairoPainter::ImagePatternSource(const FillSettings& f) {
     auto cached = patternCache_.find(f.imageId);
     if (cached == patternCache_.end()) {
-        // The surfaces kept at once, in pixels: past the budget the cache
-        // starts afresh (the canvas hands a pattern again when it is needed).
-        constexpr size_t kBudget = size_t{32} << 20;
+        // The surfaces kept at once, in pixels (64 MB): past the budget the
+        // cache starts afresh (the canvas hands a pattern again when it is
+        // needed).
+        constexpr size_t kBudget = size_t{16} << 20;
         const size_t pixels = f.image->pixels.size();
         if (patternPixels_ + pixels > kBudget) {
             for (auto& [id, surface] : patternCache_)
@@ -204,7 +205,9 @@ cairo_pattern_t* CairoPainter::ImagePatternSource(const FillSettings& f) {
             patternPixels_ = 0;
         }
         patternPixels_ += pixels;
-        cached = patternCache_.emplace(f.imageId, ToSurface(*f.image)).first;
+        // A PDF keeps each surface a pattern used until its page is
+        // written: the same pixels are one surface (VectorImage).
+        cached = patternCache_.emplace(f.imageId, Vector() ? VectorImage(*f.image) : ToSurface(*f.image)).first;
     }
     if (cached->second == nullptr) return nullptr;
     return TilePattern(cached->second, f);

@@ -154,27 +154,47 @@ struct Cut {
     int cols, rows, tileWidth, tileHeight;
 };
 
+// The spans [from, to) of a tile's `count` pixels from `first`, wrapping
+// round its `size` (count 0: all of it).
+std::vector<std::pair<int, int>> Spans(int first, int count, int size) {
+    if (count == 0) return {{0, size}};
+    if (first + count <= size) return {{first, first + count}};
+    return {{first, size}, {0, first + count - size}};
+}
+
 Image DecodeCut(const uint8_t* p, size_t len, size_t bitsOffset, const Cut& c, std::string* why) {
     Image out;
     out.width = c.cols > 0 ? c.cols : c.tileWidth;
     out.height = c.rows > 0 ? c.rows : c.tileHeight;
     out.pixels.assign(static_cast<size_t>(out.width) * out.height, 0);
-    const bool wraps = c.rows == 0 || c.row + c.rows > c.tileHeight;
-    const int from = wraps ? 0 : c.row, to = wraps ? c.tileHeight : c.row + c.rows;
-    std::string note;
-    const bool ok = DecodeDibRows(p, len, bitsOffset, from, to, [&](int sy, const uint32_t* src) {
+    int spanLeft = 0, spanRight = c.tileWidth;  // the tile columns the rows being decoded hold
+    const RowSink sink = [&](int sy, int first, const uint32_t* row) {
         for (int y = c.rows > 0 ? ((sy - c.row) % c.tileHeight + c.tileHeight) % c.tileHeight : sy; y < out.height;
              y += c.tileHeight) {
             uint32_t* line = out.pixels.data() + static_cast<size_t>(y) * out.width;
-            for (int x = 0; x < out.width; ++x) line[x] = src[c.cols > 0 ? (c.col + x) % c.tileWidth : x];
+            for (int x = 0; x < out.width; ++x) {
+                const int sx = c.cols > 0 ? (c.col + x) % c.tileWidth : x;
+                if (sx >= spanLeft && sx < spanRight) line[x] = row[sx - first];
+            }
         }
-    }, why, &note);
-    return ok ? out : Image{};
+    };
+    // Uncompressed bits are decoded span by span, only the pixels kept;
+    // the other encodings are read through once for all of them.
+    const uint32_t compression = len >= 20 && zcommon::U32(p, 20, 0) >= 40 ? zcommon::U32(p, 20, 16) : 0;
+    std::vector<std::pair<int, int>> rows = Spans(c.row, c.rows, c.tileHeight), cols = Spans(c.col, c.cols, c.tileWidth);
+    if (compression != 0 && compression != 3) rows = {{0, c.tileHeight}}, cols = {{0, c.tileWidth}};
+    std::string note;
+    for (const auto& [top, bottom] : rows)
+        for (const auto& [left, right] : cols) {
+            spanLeft = left, spanRight = right;
+            if (!DecodeDibRows(p, len, bitsOffset, top, bottom, left, right, sink, why, &note)) return {};
+        }
+    return out;
 }
 
-// The decoded patterns kept at once, in pixels: past it the cache starts
-// afresh (a pattern needed again is read and decoded again).
-constexpr size_t kPatternBudget = size_t{32} << 20;
+// The decoded patterns kept at once, in pixels (64 MB): past it the cache
+// starts afresh (a pattern needed again is read and decoded again).
+constexpr size_t kPatternBudget = size_t{16} << 20;
 
 }  // namespace
 

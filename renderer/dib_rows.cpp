@@ -36,30 +36,58 @@ uint32_t Premultiplied(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
 }
 
 // Uncompressed rows in bands: each band is a bitmap of its own (the same
-// header and colour table, the band's height, its rows' bits) that
-// DecodeDib decodes, so that both read the bits alike.
+// header and colour table, the band's rows and only the columns asked for,
+// from a byte boundary) that DecodeDib decodes, so that both read the bits
+// alike. Bits the data lacks stay lacking in the band: black, as there.
 bool UncompressedRows(const uint8_t* d, size_t size, size_t bitsOffset, int64_t w, int64_t hh, bool topDown,
-                      int rowFrom, int rowTo, const RowSink& sink, std::string* why, std::string* note) {
+                      int rowFrom, int rowTo, int colFrom, int colTo, const RowSink& sink, std::string* why,
+                      std::string* note) {
     const uint32_t headerSize = Get32(d, size, 0);
     const int bpp = headerSize == 12 ? d[10] | d[11] << 8 : d[14] | d[15] << 8;
     const size_t stride = static_cast<size_t>((w * bpp + 31) / 32 * 4);
-    if (stride == 0) return DecodeDib(d, size, bitsOffset, why, note).width > 0;
+    if (stride == 0 || (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32))
+        return DecodeDib(d, size, bitsOffset, why, note).width > 0;
+    // The columns kept: from a whole byte of bits.
+    const int perByte = bpp < 8 ? 8 / bpp : 1;
+    const int64_t c0 = colFrom / perByte * perByte, c1 = std::max<int64_t>(c0 + 1, std::min<int64_t>(colTo, w));
+    const int64_t cw = c1 - c0;
+    const size_t skip = static_cast<size_t>(c0 * bpp / 8);
+    const size_t keep = static_cast<size_t>((cw * bpp + 7) / 8), bandStride = static_cast<size_t>((cw * bpp + 31) / 32 * 4);
     // Stored rows [first, last) hold the picture's rows [rowFrom, rowTo).
     const int64_t first = topDown ? rowFrom : hh - rowTo, last = topDown ? rowTo : hh - rowFrom;
-    const int64_t band = std::max<int64_t>(1, static_cast<int64_t>((size_t{4} << 20) / (4 * static_cast<size_t>(w))));
+    const int64_t band = std::max<int64_t>(1, static_cast<int64_t>((size_t{4} << 20) / (4 * static_cast<size_t>(cw))));
     std::vector<uint8_t> piece;
     for (int64_t r0 = first; r0 < last; r0 += band) {
         const int64_t r1 = std::min(last, r0 + band), rows = r1 - r0;
+        if (bitsOffset + static_cast<size_t>(r0) * stride + skip >= size) {
+            // The data ends before these rows: they are black, as DecodeDib
+            // leaves rows it has no bits for, in the order the file keeps them.
+            const std::vector<uint32_t> black(static_cast<size_t>(cw), 0xFF000000u);
+            for (int64_t r = r0; r < last; ++r) sink(static_cast<int>(topDown ? r : hh - 1 - r), static_cast<int>(c0), black.data());
+            return true;
+        }
         piece.assign(d, d + bitsOffset);
+        const auto width32 = static_cast<int32_t>(cw);
         if (headerSize == 12) {
+            const auto w16 = static_cast<uint16_t>(width32);
             const auto h16 = static_cast<uint16_t>(static_cast<int16_t>(topDown ? -rows : rows));
+            std::memcpy(piece.data() + 4, &w16, 2);
             std::memcpy(piece.data() + 6, &h16, 2);
         } else {
             const auto h32 = static_cast<int32_t>(topDown ? -rows : rows);
+            std::memcpy(piece.data() + 4, &width32, 4);
             std::memcpy(piece.data() + 8, &h32, 4);
         }
-        const size_t from = bitsOffset + static_cast<size_t>(r0) * stride;
-        if (from < size) piece.insert(piece.end(), d + from, d + std::min(size, from + static_cast<size_t>(rows) * stride));
+        // Each band row: the kept bytes, padded; a row the data ends in
+        // ends the band's bits there.
+        for (int64_t r = r0; r < r1; ++r) {
+            const size_t from = bitsOffset + static_cast<size_t>(r) * stride + skip;
+            if (from >= size) break;
+            const size_t n = std::min(keep, size - from);
+            piece.insert(piece.end(), d + from, d + from + n);
+            if (n < keep) break;
+            piece.insert(piece.end(), bandStride - keep, 0);
+        }
         std::string bandNote;
         const Image img = DecodeDib(piece.data(), piece.size(), bitsOffset, why, &bandNote);
         if (img.Empty()) return false;
@@ -68,7 +96,7 @@ bool UncompressedRows(const uint8_t* d, size_t size, size_t bitsOffset, int64_t 
         // monotonically: top-down, or bottom-up over all bands.
         for (int64_t k = 0; k < rows; ++k) {
             const int64_t j = topDown ? k : rows - 1 - k;
-            sink(static_cast<int>(topDown ? r0 + j : hh - r1 + j), img.pixels.data() + j * w);
+            sink(static_cast<int>(topDown ? r0 + j : hh - r1 + j), static_cast<int>(c0), img.pixels.data() + j * cw);
         }
     }
     return true;
@@ -82,7 +110,7 @@ void RunLengthRows(const uint8_t* d, size_t size, size_t bitsOffset, int64_t w, 
     int64_t x = 0, y = 0;  // y counts rows from the bottom
     bool dirty = false;
     auto flush = [&] {
-        if (dirty && y < hh) sink(static_cast<int>(hh - 1 - y), row.data());
+        if (dirty && y < hh) sink(static_cast<int>(hh - 1 - y), 0, row.data());
         if (dirty) std::fill(row.begin(), row.end(), 0);
         dirty = false;
     };
@@ -184,7 +212,7 @@ bool PngRows(const uint8_t* data, size_t size, std::vector<uint8_t>* bgra, std::
             const uint8_t* p = bgra->data() + 4 * size_t{x};
             (*row)[x] = Premultiplied(p[3], p[2], p[1], p[0]);
         }
-        sink(static_cast<int>(y), row->data());
+        sink(static_cast<int>(y), 0, row->data());
         ++*handed;
     }
     png_destroy_read_struct(&png, &info, nullptr);
@@ -237,7 +265,7 @@ bool JpegRows(const uint8_t* data, size_t size, int denominator, int* width, int
             const uint8_t* p = rgb->data() + 3 * x;
             (*row)[static_cast<size_t>(x)] = 0xFF000000u | uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
         }
-        (*sink)(y, row->data());
+        (*sink)(y, 0, row->data());
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
@@ -279,21 +307,23 @@ bool DibSize(const uint8_t* data, size_t size, size_t bitsOffset, int* width, in
     return true;
 }
 
-bool DecodeDibRows(const uint8_t* data, size_t size, size_t bitsOffset, int rowFrom, int rowTo, const RowSink& sink,
-                   std::string* why, std::string* note) {
+bool DecodeDibRows(const uint8_t* data, size_t size, size_t bitsOffset, int rowFrom, int rowTo, int colFrom,
+                   int colTo, const RowSink& sink, std::string* why, std::string* note) {
     int w = 0, h = 0;
     if (!DibSize(data, size, bitsOffset, &w, &h)) {
         *why = "bitmap size out of bounds";
         return false;
     }
     rowFrom = std::clamp(rowFrom, 0, h), rowTo = std::clamp(rowTo, rowFrom, h);
+    colFrom = std::clamp(colFrom, 0, w), colTo = std::clamp(colTo, colFrom, w);
     bitsOffset = std::min(bitsOffset, size);
     const uint32_t compression = Get32(data, size, 0) == 12 ? kRgb : Get32(data, size, 16);
     const bool topDown = Get32(data, size, 0) == 12 ? (data[7] & 0x80) != 0 : static_cast<int32_t>(Get32(data, size, 8)) < 0;
     switch (compression) {
         case kRgb:
         case kBitfields:
-            return UncompressedRows(data, size, bitsOffset, w, h, topDown, rowFrom, rowTo, sink, why, note);
+            return UncompressedRows(data, size, bitsOffset, w, h, topDown, rowFrom, rowTo, colFrom, colTo, sink, why,
+                                    note);
         case kRle8:
         case kRle4: {
             const bool four = compression == kRle4;
@@ -311,7 +341,7 @@ bool DecodeDibRows(const uint8_t* data, size_t size, size_t bitsOffset, int rowF
             }
             // Interlaced (or unreadable): whole, as DecodeDib reads it.
             const Image img = DecodePng(data + bitsOffset, size - bitsOffset, why);
-            for (int y = 0; y < img.height; ++y) sink(y, img.pixels.data() + static_cast<size_t>(y) * img.width);
+            for (int y = 0; y < img.height; ++y) sink(y, 0, img.pixels.data() + static_cast<size_t>(y) * img.width);
             return !img.Empty();
         }
         default: {

@@ -54,7 +54,8 @@ public:
         for (int y = y0; y < y1; ++y) ++rowCount_[static_cast<size_t>(OutRow(y))];
     }
 
-    void Row(int y, const uint32_t* row) {
+    // Row y's pixels from column `first` on.
+    void Row(int y, int first, const uint32_t* row) {
         if (y < y0_ || y >= y1_) return;
         const int oy = OutRow(y);
         if (oy != current_) {
@@ -62,7 +63,7 @@ public:
             current_ = oy;
         }
         for (int x = x0_; x < x1_; ++x) {
-            const uint32_t p = row[x];
+            const uint32_t p = row[x - first];
             uint64_t* s = &sums_[size_t{4} * static_cast<size_t>(cols_[static_cast<size_t>(x - x0_)])];
             s[0] += p >> 24, s[1] += (p >> 16) & 0xFF, s[2] += (p >> 8) & 0xFF, s[3] += p & 0xFF;
         }
@@ -145,15 +146,15 @@ Image DecodeFitted(const uint8_t* data, size_t size, size_t bitsOffset, FitRegio
         Reducer r(rx0, ry0, std::min(rx1, sw), std::min(ry1, sh), fit->width, fit->height);
         int jw = 0, jh = 0;
         if (!DecodeJpegRows(data + bitsOffset, size - bitsOffset, d, &jw, &jh,
-                            [&](int y, const uint32_t* row) { r.Row(y, row); }, why))
+                            [&](int y, int first, const uint32_t* row) { r.Row(y, first, row); }, why))
             return {};
         fit->x0 = rx0 * d, fit->y0 = ry0 * d;
         fit->x1 = std::min(w, std::min(rx1, sw) * d), fit->y1 = std::min(h, std::min(ry1, sh) * d);
         return r.Take();
     }
     Reducer r(fit->x0, fit->y0, fit->x1, fit->y1, fit->width, fit->height);
-    if (!DecodeDibRows(data, size, bitsOffset, fit->y0, fit->y1, [&](int y, const uint32_t* row) { r.Row(y, row); },
-                       why, note))
+    if (!DecodeDibRows(data, size, bitsOffset, fit->y0, fit->y1, fit->x0, fit->x1,
+                       [&](int y, int first, const uint32_t* row) { r.Row(y, first, row); }, why, note))
         return {};
     return r.Take();
 }

@@ -15,12 +15,11 @@
 // figures it has.
 #include "svg_painter.h"
 
-#include "image_cache.h"
-
 #include <algorithm>
 #include <cmath>
 
 #include "face_metrics.h"
+#include "image_cache.h"
 #include "png_encode.h"
 #include "zorez_ora.h"
 

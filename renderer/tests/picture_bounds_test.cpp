@@ -266,13 +266,17 @@ TEST_F(PictureBounds, FarCurvesReachThePainterWithinThePagesMargin) {
 }
 
 TEST_F(PictureBounds, ABitmapPlacedAgainIsOneImageOfAVectorPicture) {
-    const std::vector<uint8_t> emf = adversarial::Generate(adversarial::Picture::kPngImages, 3);
     struct Case {
+        adversarial::Picture kind;  // three placements, or three brushes, of one bitmap
         Format format;
         const char* image;  // what each image written starts with
-    } cases[] = {{Format::Pdf, "/Subtype /Image"}, {Format::Svg, "<image"}};
+    } cases[] = {{adversarial::Picture::kPngImages, Format::Pdf, "/Subtype /Image"},
+                 {adversarial::Picture::kPngImages, Format::Svg, "<image"},
+                 {adversarial::Picture::kPatternBrushes, Format::Pdf, "/Subtype /Image"},
+                 {adversarial::Picture::kPatternBrushes, Format::Svg, "<image"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.image);
+        SCOPED_TRACE(std::string(adversarial::Name(c.kind)) + " " + c.image);
+        const std::vector<uint8_t> emf = adversarial::Generate(c.kind, 3);
         std::string out;
         CanvasSetup setup = CairoSetup();
         setup.format = c.format;
