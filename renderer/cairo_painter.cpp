@@ -260,22 +260,6 @@ void CairoPainter::FloodFill(Pt at, const FillSettings& f) {
 
 // ---- Images ----------------------------------------------------------------------
 
-cairo_surface_t* CairoPainter::ToSurface(const Image& img) const {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img.width, img.height);
-    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(s);
-        return nullptr;
-    }
-    cairo_surface_flush(s);
-    uint8_t* data = cairo_image_surface_get_data(s);
-    const int stride = cairo_image_surface_get_stride(s);
-    for (int y = 0; y < img.height; ++y)
-        std::memcpy(data + static_cast<size_t>(y) * stride, img.pixels.data() + static_cast<size_t>(y) * img.width,
-                    static_cast<size_t>(img.width) * 4);
-    cairo_surface_mark_dirty(s);
-    return s;
-}
-
 // A PDF keeps every image it is given until its page is written: the same
 // pixels placed again are given as the same surface, which it keeps and
 // writes once.
@@ -295,6 +279,22 @@ cairo_surface_t* CairoPainter::VectorImage(const Image& img) {
     }
     vectorImages_.emplace(key, cairo_surface_reference(s));
     vectorImageBytes_ += bytes;
+    return s;
+}
+
+cairo_surface_t* CairoPainter::ToSurface(const Image& img) const {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img.width, img.height);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    cairo_surface_flush(s);
+    uint8_t* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < img.height; ++y)
+        std::memcpy(data + static_cast<size_t>(y) * stride, img.pixels.data() + static_cast<size_t>(y) * img.width,
+                    static_cast<size_t>(img.width) * 4);
+    cairo_surface_mark_dirty(s);
     return s;
 }
 

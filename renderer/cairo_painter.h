@@ -61,11 +61,13 @@ private:
     cairo_pattern_t* HatchPattern(const FillSettings& f) const;
     cairo_pattern_t* MonoPatternSource(const FillSettings& f) const;
     cairo_pattern_t* ImagePatternSource(const FillSettings& f);
+    // The surface of an image for vector output, shared by its pixels: a
+    // new reference.
+    cairo_surface_t* VectorImage(const Image& img);
     cairo_pattern_t* GradientSource(const FillSettings& f) const;
     // A pattern that repeats the surface in device pixels from the brush origin.
     static cairo_pattern_t* TilePattern(cairo_surface_t* tile, const FillSettings& f);
     cairo_surface_t* ToSurface(const Image& img) const;
-    cairo_surface_t* VectorImage(const Image& img);  // a new reference
 
     // Clipping (cairo_clip.cpp): an intersection of paths, kept as paths so
     // that vector output stays vector, and once a mode other than

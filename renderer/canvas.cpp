@@ -10,8 +10,6 @@
 
 #include "confine.h"
 #include "dib_rows.h"
-#include "image_cache.h"
-#include "image_fit.h"
 #include "payload.h"
 
 namespace zrender {
@@ -314,78 +312,46 @@ void Canvas::Text(const zinterp::PlacedRun& run) {
 
 // ---- Images ------------------------------------------------------------------------
 
-Image Canvas::LoadImage(const PackedBitmap& packed) {
+Image Canvas::LoadImage(const zinterp::PictureRef& ref) {
+    const std::optional<PackedBitmap> packed = bitmaps_ ? bitmaps_(ref.base, ref.locator) : std::nullopt;
+    if (!packed) {
+        Note("image data could not be had");
+        return {};
+    }
     std::string why, note;
-    Image img = DecodeDib(packed.bytes.data(), packed.bytes.size(), packed.bitsOffset, &why, &note);
+    Image img = DecodeDib(packed->bytes.data(), packed->bytes.size(), packed->bitsOffset, &why, &note);
     if (!note.empty()) Note(note);
     if (img.Empty()) Note("image not drawn: " + (why.empty() ? std::string("empty bitmap") : why));
     return img;
 }
 
 void Canvas::Picture(const zinterp::PictureRef& ref) {
-    const std::optional<PackedBitmap> packed = bitmaps_ ? bitmaps_(ref.base, ref.locator) : std::nullopt;
-    if (!packed) {
-        Note("image data could not be had");
+    // A bitmap larger than the page shows it (canvas_fit.cpp).
+    Image fitted;
+    ImagePlace at;
+    if (FitPicture(ref, &fitted, &at)) {
+        if (!fitted.Empty()) painter_->Picture(fitted, at);
         return;
     }
-    // The bitmap's size from its header; a bitmap whose header does not
-    // tell it is decoded whole, for DecodeDib to say why it cannot be.
-    int width = 0, height = 0;
-    Image whole;
-    if (!DibSize(packed->bytes.data(), packed->bytes.size(), packed->bitsOffset, &width, &height)) {
-        whole = LoadImage(*packed);
-        if (whole.Empty()) return;
-        width = whole.width, height = whole.height;
-    }
+    const Image img = LoadImage(ref);
+    if (img.Empty()) return;
     // The source rectangle: left and top offsets, and what is cut from the
     // right and bottom; all zero means the whole bitmap.
-    double sx = 0, sy = 0, sw = width, sh = height;
+    double sx = 0, sy = 0, sw = img.width, sh = img.height;
     if (ref.ySrc != 0 || ref.xSrc != 0 || ref.bottomCut != 0 || ref.rightCut != 0) {
-        const double w = double(width) - ref.xSrc - ref.rightCut;
-        const double hh = double(height) + ref.ySrc - ref.bottomCut;
-        sx = std::clamp<double>(ref.xSrc, 0, width - 1);
-        sy = std::clamp<double>(ref.ySrc, 0, height - 1);
-        sw = std::clamp<double>(w, 1, width - sx);
-        sh = std::clamp<double>(hh, 1, height - sy);
+        const double w = double(img.width) - ref.xSrc - ref.rightCut;
+        const double hh = double(img.height) + ref.ySrc - ref.bottomCut;
+        sx = std::clamp<double>(ref.xSrc, 0, img.width - 1);
+        sy = std::clamp<double>(ref.ySrc, 0, img.height - 1);
+        sw = std::clamp<double>(w, 1, img.width - sx);
+        sh = std::clamp<double>(hh, 1, img.height - sy);
     }
     ImagePlace place;
     place.turn = ref.turn;
     place.left = ref.left, place.top = ref.top, place.width = ref.width, place.height = ref.height;
     place.sx = sx, place.sy = sy, place.sw = sw, place.sh = sh;
     place.mirrorX = ref.mirrorX, place.mirrorY = ref.mirrorY;
-    // A bitmap larger than the page shows it is decoded at the size it is
-    // shown, only the part on the page.
-    FitRegion fit;
-    if (whole.Empty() && PlanFit(width, height, place, width_, height_, &fit)) {
-        if (fit.Empty()) return;  // wholly off the page
-        // The same bitmap fitted alike before: decoded once for all.
-        const int fitFields[] = {fit.x0, fit.y0, fit.x1, fit.y1, fit.width, fit.height};
-        const uint64_t key = HashBytes(packed->bytes.data(), packed->bytes.size(),
-                                       HashBytes(fitFields, sizeof fitFields, packed->bitsOffset));
-        std::shared_ptr<const Image> img = fitted_.Find(key);
-        FitRegion used = fit;
-        const auto region = fittedRegions_.find(key);
-        if (img != nullptr && region != fittedRegions_.end()) {
-            used = region->second;
-        } else {
-            std::string why, note;
-            Image decoded = DecodeFitted(packed->bytes.data(), packed->bytes.size(), packed->bitsOffset, &used, &why, &note);
-            if (!note.empty()) Note(note);
-            if (decoded.Empty()) {
-                Note("image not drawn: " + (why.empty() ? std::string("empty bitmap") : why));
-                return;
-            }
-            ++fittedImages_;
-            img = fitted_.Put(key, std::move(decoded));
-            if (fittedRegions_.size() > 4 * fitted_.Count() + 64) fittedRegions_.clear();
-            fittedRegions_[key] = used;
-        }
-        painter_->Picture(*img, FittedPlace(place, used));
-        return;
-    }
-    if (whole.Empty()) whole = LoadImage(*packed);
-    if (whole.Empty()) return;
-    painter_->Picture(whole, place);
+    painter_->Picture(img, place);
 }
 
 }  // namespace zrender

@@ -144,13 +144,18 @@ private:
     void Clip(uint32_t mode, const ClipPath& path) override;
     void Text(const zinterp::PlacedRun& run) override;
     void Picture(const zinterp::PictureRef& picture) override;
+    // A bitmap larger than the page shows it, decoded at the size it is
+    // shown, only its part on the page (image_fit.h; canvas_fit.cpp): true
+    // with the image and its place (an empty image: none of it is on the
+    // page), false when it is to be decoded whole.
+    bool FitPicture(const zinterp::PictureRef& picture, Image* img, ImagePlace* place);
 
     // The device context the paint rules resolve, with an image pattern's
     // pixels read and decoded when a fill first needs them.
     GdiStyle GdiOf(const zinterp::DrawState& state);
     struct CachedPattern;
     const CachedPattern* PatternImage(const zinterp::DrawState& state);
-    Image LoadImage(const PackedBitmap& packed);
+    Image LoadImage(const zinterp::PictureRef& picture);
 
     CanvasSetup setup_;
     BitmapSource bitmaps_;
@@ -160,6 +165,11 @@ private:
     bool noPainter_ = false;
     int width_ = 0, height_ = 0;
     std::map<std::string, int> notes_;
+    // Fitted bitmaps by their bytes and fit, within 64 MB, and the region
+    // each was decoded from; figures and clips confined to the margin.
+    ImageCache fitted_{size_t{64} << 20};
+    std::unordered_map<uint64_t, FitRegion> fittedRegions_;
+    size_t fittedImages_ = 0, confinedFigures_ = 0;
     // Image patterns as the picture needs them: decoded when a fill first
     // needs one (empty when it cannot be), cut to the part the page shows
     // when the tile is larger than the page, within a budget of pixels.
@@ -174,12 +184,6 @@ private:
     std::map<uint32_t, CachedPattern> patternCache_;
     size_t patternPixels_ = 0;
     uint32_t nextPatternId_ = 1;
-    size_t confinedFigures_ = 0;
-    // Fitted bitmaps by their bytes and fit, within 64 MB, and the region
-    // each was decoded from.
-    ImageCache fitted_{size_t{64} << 20};
-    std::unordered_map<uint64_t, FitRegion> fittedRegions_;
-    size_t fittedImages_ = 0;
     zinterp::Interpreter interp_;  // last: its events reach the members above
 };
 
