@@ -127,28 +127,51 @@ TEST_F(PictureBounds, BitmapsDeclaredFarLargerThanThePageReachThePainterAtThePag
     }
 }
 
-// A bitmap with rows of their own colours, 24 bits, bottom-up or top-down.
-std::vector<uint8_t> Striped(int w, int h, bool topDown) {
+// A bitmap of `bpp` bits a pixel (with a colour table below 16), bottom-up
+// or top-down, every pixel's value from its place; `cut` bytes of its bits
+// missing at the end.
+std::vector<uint8_t> Patterned(int w, int h, int bpp, bool topDown, size_t cut = 0) {
     emfw::Payload p;
-    const size_t stride = (static_cast<size_t>(w) * 3 + 3) / 4 * 4;
-    p.U32(40).I32(w).I32(topDown ? -h : h).U16(1).U16(24).U32(0).U32(static_cast<uint32_t>(stride * h));
-    p.I32(0).I32(0).U32(0).U32(0);
-    for (int r = 0; r < h; ++r) {
-        for (int x = 0; x < w; ++x) p.U8(static_cast<uint8_t>(x * 7 + r)).U8(static_cast<uint8_t>(r * 3)).U8(static_cast<uint8_t>(x ^ r));
-        for (size_t k = static_cast<size_t>(w) * 3; k < stride; ++k) p.U8(0);
-    }
+    const size_t stride = (static_cast<size_t>(w) * bpp + 31) / 32 * 4;
+    const uint32_t colours = bpp < 16 ? 1u << bpp : 0;
+    p.U32(40).I32(w).I32(topDown ? -h : h).U16(1).U16(static_cast<uint16_t>(bpp)).U32(0);
+    p.U32(static_cast<uint32_t>(stride * h)).I32(0).I32(0).U32(colours).U32(0);
+    for (uint32_t c = 0; c < colours; ++c) p.U32(c * 0x010307u);
+    std::vector<uint8_t> bits(stride * h, 0);
+    for (int r = 0; r < h; ++r)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t v = static_cast<uint32_t>(x * 7 + r * 3 + (x ^ r));
+            uint8_t* row = bits.data() + static_cast<size_t>(r) * stride;
+            if (bpp < 8) {
+                const int shift = 8 - bpp - (x * bpp) % 8;
+                row[x * bpp / 8] |= static_cast<uint8_t>((v & ((1u << bpp) - 1)) << shift);
+            } else {
+                for (int k = 0; k < bpp / 8; ++k) row[x * (bpp / 8) + k] = static_cast<uint8_t>(v >> (8 * k));
+            }
+        }
+    bits.resize(bits.size() - cut);
+    p.Bytes(bits);
     return p.Data();
 }
 
 TEST(ImageFit, AnUnreducedRegionIsExactlyTheWholeBitmapsPixels) {
-    for (const bool topDown : {false, true}) {
-        SCOPED_TRACE(topDown ? "top-down" : "bottom-up");
-        const std::vector<uint8_t> dib = Striped(1501, 997, topDown);
+    struct Case {
+        int bpp;
+        bool topDown;
+        size_t cut;  // bytes of bits missing
+    } cases[] = {{24, false, 0}, {24, true, 0}, {32, false, 0}, {8, false, 0}, {4, true, 0},
+                 {1, false, 0},  {8, false, 300000}, {1, true, 5000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bpp) + (c.topDown ? " bits, top-down" : " bits, bottom-up") + ", " +
+                     std::to_string(c.cut) + " bytes missing");
+        const std::vector<uint8_t> dib = Patterned(1501, 997, c.bpp, c.topDown, c.cut);
+        const size_t bitsAt = 40 + (c.bpp < 16 ? 4u << c.bpp : 0);
         std::string why, note;
-        const Image whole = DecodeDib(dib.data(), dib.size(), 40, &why, &note);
+        const Image whole = DecodeDib(dib.data(), dib.size(), bitsAt, &why, &note);
         ASSERT_FALSE(whole.Empty()) << why;
+        // From an odd column (within a byte of 1 and 4 bits), and an odd row.
         FitRegion fit{123, 45, 1400, 990, 1400 - 123, 990 - 45};
-        const Image part = DecodeFitted(dib.data(), dib.size(), 40, &fit, &why, &note);
+        const Image part = DecodeFitted(dib.data(), dib.size(), bitsAt, &fit, &why, &note);
         ASSERT_EQ(part.width, fit.width);
         ASSERT_EQ(part.height, fit.height);
         int wrong = 0;
