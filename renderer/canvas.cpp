@@ -264,9 +264,14 @@ namespace {
 
 // Pixels round the page within which figures keep their points: past an
 // outline's joins (miters reach five widths at cairo's limit) and the
-// pixels filters reach into.
+// pixels filters reach into. A dashed outline's dashes are counted from its
+// start, which confining moves: its margin is wide enough that only
+// coordinates no drawing uses (where cairo would draw millions of dashes)
+// are confined.
 double FigureMargin(const Style& style) {
-    return 16 + (style.stroke.on || style.background.underStroke ? 6 * style.stroke.width : 0);
+    const bool outlined = style.stroke.on || style.background.underStroke;
+    const double joins = outlined ? 6 * style.stroke.width : 0;
+    return (style.stroke.on && !style.stroke.dashes.empty() ? 4096 : 16) + joins;
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 // size the page shows it (and its pixels are those of the whole bitmap
 // reduced) and, placed again, is one image of a PDF or an SVG; geometry far off the page reaches the painter within the page's
 // margin with the winding of every point of the page unchanged, and the
-// coverage that draws figures of many edges agrees with cairo's fill.
+// coverage that draws figures of many edges agrees with cairo's fill
+// (geometry far off the page: confine_test.cpp).
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -17,88 +18,19 @@
 
 #include "adversarial_pictures.h"
 #include "cairo_setup.h"
-#include "confine.h"
 #include "coverage.h"
 #include "dib.h"
 #include "emf_writer.h"
 #include "image_cache.h"
 #include "image_fit.h"
 #include "memory_source.h"
+#include "recording_painter.h"
 #include "render.h"
 
 namespace zrender {
 namespace {
 
-// The cairo painter with what it is handed noted.
-struct Handed {
-    int pictures = 0, widest = 0, tallest = 0;
-    size_t figures = 0, largestFigure = 0;
-    double farthest = 0;  // the largest |coordinate| of any figure's point
-    Image lastPicture;
-};
-
-class Recorder final : public Painter {
-public:
-    Recorder(std::unique_ptr<Painter> inner, Handed* h) : inner_(std::move(inner)), h_(h) {}
-    bool Begin(int width, int height, std::string* why) override { return inner_->Begin(width, height, why); }
-    PaintTarget Target() const override { return inner_->Target(); }
-    void Figure(const Path& path, const Style& style) override {
-        ++h_->figures;
-        h_->largestFigure = std::max(h_->largestFigure, path.ops.size());
-        for (const PathOp& op : path.ops)
-            for (const Pt& p : op.p) h_->farthest = std::max({h_->farthest, std::fabs(p.x), std::fabs(p.y)});
-        inner_->Figure(path, style);
-    }
-    void Pixel(Pt at, double unit, uint32_t color) override { inner_->Pixel(at, unit, color); }
-    void FloodFill(Pt at, const FillSettings& fill) override { inner_->FloodFill(at, fill); }
-    void Clip(uint32_t mode, const ClipPath& path) override { inner_->Clip(mode, path); }
-    void Text(const TextRun& run) override { inner_->Text(run); }
-    void Picture(const Image& image, const ImagePlace& place) override {
-        ++h_->pictures;
-        h_->widest = std::max(h_->widest, image.width), h_->tallest = std::max(h_->tallest, image.height);
-        h_->lastPicture = image;
-        inner_->Picture(image, place);
-    }
-    bool Finish(std::string* why) override { return inner_->Finish(why); }
-    bool WriteFailed() const override { return inner_->WriteFailed(); }
-    Image Pixels() const override { return inner_->Pixels(); }
-
-private:
-    std::unique_ptr<Painter> inner_;
-    Handed* h_;
-};
-
-// The painters' factory is a plain function: it notes into this.
-Handed* g_handed = nullptr;
-
-std::unique_ptr<Painter> RecordingPainter(const PainterSetup& ps, std::string* why) {
-    PainterSetup memory = ps;
-    memory.format = Format::Memory;
-    return std::make_unique<Recorder>(MakeCairoPainter(memory, why), g_handed);
-}
-
-class PictureBounds : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_EQ(zora_kit_load(ZORA_MODULE_PATH, &kit_), ZORA_KIT_OK) << zora_last_message(); }
-    void TearDown() override { zora_kit_free(kit_); }
-
-    // Draws to PNG through the recorder; the picture's pixels in *pixels.
-    Handed Draw(const std::vector<uint8_t>& emf, Image* pixels = nullptr) {
-        Handed h;
-        CanvasSetup setup = CairoSetup();
-        setup.format = Format::Png;
-        g_handed = &h;
-        setup.painters = RecordingPainter;
-        setup.write = [](const unsigned char*, size_t) { return true; };
-        const RenderResult r = Render(kit_, MemorySource(emf), setup);
-        EXPECT_EQ(r.status, Status::Ok);
-        g_handed = nullptr;
-        if (pixels != nullptr) *pixels = h.lastPicture;
-        return h;
-    }
-
-    zora_kit* kit_ = nullptr;
-};
+class PictureBounds : public RecordedDrawing {};
 
 // The page is 640 pixels a side; a fitted image has a few pixels more.
 constexpr int kFitted = adversarial::kPictureSide + 16;
@@ -209,83 +141,6 @@ TEST(ImageFit, ThePlanKeepsWhatThePageShowsAtItsDevicePixels) {
     EXPECT_TRUE(PlanFit(8192, 8192, {0, 2000, 0, 640, 640, 0, 0, 8192, 8192, false, false}, 640, 640, &off));
     EXPECT_TRUE(off.Empty());  // not on the page: not decoded at all
     EXPECT_FALSE(PlanFit(800, 600, {0, 0, 0, 80, 60, 0, 0, 800, 600, false, false}, 640, 640, &off));  // small
-}
-
-// The winding number of a point about a path, its curves cut finely.
-int Winding(const Path& path, Pt q) {
-    std::vector<Pt> pts;
-    int w = 0;
-    Pt start, at;
-    auto edge = [&](Pt a, Pt b) {
-        if ((a.y <= q.y) != (b.y <= q.y)) {
-            const double x = a.x + (q.y - a.y) * (b.x - a.x) / (b.y - a.y);
-            if (x > q.x) w += b.y > a.y ? 1 : -1;
-        }
-    };
-    for (const PathOp& op : path.ops) {
-        if (op.kind == PathOp::Move) {
-            edge(at, start);
-            start = at = op.p[0];
-        } else if (op.kind == PathOp::Line) {
-            edge(at, op.p[0]);
-            at = op.p[0];
-        } else if (op.kind == PathOp::Curve) {
-            const Pt p0 = at;
-            for (int i = 1; i <= 20000; ++i) {
-                const double t = i / 20000.0, u = 1 - t;
-                const Pt p{u * u * u * p0.x + 3 * u * u * t * op.p[0].x + 3 * u * t * t * op.p[1].x + t * t * t * op.p[2].x,
-                           u * u * u * p0.y + 3 * u * u * t * op.p[0].y + 3 * u * t * t * op.p[1].y + t * t * t * op.p[2].y};
-                edge(at, p);
-                at = p;
-            }
-        } else {
-            edge(at, start);
-            at = start;
-        }
-    }
-    edge(at, start);
-    return w;
-}
-
-TEST(Confine, GeometryFarOffThePageKeepsTheWindingOfEveryPointOnIt) {
-    constexpr double kFar = 4194304;  // 2^22 pixels
-    Path star;  // a curve out and back, a far triangle, a figure left open
-    star.ops = {{PathOp::Move, {{100, 100}}},
-                {PathOp::Curve, {{kFar, -kFar}, {-kFar, kFar}, {500, 120}}},
-                {PathOp::Line, {{300, 600}}},
-                {PathOp::Close, {}},
-                {PathOp::Move, {{-kFar, -kFar}}},
-                {PathOp::Line, {{kFar, 50}}},
-                {PathOp::Line, {{60, kFar}}},
-                {PathOp::Close, {}},
-                {PathOp::Move, {{200, 200}}},
-                {PathOp::Curve, {{kFar, 200}, {kFar, 400}, {200, 400}}}};
-    const ConfineBox box = PageBox(640, 640, 16);
-    Path confined;
-    ASSERT_TRUE(Confine(star, box, &confined));
-    for (const PathOp& op : confined.ops)
-        for (int i = 0; i < (op.kind == PathOp::Curve ? 3 : op.kind == PathOp::Close ? 0 : 1); ++i) {
-            EXPECT_TRUE(op.p[i].x >= box.x0 && op.p[i].x <= box.x1) << op.p[i].x;
-            EXPECT_TRUE(op.p[i].y >= box.y0 && op.p[i].y <= box.y1) << op.p[i].y;
-        }
-    EXPECT_LT(confined.ops.size(), 2000u);
-    int inside = 0;
-    for (double y = 3.5; y < 640; y += 37)
-        for (double x = 1.5; x < 640; x += 41) {
-            EXPECT_EQ(Winding(confined, {x, y}), Winding(star, {x, y})) << x << ", " << y;
-            inside += Winding(star, {x, y}) != 0;
-        }
-    EXPECT_GT(inside, 10);  // the page is not all outside
-    Path near;
-    near.ops = {{PathOp::Move, {{0, 0}}}, {PathOp::Curve, {{-10, 650}, {650, -10}, {640, 640}}}};
-    EXPECT_FALSE(Confine(near, box, &confined));  // within the margin: untouched
-}
-
-TEST_F(PictureBounds, FarCurvesReachThePainterWithinThePagesMargin) {
-    const Handed h = Draw(adversarial::Generate(adversarial::Picture::kFarCurves, 16));
-    EXPECT_EQ(h.figures, 16u);
-    EXPECT_LE(h.farthest, adversarial::kPictureSide + 64.0);
-    EXPECT_LT(h.largestFigure, 1000u);
 }
 
 TEST_F(PictureBounds, ABitmapPlacedAgainIsOneImageOfAVectorPicture) {
