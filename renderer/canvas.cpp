@@ -144,9 +144,7 @@ void VisibleSpan(double origin, double unit, int page, int tile, int32_t* first,
     *count = static_cast<int>(span);
 }
 
-// The tile's columns [col, col + cols) and rows [row, row + rows), each
-// wrapping round the tile (cols or rows 0: all of them), decoded a row at a
-// time: a source row goes to every cut row that shows it.
+// A tile's columns [col, col + cols) and rows [row, row + rows).
 struct Cut {
     int32_t col, row;
     int cols, rows, tileWidth, tileHeight;
@@ -160,6 +158,9 @@ std::vector<std::pair<int, int>> Spans(int first, int count, int size) {
     return {{first, size}, {0, first + count - size}};
 }
 
+// The tile's columns [col, col + cols) and rows [row, row + rows), each
+// wrapping round the tile (cols or rows 0: all of them), decoded a row at a
+// time: a source row goes to every cut row that shows it.
 Image DecodeCut(const uint8_t* p, size_t len, size_t bitsOffset, const Cut& c, std::string* why) {
     Image out;
     out.width = c.cols > 0 ? c.cols : c.tileWidth;
@@ -258,8 +259,6 @@ const Canvas::CachedPattern* Canvas::PatternImage(const zinterp::DrawState& d) {
     return cached->second.image.Empty() ? nullptr : &cached->second;
 }
 
-// The paint rules resolve the device context for the painter's target,
-// here, in one place (the interpreter leaves R2_NOP figures out).
 namespace {
 
 // Pixels round the page within which figures keep their points: past an
@@ -276,6 +275,8 @@ double FigureMargin(const Style& style) {
 
 }  // namespace
 
+// The paint rules resolve the device context for the painter's target,
+// here, in one place (the interpreter leaves R2_NOP figures out).
 void Canvas::Figure(const Path& path, bool fill, bool stroke, const zinterp::DrawState& state) {
     const NoteFn note = [this](const std::string& what) { Note(what); };
     const Style style = ResolveStyle(GdiOf(state), fill, stroke, painter_->Target(), note);
