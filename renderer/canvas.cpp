@@ -263,14 +263,9 @@ namespace {
 
 // Pixels round the page within which figures keep their points: past an
 // outline's joins (miters reach five widths at cairo's limit) and the
-// pixels filters reach into. A dashed outline's dashes are counted from its
-// start, which confining moves: its margin is wide enough that only
-// coordinates no drawing uses (where cairo would draw millions of dashes)
-// are confined.
+// pixels filters reach into.
 double FigureMargin(const Style& style) {
-    const bool outlined = style.stroke.on || style.background.underStroke;
-    const double joins = outlined ? 6 * style.stroke.width : 0;
-    return (style.stroke.on && !style.stroke.dashes.empty() ? 4096 : 16) + joins;
+    return 16 + (style.stroke.on || style.background.underStroke ? 6 * style.stroke.width : 0);
 }
 
 }  // namespace
@@ -280,9 +275,12 @@ double FigureMargin(const Style& style) {
 void Canvas::Figure(const Path& path, bool fill, bool stroke, const zinterp::DrawState& state) {
     const NoteFn note = [this](const std::string& what) { Note(what); };
     const Style style = ResolveStyle(GdiOf(state), fill, stroke, painter_->Target(), note);
-    // Geometry far off the page is brought to its margin (confine.h).
+    // Geometry far off the page is brought to its margin (confine.h); not
+    // a dashed outline's, whose dashes count from its start, which that
+    // would move: the painter cuts it where its dashes stay in place.
     Path confined;
-    if (Confine(path, PageBox(width_, height_, FigureMargin(style)), &confined)) {
+    const bool dashed = style.stroke.on && !style.stroke.dashes.empty();
+    if (!dashed && Confine(path, PageBox(width_, height_, FigureMargin(style)), &confined)) {
         ++confinedFigures_;
         painter_->Figure(confined, style);
         return;

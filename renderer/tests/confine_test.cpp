@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Geometry far off the page reaches the painter within the page's margin,
 // with the winding of every point of the page unchanged; a dashed outline
-// keeps its points unless they lie far beyond any drawing's (its dashes
-// count from its start).
+// keeps its points (its dashes count from its start).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -95,7 +94,7 @@ TEST_F(Confined, FarCurvesReachThePainterWithinThePagesMargin) {
     EXPECT_LT(h.largestFigure, 1000u);
 }
 
-TEST_F(Confined, ADashedLineKeepsItsPointsUnlessTheyLieFarOff) {
+TEST_F(Confined, ADashedLineKeepsItsPoints) {
     struct Case {
         const char* what;
         uint32_t style;  // PS_SOLID, PS_DASH
@@ -104,7 +103,7 @@ TEST_F(Confined, ADashedLineKeepsItsPointsUnlessTheyLieFarOff) {
     } cases[] = {
         {"solid, past the page", 0, 300, 0, 150},
         {"dashed, past the page", 1, 300, 400, 500},
-        {"dashed, a million pixels off", 1, 1000000, 0, 4400},
+        {"dashed, a million pixels off", 1, 1000000, 1e6, 2e6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
