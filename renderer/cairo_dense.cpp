@@ -27,6 +27,10 @@ constexpr size_t kDenseOps = 4096;
 // Segments stroked at a time.
 constexpr size_t kStrokePiece = 4;
 
+void SetColor(cairo_t* cr, uint32_t c) {  // a COLORREF
+    cairo_set_source_rgb(cr, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0);
+}
+
 struct Polyline {
     std::vector<Pt> points;
     bool closed = false;

@@ -12,9 +12,13 @@
 #include "zorez_ora.h"
 
 namespace zrender {
-void CairoPainter::SetColor(cairo_t* cr, uint32_t c) {
+namespace {
+
+void SetColor(cairo_t* cr, uint32_t c) {
     cairo_set_source_rgb(cr, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0);
 }
+
+}  // namespace
 
 std::unique_ptr<Painter> MakeCairoPainter(const PainterSetup& setup, std::string* why) {
     (void)why;

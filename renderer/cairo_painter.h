@@ -49,10 +49,6 @@ private:
 
     // Figures (cairo_painter.cpp).
     static void ApplyPath(cairo_t* cr, const Path& path);
-    static void SetColor(cairo_t* cr, uint32_t color);
-    // A figure of many edges on pixels, through masks (cairo_dense.cpp);
-    // false when cairo draws it directly.
-    bool DenseFigure(const Path& path, const Style& style);
     bool SetFillSource(cairo_t* cr, const FillSettings& f);
     cairo_pattern_t* PatternSource(const FillSettings& f);  // of a paint other than None and Solid
     static void SetBlend(cairo_t* cr, Blend blend);
@@ -64,6 +60,9 @@ private:
     // The surface of an image for vector output, shared by its pixels: a
     // new reference.
     cairo_surface_t* VectorImage(const Image& img);
+    // A figure of many edges on pixels, through masks (cairo_dense.cpp);
+    // false when cairo draws it directly.
+    bool DenseFigure(const Path& path, const Style& style);
     cairo_pattern_t* GradientSource(const FillSettings& f) const;
     // A pattern that repeats the surface in device pixels from the brush origin.
     static cairo_pattern_t* TilePattern(cairo_surface_t* tile, const FillSettings& f);

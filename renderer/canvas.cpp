@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "canvas_fit.h"
 #include "confine.h"
 #include "dib_rows.h"
 #include "payload.h"

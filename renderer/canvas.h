@@ -24,14 +24,11 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <string>
 #include <vector>
 
 #include "device.h"
 #include "dib.h"
-#include "image_cache.h"
-#include "image_fit.h"
 #include "interpreter.h"
 #include "paint_rules.h"
 #include "painter.h"
@@ -127,7 +124,7 @@ public:
     size_t ConfinedFigures() const { return confinedFigures_; }
     // Bitmaps decoded at the size the page shows them (image_fit.h); one
     // placed again alike is decoded once.
-    size_t FittedImages() const { return fittedImages_; }
+    size_t FittedImages() const;
     int Width() const { return width_; }
     int Height() const { return height_; }
     // Whether the picture shows the file's bounds rather than its frame.
@@ -144,17 +141,17 @@ private:
     void Clip(uint32_t mode, const ClipPath& path) override;
     void Text(const zinterp::PlacedRun& run) override;
     void Picture(const zinterp::PictureRef& picture) override;
-    // A bitmap larger than the page shows it, decoded at the size it is
-    // shown, only its part on the page (image_fit.h; canvas_fit.cpp): true
-    // with the image and its place (an empty image: none of it is on the
-    // page), false when it is to be decoded whole.
-    bool FitPicture(const zinterp::PictureRef& picture, Image* img, ImagePlace* place);
 
     // The device context the paint rules resolve, with an image pattern's
     // pixels read and decoded when a fill first needs them.
     GdiStyle GdiOf(const zinterp::DrawState& state);
     struct CachedPattern;
     const CachedPattern* PatternImage(const zinterp::DrawState& state);
+    // A bitmap larger than the page shows it, decoded at the size it is
+    // shown, only its part on the page (image_fit.h; canvas_fit.cpp): true
+    // with the image and its place (an empty image: none of it is on the
+    // page), false when it is to be decoded whole.
+    bool FitPicture(const zinterp::PictureRef& picture, Image* img, ImagePlace* place);
     Image LoadImage(const zinterp::PictureRef& picture);
 
     CanvasSetup setup_;
@@ -165,11 +162,11 @@ private:
     bool noPainter_ = false;
     int width_ = 0, height_ = 0;
     std::map<std::string, int> notes_;
-    // Fitted bitmaps by their bytes and fit, within 64 MB, and the region
-    // each was decoded from; figures and clips confined to the margin.
-    ImageCache fitted_{size_t{64} << 20};
-    std::unordered_map<uint64_t, FitRegion> fittedRegions_;
-    size_t fittedImages_ = 0, confinedFigures_ = 0;
+    // The bitmaps fitted so far (canvas_fit.cpp); the figures and clips
+    // confined to the margin.
+    struct Fitted;
+    std::unique_ptr<Fitted> fitted_;
+    size_t confinedFigures_ = 0;
     // Image patterns as the picture needs them: decoded when a fill first
     // needs one (empty when it cannot be), cut to the part the page shows
     // when the tile is larger than the page, within a budget of pixels.

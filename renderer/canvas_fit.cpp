@@ -7,9 +7,14 @@
 #include <string>
 
 #include "canvas.h"
+#include "canvas_fit.h"
 #include "dib_rows.h"
+#include "image_cache.h"
+#include "image_fit.h"
 
 namespace zrender {
+
+size_t Canvas::FittedImages() const { return fitted_ != nullptr ? fitted_->decoded : 0; }
 
 bool Canvas::FitPicture(const zinterp::PictureRef& ref, Image* img, ImagePlace* place) {
     const std::optional<PackedBitmap> packed = bitmaps_ ? bitmaps_(ref.base, ref.locator) : std::nullopt;
@@ -43,10 +48,12 @@ bool Canvas::FitPicture(const zinterp::PictureRef& ref, Image* img, ImagePlace* 
     const int fitFields[] = {fit.x0, fit.y0, fit.x1, fit.y1, fit.width, fit.height};
     const uint64_t key = HashBytes(packed->bytes.data(), packed->bytes.size(),
                                    HashBytes(fitFields, sizeof fitFields, packed->bitsOffset));
-    std::shared_ptr<const Image> kept = fitted_.Find(key);
+    if (fitted_ == nullptr) fitted_ = std::make_unique<Fitted>();
+    Fitted& f = *fitted_;
+    std::shared_ptr<const Image> kept = f.images.Find(key);
     FitRegion used = fit;
-    const auto region = fittedRegions_.find(key);
-    if (kept != nullptr && region != fittedRegions_.end()) {
+    const auto region = f.regions.find(key);
+    if (kept != nullptr && region != f.regions.end()) {
         used = region->second;
     } else {
         std::string why, note;
@@ -56,10 +63,10 @@ bool Canvas::FitPicture(const zinterp::PictureRef& ref, Image* img, ImagePlace* 
             Note("image not drawn: " + (why.empty() ? std::string("empty bitmap") : why));
             return true;
         }
-        ++fittedImages_;
-        kept = fitted_.Put(key, std::move(decoded));
-        if (fittedRegions_.size() > 4 * fitted_.Count() + 64) fittedRegions_.clear();
-        fittedRegions_[key] = used;
+        ++f.decoded;
+        kept = f.images.Put(key, std::move(decoded));
+        if (f.regions.size() > 4 * f.images.Count() + 64) f.regions.clear();
+        f.regions[key] = used;
     }
     *img = *kept;
     *place = FittedPlace(at, used);
