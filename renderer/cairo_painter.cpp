@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "image_cache.h"
 #include "zorez_ora.h"
 
 namespace zrender {
@@ -29,6 +30,7 @@ CairoPainter::~CairoPainter() {
     if (layout_ != nullptr) g_object_unref(layout_);
     for (auto& [index, s] : patternCache_)
         if (s != nullptr) cairo_surface_destroy(s);
+    for (auto& [key, s] : vectorImages_) cairo_surface_destroy(s);
     if (clipMask_ != nullptr) cairo_surface_destroy(clipMask_);
     if (cr_ != nullptr) cairo_destroy(cr_);
     if (surface_ != nullptr) cairo_surface_destroy(surface_);
@@ -75,6 +77,7 @@ bool CairoPainter::SetFillSource(cairo_t* cr, const FillSettings& f) {
 }
 
 void CairoPainter::Figure(const Path& path, const Style& s) {
+    if (DenseFigure(path, s)) return;
     const StrokeSettings& k = s.stroke;
     WithClip([&](cairo_t* cr) {
         // A dashed stroke keeps its curves: a chord would move the dashes
@@ -185,9 +188,10 @@ cairo_pattern_t* CairoPainter::GradientSource(const FillSettings& f) const {
 cairo_pattern_t* CairoPainter::ImagePatternSource(const FillSettings& f) {
     auto cached = patternCache_.find(f.imageId);
     if (cached == patternCache_.end()) {
-        // The surfaces kept at once, in pixels: past the budget the cache
-        // starts afresh (the canvas hands a pattern again when it is needed).
-        constexpr size_t kBudget = size_t{32} << 20;
+        // The surfaces kept at once, in pixels (64 MB): past the budget the
+        // cache starts afresh (the canvas hands a pattern again when it is
+        // needed).
+        constexpr size_t kBudget = size_t{16} << 20;
         const size_t pixels = f.image->pixels.size();
         if (patternPixels_ + pixels > kBudget) {
             for (auto& [id, surface] : patternCache_)
@@ -196,7 +200,9 @@ cairo_pattern_t* CairoPainter::ImagePatternSource(const FillSettings& f) {
             patternPixels_ = 0;
         }
         patternPixels_ += pixels;
-        cached = patternCache_.emplace(f.imageId, ToSurface(*f.image)).first;
+        // A PDF keeps each surface a pattern used until its page is
+        // written: the same pixels are one surface (VectorImage).
+        cached = patternCache_.emplace(f.imageId, Vector() ? VectorImage(*f.image) : ToSurface(*f.image)).first;
     }
     if (cached->second == nullptr) return nullptr;
     return TilePattern(cached->second, f);
@@ -249,6 +255,28 @@ void CairoPainter::FloodFill(Pt at, const FillSettings& f) {
 
 // ---- Images ----------------------------------------------------------------------
 
+// A PDF keeps every image it is given until its page is written: the same
+// pixels placed again are given as the same surface, which it keeps and
+// writes once.
+cairo_surface_t* CairoPainter::VectorImage(const Image& img) {
+    const uint64_t key = HashBytes(img.pixels.data(), img.pixels.size() * sizeof(uint32_t),
+                                   uint64_t(uint32_t(img.width)) << 32 | uint32_t(img.height));
+    const auto found = vectorImages_.find(key);
+    if (found != vectorImages_.end()) return cairo_surface_reference(found->second);
+    cairo_surface_t* s = ToSurface(img);
+    if (s == nullptr) return nullptr;
+    // Past the budget the surfaces are let go (the PDF holds those it drew).
+    const size_t bytes = img.pixels.size() * sizeof(uint32_t);
+    if (vectorImageBytes_ + bytes > kVectorImageBudget) {
+        for (auto& [k, kept] : vectorImages_) cairo_surface_destroy(kept);
+        vectorImages_.clear();
+        vectorImageBytes_ = 0;
+    }
+    vectorImages_.emplace(key, cairo_surface_reference(s));
+    vectorImageBytes_ += bytes;
+    return s;
+}
+
 cairo_surface_t* CairoPainter::ToSurface(const Image& img) const {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img.width, img.height);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
@@ -286,7 +314,7 @@ void CairoPainter::PlaceImage(cairo_t* cr, cairo_surface_t* s, const ImagePlace&
 }
 
 void CairoPainter::Picture(const Image& img, const ImagePlace& at) {
-    cairo_surface_t* s = ToSurface(img);
+    cairo_surface_t* s = Vector() ? VectorImage(img) : ToSurface(img);
     if (s == nullptr) {
         Note("image surface could not be made");
         return;

@@ -48,6 +48,8 @@ public:
     bool Finish(std::string* why) override;
     bool WriteFailed() const override { return writeFailed_; }
     Image Pixels() const override;
+    // The figures drawn through coverage masks so far.
+    size_t DenseFigures() const { return denseFigures_; }
 
 private:
     void Note(const std::string& what) const {
@@ -66,6 +68,12 @@ private:
     cairo_pattern_t* HatchPattern(const FillSettings& f) const;
     cairo_pattern_t* MonoPatternSource(const FillSettings& f) const;
     cairo_pattern_t* ImagePatternSource(const FillSettings& f);
+    // The surface of an image for vector output, shared by its pixels: a
+    // new reference.
+    cairo_surface_t* VectorImage(const Image& img);
+    // A figure of many edges on pixels, through masks (cairo_dense.cpp);
+    // false when cairo draws it directly.
+    bool DenseFigure(const Path& path, const Style& style);
     cairo_pattern_t* GradientSource(const FillSettings& f) const;
     // A pattern that repeats the surface in device pixels from the brush origin.
     static cairo_pattern_t* TilePattern(cairo_surface_t* tile, const FillSettings& f);
@@ -110,6 +118,11 @@ private:
     std::map<std::string, PangoFontDescription*> fonts_;  // by face, size and style
     std::map<uint32_t, cairo_surface_t*> patternCache_;   // image pattern brushes by id
     size_t patternPixels_ = 0;                            // the pixels of those surfaces
+    size_t denseFigures_ = 0;
+    // PDF and SVG outlines: the surfaces of images placed, by their pixels.
+    static constexpr size_t kVectorImageBudget = size_t{64} << 20;
+    std::map<uint64_t, cairo_surface_t*> vectorImages_;
+    size_t vectorImageBytes_ = 0;
 };
 
 }  // namespace zrender

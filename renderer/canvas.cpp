@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "canvas_fit.h"
+#include "confine.h"
+#include "dib_rows.h"
 #include "payload.h"
 
 namespace zrender {
@@ -150,26 +153,56 @@ void VisibleSpan(double origin, double unit, int page, int tile, int32_t* first,
     *count = static_cast<int>(span);
 }
 
+// A tile's columns [col, col + cols) and rows [row, row + rows).
+struct Cut {
+    int32_t col, row;
+    int cols, rows, tileWidth, tileHeight;
+};
+
+// The spans [from, to) of a tile's `count` pixels from `first`, wrapping
+// round its `size` (count 0: all of it).
+std::vector<std::pair<int, int>> Spans(int first, int count, int size) {
+    if (count == 0) return {{0, size}};
+    if (first + count <= size) return {{first, first + count}};
+    return {{first, size}, {0, first + count - size}};
+}
+
 // The tile's columns [col, col + cols) and rows [row, row + rows), each
-// wrapping round the tile (cols or rows 0: all of them).
-Image CutTile(const Image& tile, int32_t col, int cols, int32_t row, int rows) {
+// wrapping round the tile (cols or rows 0: all of them), decoded a row at a
+// time: a source row goes to every cut row that shows it.
+Image DecodeCut(const uint8_t* p, size_t len, size_t bitsOffset, const Cut& c, std::string* why) {
     Image out;
-    out.width = cols > 0 ? cols : tile.width;
-    out.height = rows > 0 ? rows : tile.height;
-    out.pixels.resize(static_cast<size_t>(out.width) * out.height);
-    for (int y = 0; y < out.height; ++y) {
-        const int sy = rows > 0 ? (row + y) % tile.height : y;
-        for (int x = 0; x < out.width; ++x) {
-            const int sx = cols > 0 ? (col + x) % tile.width : x;
-            out.pixels[static_cast<size_t>(y) * out.width + x] = tile.pixels[static_cast<size_t>(sy) * tile.width + sx];
+    out.width = c.cols > 0 ? c.cols : c.tileWidth;
+    out.height = c.rows > 0 ? c.rows : c.tileHeight;
+    out.pixels.assign(static_cast<size_t>(out.width) * out.height, 0);
+    int spanLeft = 0, spanRight = c.tileWidth;  // the tile columns the rows being decoded hold
+    const RowSink sink = [&](int sy, int first, const uint32_t* row) {
+        for (int y = c.rows > 0 ? ((sy - c.row) % c.tileHeight + c.tileHeight) % c.tileHeight : sy; y < out.height;
+             y += c.tileHeight) {
+            uint32_t* line = out.pixels.data() + static_cast<size_t>(y) * out.width;
+            for (int x = 0; x < out.width; ++x) {
+                const int sx = c.cols > 0 ? (c.col + x) % c.tileWidth : x;
+                if (sx >= spanLeft && sx < spanRight) line[x] = row[sx - first];
+            }
         }
-    }
+    };
+    // Uncompressed bits are decoded span by span, only the pixels kept;
+    // the other encodings are read through once for all of them.
+    const uint32_t compression = len >= 20 && zcommon::U32(p, 20, 0) >= 40 ? zcommon::U32(p, 20, 16) : 0;
+    std::vector<std::pair<int, int>> rows = Spans(c.row, c.rows, c.tileHeight), cols = Spans(c.col, c.cols, c.tileWidth);
+    if (compression != 0 && compression != 3) rows = {{0, c.tileHeight}}, cols = {{0, c.tileWidth}};
+    std::string note;
+    for (const auto& [top, bottom] : rows)
+        for (const auto& [left, right] : cols) {
+            spanLeft = left, spanRight = right;
+            if (!DecodeDibRows(p, len, bitsOffset, top, bottom, left, right, sink, why, &note)) return {};
+        }
     return out;
 }
 
-// The decoded patterns kept at once, in pixels: past it the cache starts
-// afresh (a pattern needed again is read and decoded again).
-constexpr size_t kPatternBudget = size_t{32} << 20;
+// The decoded patterns kept at once, in pixels (64 MB): past it the cache
+// starts afresh (a pattern needed again is read and decoded again).
+constexpr size_t kPatternBudget = size_t{16} << 20;
 
 }  // namespace
 
@@ -196,21 +229,32 @@ const Canvas::CachedPattern* Canvas::PatternImage(const zinterp::DrawState& d) {
         // The packed bitmap is read from the file when a fill first needs it.
         const std::vector<uint8_t> bytes =
             d.patternFound && file_ ? file_(d.patternOffset, d.patternLength) : std::vector<uint8_t>{};
+        int tileWidth = 0, tileHeight = 0;
+        if (bytes.empty()) {
+            Note("image pattern data not found");
+        } else if (DibSize(bytes.data(), bytes.size(), BitsOffsetOfContiguous(bytes.data(), bytes.size()),
+                           &tileWidth, &tileHeight)) {
+            entry.tileWidth = tileWidth, entry.tileHeight = tileHeight;
+            VisibleSpan(d.brushOrigin.x, d.unit, width_, tileWidth, &entry.col, &entry.cols, &entry.startX);
+            VisibleSpan(d.brushOrigin.y, d.unit, height_, tileHeight, &entry.row, &entry.rows, &entry.startY);
+        }
         if (!bytes.empty()) {
             const size_t len = bytes.size();
             const uint8_t* p = bytes.data();
             std::string why, note;
-            img = DecodeDib(p, len, BitsOffsetOfContiguous(p, len), &why, &note);
-            if (img.Empty()) Note("image pattern not drawn: " + why);
-        } else {
-            Note("image pattern data not found");
-        }
-        if (!img.Empty()) {
-            entry.tileWidth = img.width, entry.tileHeight = img.height;
-            VisibleSpan(d.brushOrigin.x, d.unit, width_, img.width, &entry.col, &entry.cols, &entry.startX);
-            VisibleSpan(d.brushOrigin.y, d.unit, height_, img.height, &entry.row, &entry.rows, &entry.startY);
-            entry.image = entry.cols > 0 || entry.rows > 0 ? CutTile(img, entry.col, entry.cols, entry.row, entry.rows)
-                                                           : std::move(img);
+            if (entry.cols > 0 || entry.rows > 0) {
+                // A tile larger than the page: only the rows it shows are
+                // decoded, and cut as they come.
+                const Cut cut{entry.col, entry.row, entry.cols, entry.rows, entry.tileWidth, entry.tileHeight};
+                entry.image = DecodeCut(p, len, BitsOffsetOfContiguous(p, len), cut, &why);
+            } else {
+                img = DecodeDib(p, len, BitsOffsetOfContiguous(p, len), &why, &note);
+                if (!img.Empty()) {
+                    entry.tileWidth = img.width, entry.tileHeight = img.height;
+                    entry.image = std::move(img);
+                }
+            }
+            if (entry.image.Empty()) Note("image pattern not drawn: " + why);
         }
         const size_t pixels = entry.image.pixels.size();
         if (patternPixels_ + pixels > kPatternBudget) {
@@ -224,12 +268,34 @@ const Canvas::CachedPattern* Canvas::PatternImage(const zinterp::DrawState& d) {
     return cached->second.image.Empty() ? nullptr : &cached->second;
 }
 
+namespace {
+
+// Pixels round the page within which figures keep their points: past an
+// outline's joins (miters reach five widths at cairo's limit) and the
+// pixels filters reach into.
+double FigureMargin(const Style& style) {
+    return 16 + (style.stroke.on || style.background.underStroke ? 6 * style.stroke.width : 0);
+}
+
+}  // namespace
+
 // The paint rules resolve the device context for the painter's target,
 // here, in one place (the interpreter leaves R2_NOP figures out).
 void Canvas::Figure(const Path& path, bool fill, bool stroke, const zinterp::DrawState& state) {
     DrawHeldImages();
     const NoteFn note = [this](const std::string& what) { Note(what); };
-    painter_->Figure(path, ResolveStyle(GdiOf(state), fill, stroke, painter_->Target(), note));
+    const Style style = ResolveStyle(GdiOf(state), fill, stroke, painter_->Target(), note);
+    // Geometry far off the page is brought to its margin (confine.h); not
+    // a dashed outline's, whose dashes count from its start, which that
+    // would move: the painter cuts it where its dashes stay in place.
+    Path confined;
+    const bool dashed = style.stroke.on && !style.stroke.dashes.empty();
+    if (!dashed && Confine(path, PageBox(width_, height_, FigureMargin(style)), &confined)) {
+        ++confinedFigures_;
+        painter_->Figure(confined, style);
+        return;
+    }
+    painter_->Figure(path, style);
 }
 
 void Canvas::Pixel(Pt at, double unit, uint32_t color) {
@@ -244,6 +310,13 @@ void Canvas::FloodFill(Pt at, const zinterp::DrawState& state) {
 
 void Canvas::Clip(uint32_t mode, const ClipPath& path) {
     DrawHeldImages();
+    ClipPath confined;
+    confined.evenOdd = path.evenOdd;
+    if (Confine(path.path, PageBox(width_, height_, 16), &confined.path)) {
+        ++confinedFigures_;
+        painter_->Clip(mode, confined);
+        return;
+    }
     painter_->Clip(mode, path);
 }
 
@@ -277,6 +350,14 @@ Image Canvas::LoadImage(const zinterp::PictureRef& ref) {
 void Canvas::Picture(const zinterp::PictureRef& ref) {
     Image mask;
     const zinterp::BlitRecord blit = BlitOf(ref, &mask);
+    // A bitmap larger than the page shows it (canvas_fit.cpp); a masked
+    // blit keeps its whole bitmap, which its mask's pixels pair with.
+    Image fitted;
+    ImagePlace at;
+    if (mask.Empty() && FitPicture(ref, &fitted, &at)) {
+        if (!fitted.Empty()) DrawBlit(std::move(fitted), at, blit, mask, ref.state);
+        return;
+    }
     Image img = LoadImage(ref);
     if (img.Empty()) return;
     // The source rectangle: left and top offsets, and what is cut from the

@@ -138,6 +138,11 @@ public:
     bool NoPainter() const { return noPainter_; }
     // The drawn pixels (Format::Memory and Png): 0xAARRGGBB premultiplied.
     Image Pixels() const;
+    // Figures and clip paths brought within the page's margin (confine.h).
+    size_t ConfinedFigures() const { return confinedFigures_; }
+    // Bitmaps decoded at the size the page shows them (image_fit.h); one
+    // placed again alike is decoded once.
+    size_t FittedImages() const;
     int Width() const { return width_; }
     int Height() const { return height_; }
     // Whether the picture shows the file's bounds rather than its frame.
@@ -166,6 +171,11 @@ private:
     GdiStyle GdiOf(const zinterp::DrawState& state);
     struct CachedPattern;
     const CachedPattern* PatternImage(const zinterp::DrawState& state);
+    // A bitmap larger than the page shows it, decoded at the size it is
+    // shown, only its part on the page (image_fit.h; canvas_fit.cpp): true
+    // with the image and its place (an empty image: none of it is on the
+    // page), false when it is to be decoded whole.
+    bool FitPicture(const zinterp::PictureRef& picture, Image* img, ImagePlace* place);
     Image LoadImage(const zinterp::PictureRef& picture);
     // The bitmap record's raster operation, read from the record's start,
     // and EMR_MASKBLT's mask, decoded (empty without one).
@@ -189,6 +199,11 @@ private:
     bool noPainter_ = false;
     int width_ = 0, height_ = 0;
     std::map<std::string, int> notes_;
+    // The bitmaps fitted so far (canvas_fit.cpp); the figures and clips
+    // confined to the margin.
+    struct Fitted;
+    std::unique_ptr<Fitted> fitted_;
+    size_t confinedFigures_ = 0;
     // Image patterns as the picture needs them: decoded when a fill first
     // needs one (empty when it cannot be), cut to the part the page shows
     // when the tile is larger than the page, within a budget of pixels.

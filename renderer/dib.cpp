@@ -252,21 +252,23 @@ Image DecodePng(const uint8_t* data, size_t size, std::string* why) {
         return {};
     }
     png.format = PNG_FORMAT_BGRA;
-    std::vector<uint8_t> bgra(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, bgra.data(), 0, nullptr)) {
-        *why = "PNG data unreadable";
-        png_image_free(&png);
-        return {};
-    }
+    // Read straight into the pixels (B, G, R, A bytes are a little-endian
+    // 0xAARRGGBB) and premultiplied in place: one buffer, not two.
     Image img;
     img.width = static_cast<int>(png.width);
     img.height = static_cast<int>(png.height);
     img.pixels.resize(static_cast<size_t>(img.width) * img.height);
-    for (size_t i = 0; i < img.pixels.size(); ++i) {
-        const uint8_t* p = bgra.data() + 4 * i;
+    if (!png_image_finish_read(&png, nullptr, img.pixels.data(), 0, nullptr)) {
+        *why = "PNG data unreadable";
+        png_image_free(&png);
+        return {};
+    }
+    for (uint32_t& px : img.pixels) {
+        uint8_t p[4];
+        std::memcpy(p, &px, 4);
         const uint32_t a = p[3];
         const uint32_t r = p[2] * a / 255, g = p[1] * a / 255, b = p[0] * a / 255;
-        img.pixels[i] = a << 24 | r << 16 | g << 8 | b;
+        px = a << 24 | r << 16 | g << 8 | b;
     }
     return img;
 }

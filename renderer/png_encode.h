@@ -20,8 +20,10 @@ namespace zrender {
 constexpr int kEmbeddedPngLevel = 3;
 
 // How rows are filtered before zlib: as libpng chooses row by row (for
-// photographs and bitmaps of any kind), or not at all (for drawings).
-enum class PngRows { Adaptive, Unfiltered };
+// photographs and bitmaps of any kind), not at all (for drawings), or each
+// row less the one above (about as small as libpng's choice for most
+// bitmaps at a third of its cost: for very large ones).
+enum class PngRows { Adaptive, Unfiltered, Up };
 
 // One row of premultiplied 0xAARRGGBB pixels as 8-bit straight R, G, B
 // (and A when `alpha`), each channel rounded: what the PNG holds.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "image_cache.h"
 #include "png_encode.h"
 
 namespace zrender {
@@ -166,9 +167,24 @@ int SvgPainter::ImagePatternId(const FillSettings& f) {
         const auto it = imageCache_.find(f.imageId);
         if (it != imageCache_.end()) imageId = it->second;
     }
+    // A pattern of the same pixels under another id (brushes made again
+    // and again of one bitmap) uses the same <image>.
+    const uint64_t pixels =
+        imageId == 0 ? HashBytes(img.pixels.data(), img.pixels.size() * sizeof(uint32_t),
+                                 uint64_t(uint32_t(img.width)) << 32 | uint32_t(img.height))
+                     : 0;
+    if (imageId == 0) {
+        if (patternPixelsCache_.size() >= kMaxCached) patternPixelsCache_.clear();
+        const auto it = patternPixelsCache_.find(pixels);
+        if (it != patternPixelsCache_.end()) {
+            imageId = it->second;
+            if (f.imageId != 0) imageCache_[f.imageId] = imageId;
+        }
+    }
     if (imageId == 0) {
         imageId = ++nextId_;
         if (f.imageId != 0) imageCache_[f.imageId] = imageId;
+        patternPixelsCache_[pixels] = imageId;
         buf_ += "<defs><image id=\"";
         Id('i', imageId);
         buf_ += '"';

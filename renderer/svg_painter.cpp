@@ -19,6 +19,7 @@
 #include <cmath>
 
 #include "face_metrics.h"
+#include "image_cache.h"
 #include "png_encode.h"
 #include "zorez_ora.h"
 
@@ -334,7 +335,36 @@ void SvgPainter::Picture(const Image& image, const ImagePlace& place) {
     Num(place.sw);
     buf_ += ' ';
     Num(place.sh);
-    buf_ += "\" preserveAspectRatio=\"none\"><image";
+    buf_ += "\" preserveAspectRatio=\"none\">";
+    // Enlarged bitmaps keep their pixels square, as the device stretches
+    // them; smaller ones are smoothed.
+    const bool pixelated = place.width / place.sw > 2 || place.height / place.sh > 2;
+    // The same pixels placed again, unmirrored, refer to the first <image>:
+    // a metafile may place one bitmap a thousand times.
+    const bool shared = !place.mirrorX && !place.mirrorY;
+    const uint64_t key = shared ? HashBytes(image.pixels.data(), image.pixels.size() * sizeof(uint32_t),
+                                            (uint64_t(uint32_t(image.width)) << 32 | uint32_t(image.height)) * 2 + pixelated)
+                                : 0;
+    if (shared) {
+        if (const auto it = pictureCache_.find(key); it != pictureCache_.end()) {
+            buf_ += "<use xlink:href=\"#";
+            Id('b', it->second);
+            buf_ += "\"/></svg>";
+            if (turned) buf_ += "</g>";
+            buf_ += '\n';
+            Spill();
+            return;
+        }
+    }
+    buf_ += "<image";
+    if (shared) {
+        if (pictureCache_.size() >= kMaxCached) pictureCache_.clear();
+        const int id = ++nextId_;
+        pictureCache_[key] = id;
+        buf_ += " id=\"";
+        Id('b', id);
+        buf_ += '"';
+    }
     Attr("width", image.width);
     Attr("height", image.height);
     if (place.mirrorX || place.mirrorY) {
@@ -348,10 +378,7 @@ void SvgPainter::Picture(const Image& image, const ImagePlace& place) {
         buf_ += ")\"";
     }
     buf_ += " preserveAspectRatio=\"none\"";
-    // Enlarged bitmaps keep their pixels square, as the device stretches
-    // them; smaller ones are smoothed.
-    if (place.width / place.sw > 2 || place.height / place.sh > 2)
-        buf_ += " style=\"image-rendering:optimizeSpeed;image-rendering:pixelated\"";
+    if (pixelated) buf_ += " style=\"image-rendering:optimizeSpeed;image-rendering:pixelated\"";
     buf_ += " xlink:href=\"";
     AppendImageData(image);
     buf_ += "\"/></svg>";

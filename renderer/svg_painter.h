@@ -129,6 +129,8 @@ private:
     std::unordered_map<std::string, int> clipCache_, paintCache_;
     size_t clipCacheBytes_ = 0;
     std::unordered_map<uint32_t, int> imageCache_;  // a pattern image's id: its <image>
+    std::unordered_map<uint64_t, int> pictureCache_;  // a placed image's pixels: its <image>
+    std::unordered_map<uint64_t, int> patternPixelsCache_;  // a pattern image's pixels: its <image>
     std::string d_, key_;
 };
 

@@ -18,6 +18,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -124,6 +125,18 @@ struct ImageWriter {
     std::map<uint32_t, std::pair<uint32_t, uint32_t>> refs;  // id -> base, locator
     int written = 0;
     bool failed = false, writeFailed = false;
+    // The last bitmap made into a PNG, by its bytes: metafiles place one
+    // bitmap many times, and a PNG of 64 megapixels takes seconds to make.
+    struct LastPng {
+        size_t size = 0;
+        uint32_t info = 0;
+        size_t hash = 0;
+        std::vector<uint8_t> png;
+    } last;
+    static constexpr size_t kLastPngBudget = size_t{64} << 20;
+    static size_t DibHash(const std::vector<uint8_t>& dib) {
+        return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(dib.data()), dib.size()));
+    }
 
     static int32_t OnCall(void* user, uint32_t routine, const int32_t* ints, uint32_t nints,
                           const uint8_t*, uint32_t) {
@@ -156,7 +169,11 @@ struct ImageWriter {
         std::string path = dir + "/" + prefix + std::to_string(id);
         std::vector<uint8_t> out;
         std::string why;
-        if (png) {
+        if (png && dib->size() == last.size && info == last.info && DibHash(*dib) == last.hash) {
+            // The bitmap placed before, again: the same PNG.
+            path += ".png";
+            out = last.png;
+        } else if (png) {
             path += ".png";
             if (!AsPng(*dib, info, &out, &why)) {
                 std::fprintf(stderr, "emfhost: %s: image %u: %s\n", Printable(in->Shown()).c_str(), id,
@@ -164,6 +181,7 @@ struct ImageWriter {
                 failed = true;
                 return;
             }
+            if (out.size() <= kLastPngBudget) last = {dib->size(), info, DibHash(*dib), out};
         } else {
             out = Packaged(*dib, info, &path);
         }

@@ -3,6 +3,7 @@
 // emfhost_plugin.h). Nothing may unwind out of them into emfhost.
 #include "emfhost_plugin.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -48,9 +49,15 @@ EMFHOST_EXPORT int emfhost_dib_to_png(const uint8_t* dib, size_t size, uint32_t 
             Say(reason, why, whyLength);
             return 1;
         }
-        // zlib's default level: these are files of their own.
+        // zlib's default level: these are files of their own. libpng's
+        // choice of filter for each row costs more than zlib does; past 4
+        // megapixels (a bitmap of a few bytes may declare 64) every row is
+        // filtered by the one above, which most bitmaps compress about as
+        // well with.
+        const bool large = int64_t{image.width} * image.height > (int64_t{1} << 22);
         const bool ok = zrender::EncodePng(
-            image, [append, user](const unsigned char* d, size_t n) { return append(user, d, n) != 0; }, 6, &reason);
+            image, [append, user](const unsigned char* d, size_t n) { return append(user, d, n) != 0; }, 6, &reason,
+            large ? zrender::PngRows::Up : zrender::PngRows::Adaptive);
         if (!ok) Say(reason, why, whyLength);
         return ok ? 0 : 1;
     } catch (const std::bad_alloc&) {
