@@ -34,9 +34,10 @@ writeFileSync(join(pkg, 'zora_core.mjs'), coreJs);
 writeFileSync(join(pkg, 'zora_core.wasm'), wasm);
 
 // The viewer: the core and the API as one classic script defining
-// self.Zora. The core's only tie to its URL (import.meta.url, for files
-// beside it) is not used: it is handed the .wasm's bytes.
+// self.Zora. The core's ties to its URL (import.meta.url, for the .wasm
+// beside it) go: it is handed the .wasm's bytes.
 const classicCore = coreJs
+  .replace('new URL("zora_core.wasm",import.meta.url).toString()', '"zora_core.wasm"')
   .replace(/import\.meta\.url/g, 'undefined')
   .replace(/export default createZoraCore;?/, '');
 if (/\bimport\.meta\b|^\s*export\s/m.test(classicCore)) throw new Error('the core has module syntax left');

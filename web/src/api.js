@@ -221,5 +221,11 @@ export function makeApi(loadCore) {
     return jsonLines(r.out);
   }
 
-  return { init, toSvg, text, info, records };
+  // The size of the core's memory in bytes (it grows, never shrinks): for
+  // measuring what documents leave behind.
+  function memoryBytes() {
+    return ready().HEAPU8.length;
+  }
+
+  return { init, toSvg, text, info, records, memoryBytes };
 }

@@ -139,3 +139,5 @@ export function text(bytes: Bytes, options?: TextOptions): TextResult;
 export function info(bytes: Bytes, options?: { name?: string }): InfoResult;
 /** Every record with the calls it sent. */
 export function records(bytes: Bytes, options?: CommonOptions): RecordEntry[];
+/** The size of the core's memory in bytes (it grows, never shrinks). */
+export function memoryBytes(): number;

@@ -25,5 +25,5 @@ async function loadCore(options) {
 }
 
 const api = makeApi(loadCore);
-export const { init, toSvg, text, info, records } = api;
+export const { init, toSvg, text, info, records, memoryBytes } = api;
 export { ZoraError };
