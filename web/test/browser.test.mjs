@@ -6,8 +6,11 @@
 // within the reference pictures' tolerance, no console error; and the
 // hostile metafile, none of whose markup or script may run.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import { basename, join } from 'node:path';
+import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { createServer } from 'node:http';
+import { createRequire } from 'node:module';
+import { basename, dirname, extname, join, normalize } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 
@@ -74,7 +77,7 @@ describe('the viewer in chromium', { skip: !env.chromium && 'no chromium (ZORA_C
   test('the files open through the input, one card each', async () => {
     await page.setInputFiles('#files', files);
     await until((n) => document.querySelectorAll('#grid li').length === n, files.length);
-    await until(() => document.getElementById('status').textContent.endsWith('files'));
+    await until(() => document.getElementById('status').textContent.match(/^\d+ files?$/));
     const shown = await page.$$eval('#grid li img', (imgs) => imgs.map((i) => i.complete && i.naturalWidth > 0));
     assert.deepEqual(shown, files.map(() => true));
   });
@@ -108,6 +111,19 @@ describe('the viewer in chromium', { skip: !env.chromium && 'no chromium (ZORA_C
     assert.deepEqual(problems, []);
   });
 
+  test('a truncated file is flagged, and its picture says so', async (t) => {
+    t.after(() => page.evaluate(() => { if (!document.getElementById('detail').hidden) document.getElementById('back').click(); }));
+    const whole = readFileSync(corpusFiles()[0]);
+    const cut = join(mkdtempSync(join(tmpdir(), 'zora-cut-')), 'cut.emf');
+    writeFileSync(cut, whole.subarray(0, Math.floor(whole.length / 2)));
+    const count = await page.$$eval('#grid li', (l) => l.length);
+    await page.setInputFiles('#files', cut);
+    await until((n) => document.querySelectorAll('#grid li').length === n + 1, count);
+    assert.match(await page.textContent(`#grid li[data-index="${count}"] .flag`), /damaged/);
+    await page.click(`#grid li[data-index="${count}"]`);
+    assert.match(await page.textContent('#notices'), /damaged or truncated/);
+  });
+
   test('the hostile metafile shows its strings as text and runs nothing', { skip: !env.hostile && 'no hostile fixture' }, async () => {
     const before = await page.$$eval('#grid li', (l) => l.length);
     await page.setInputFiles('#files', env.hostile);
@@ -135,5 +151,51 @@ describe('the viewer in chromium', { skip: !env.chromium && 'no chromium (ZORA_C
     });
     assert.equal(ran, undefined);
     assert.ok(problems.some((p) => /Content Security Policy/.test(p)), problems.join('\n'));
+  });
+});
+
+// The package itself in a module worker of a page served over http (a
+// worker cannot start from file://): init fetches the .wasm beside
+// index.js, and the SVG is the native one.
+describe('the package in a Web Worker', { skip: !env.chromium && 'no chromium (ZORA_CHROMIUM unset)' }, () => {
+  const pkg = dirname(createRequire(import.meta.url).resolve('zorez-ora'));
+  const types = { '.js': 'text/javascript', '.mjs': 'text/javascript', '.wasm': 'application/wasm', '.html': 'text/html' };
+  const worker = `import { init, toSvg } from './zorez-ora/index.js';
+    self.onmessage = async (e) => { await init(); self.postMessage(toSvg(e.data)); };`;
+  let server, workerBrowser;
+  before(async () => {
+    server = createServer((req, res) => {
+      const path = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname));
+      let body = null;
+      if (path === '/') body = '<!DOCTYPE html><title>worker</title>';
+      else if (path === '/worker.js') body = worker;
+      else if (path.startsWith('/zorez-ora/')) {
+        try { body = readFileSync(join(pkg, path.slice('/zorez-ora/'.length))); } catch { body = null; }
+      }
+      if (body === null) { res.writeHead(404).end(); return; }
+      res.writeHead(200, { 'content-type': types[extname(path)] || 'text/html' }).end(body);
+    });
+    await new Promise((r) => server.listen(0, '127.0.0.1', r));
+    workerBrowser = await chromium.launch({ executablePath: env.chromium, args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'] });
+  });
+  after(async () => { await workerBrowser?.close(); server?.close(); });
+
+  test('toSvg in a worker gives the native SVG', async () => {
+    const file = corpusFiles()[0];
+    const p = await workerBrowser.newPage();
+    const errors = [];
+    p.on('pageerror', (e) => errors.push(e.message));
+    await p.goto(`http://127.0.0.1:${server.address().port}/`);
+    const svg = await p.evaluate(async (b64) => {
+      const w = new Worker('/worker.js', { type: 'module' });
+      const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+      return new Promise((resolve, reject) => {
+        w.onmessage = (e) => resolve(e.data);
+        w.onerror = (e) => reject(new Error(e.message));
+        w.postMessage(bytes);
+      });
+    }, readFileSync(file).toString('base64'));
+    assert.ok(svg === nativeSvg(file).toString('utf8'), 'the worker\'s SVG differs from emfhost render');
+    assert.deepEqual(errors, []);
   });
 });
