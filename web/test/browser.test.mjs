@@ -97,6 +97,10 @@ describe('the viewer in chromium', { skip: !env.chromium && 'no chromium (ZORA_C
       const notices = await page.textContent('#notices');
       assert.equal(/EMF\+ drawing/.test(notices), /^EMF\+:/m.test(emfhost(['info', file]).toString()));
 
+      const [svgDownload] = await Promise.all([page.waitForEvent('download'), page.click('#save-svg')]);
+      assert.equal(svgDownload.suggestedFilename(), basename(file).replace(/\.emf$/i, '.svg'));
+      assert.ok(readFileSync(await svgDownload.path()).equals(nativeSvg(file)), 'the SVG download differs from emfhost render');
+
       await page.fill('#png-width', String(PNG_WIDTH));
       const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-png')]);
       assert.equal(download.suggestedFilename(), basename(file).replace(/\.emf$/i, '.png'));
