@@ -77,7 +77,7 @@ EMSCRIPTEN_KEEPALIVE int zora_web_run(void) {
         code = Run();
     } catch (const std::bad_alloc&) {
         code = emfhost::Report(emfhost::kNoMemory, "out of memory");
-    } catch (const std::exception& e) {  // web_libc.cpp's, outside the kit
+    } catch (const std::exception& e) {  // anything else a command lets out
         code = emfhost::Report(emfhost::kFailed, e.what());
     }
     std::fflush(stdout);

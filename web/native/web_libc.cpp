@@ -12,30 +12,23 @@
 // versions abort the instance, and the kit asks dlopen whether it is loaded
 // (it is not: the core is one program). They find nothing.
 //
-// setjmp and longjmp, for the C libraries of the core. libpng and libjpeg report errors by longjmp back to
-// the setjmp of their caller. emscripten's own setjmp lowering cannot be
-// used under MEMORY64=2 (its bookkeeping calls malloc with a 32-bit size,
-// which the linker turns into a trap), so everything is compiled with
-// SUPPORT_LONGJMP=0: setjmp here returns 0 once, as on the way in, and
-// longjmp throws instead of jumping. The exception unwinds through the
-// libraries' frames to the host kit's guard, which turns it into the
-// document's failure: a damaged embedded image fails its document rather
-// than being skipped, as natively. Nothing catches it in between.
+// setjmp and longjmp, for the C libraries of the core. libpng and libjpeg
+// report errors by longjmp back to the setjmp of their caller. emscripten's
+// own setjmp lowering cannot be used under MEMORY64=2 (its bookkeeping calls
+// malloc with a 32-bit size, which the linker turns into a trap), so
+// everything is compiled with SUPPORT_LONGJMP=0: setjmp here returns 0 once,
+// as on the way in, and longjmp stops the instance with a trap. Not an
+// exception: it would unwind through the module's frames, which have no
+// cleanups, and leave the document's state half made for the next one. A
+// trap no handler can catch; the JavaScript side drops the instance and
+// makes a new one (api.js). So a document with a damaged embedded image
+// fails whole here, where the native build leaves the image out.
 #include <cstddef>
 #include <cstdint>
-#include <stdexcept>
-
-namespace {
-
-struct LongJump : std::runtime_error {
-    LongJump() : std::runtime_error("an image library failed on damaged data") {}
-};
-
-}  // namespace
 
 extern "C" int setjmp(void*) { return 0; }
 
-extern "C" [[noreturn]] void longjmp(void*, int) { throw LongJump(); }
+extern "C" [[noreturn]] void longjmp(void*, int) { __builtin_trap(); }
 
 // no_builtin: the loops must not be turned back into a call of memcpy.
 extern "C" __attribute__((no_builtin)) void* emscripten_memcpy_big(void* to, const void* from, size_t n) {

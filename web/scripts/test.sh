@@ -27,10 +27,11 @@ cp "$here"/web/test/package.json "$here"/web/test/package-lock.json "$here"/web/
 (cd "$scratch" && npm ci --no-audit --no-fund --silent &&
   npm install --no-audit --no-fund --no-save --silent "$(ls "$wasm"/zorez-ora-*.tgz | tail -1)")
 
-# The metafile whose strings are markup and script, from the project's writer.
+# The metafile whose strings are markup and script, and one whose bitmap is
+# a damaged PNG, from the project's writer.
 g++ -std=c++20 -O1 -I "$here/writer" -I "$here/include" "$here/web/test/fixtures/hostile.cpp" \
   "$here/writer/emf_writer.cpp" -o "$scratch/hostile"
-"$scratch/hostile" "$scratch/hostile.emf"
+"$scratch/hostile" "$scratch/hostile.emf" "$scratch/damaged-image.emf"
 
 tests=(node.test.mjs)
 if [ -n "$browser" ] && [ -x "$browser" ]; then
@@ -40,4 +41,4 @@ else
 fi
 cd "$scratch"
 ZORA_EMFHOST=$emfhost ZORA_CORPUS=$corpus ZORA_VIEWER=$wasm/viewer ZORA_CHROMIUM=$browser \
-  ZORA_HOSTILE=$scratch/hostile.emf node --test --test-concurrency=1 "${tests[@]}"
+  ZORA_HOSTILE=$scratch/hostile.emf ZORA_DAMAGED_IMAGE=$scratch/damaged-image.emf node --test --test-concurrency=1 "${tests[@]}"

@@ -125,10 +125,22 @@ export function makeApi(loadCore) {
     const m = ready();
     const bytes = bytesOf(input);
     m._zora_web_reset();
+    let trapped = false;
     try {
       put(m, ARGS, encoder.encode([...args, INPUT_PATH].join('\0') + '\0'));
       put(m, INPUT, bytes);
-      const code = m._zora_web_run();
+      let code;
+      try {
+        code = m._zora_web_run();
+      } catch (e) {
+        // The core stopped inside (a damaged embedded image, which the
+        // native build leaves out, stops it here): this instance is done
+        // with, and init() makes the next one.
+        trapped = true;
+        core = null;
+        loading = null;
+        throw new ZoraError(`${name}: the core stopped on damaged data (${e.message}); await init() again`, 7);
+      }
       const out = take(m, OUT);
       const err = decoder.decode(take(m, ERR)).split(INPUT_PATH).join(name);
       const picture = take(m, PICTURE);
@@ -139,7 +151,7 @@ export function makeApi(loadCore) {
       }
       return { out, err, picture };
     } finally {
-      m._zora_web_reset();  // the document's bytes go
+      if (!trapped) m._zora_web_reset();  // the document's bytes go
     }
   }
 

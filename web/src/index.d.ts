@@ -7,7 +7,10 @@ export type Bytes = Uint8Array | ArrayBuffer | ArrayBufferView;
 /** A failure of the kit or the module: its message and emfhost's exit code. */
 export class ZoraError extends Error {
   readonly name: 'ZoraError';
-  /** 3 cannot open, 4 not a metafile, 5 no memory, 7 failed, 9 damaged (strict). */
+  /**
+   * 3 cannot open, 4 not a metafile, 5 no memory, 7 failed, 9 damaged (strict).
+   * After "the core stopped on damaged data" (7), await init() again.
+   */
   readonly code: number;
 }
 

@@ -12,6 +12,7 @@ export const env = {
   viewer: process.env.ZORA_VIEWER,
   chromium: process.env.ZORA_CHROMIUM,
   hostile: process.env.ZORA_HOSTILE,
+  damagedImage: process.env.ZORA_DAMAGED_IMAGE,
   sample: Number(process.env.ZORA_BROWSER_SAMPLE || 10),
 };
 

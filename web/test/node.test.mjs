@@ -4,6 +4,7 @@
 // the same description and records; its errors, and documents that leave
 // nothing behind for the next.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { basename } from 'node:path';
 import { describe, test, before } from 'node:test';
@@ -153,5 +154,23 @@ describe('the hostile metafile', () => {
     }
     assert.equal(tags.filter((t) => t.startsWith('<svg')).length, 1);
     assert.match(svg, />&lt;script&gt;window\.pwned=2&lt;\/script&gt;</);
+  });
+});
+
+// Natively the image is left out and the rest drawn; here libpng's error
+// stops the core (web/native/web_libc.cpp), and the package says so and
+// starts a new one on the next init.
+describe('a damaged embedded image', () => {
+  test('stops the core with a ZoraError; init makes a new one that draws as before', { skip: !env.damagedImage && 'no fixture' }, async () => {
+    await zora.init();
+    const good = readFileSync(files[0]);
+    const first = zora.toSvg(good);
+    assert.throws(() => zora.toSvg(readFileSync(env.damagedImage), { name: 'img.emf' }), (e) =>
+      e instanceof zora.ZoraError && e.code === 7 && /^img\.emf: the core stopped on damaged data/.test(e.message));
+    assert.throws(() => zora.toSvg(good), /init\(\) first/);
+    await zora.init();
+    assert.equal(zora.toSvg(good), first);
+    // The native build draws the rest (exit 0).
+    assert.match(execFileSync(env.emfhost, ['render', '--quiet', '--format', 'svg', '-o', '-', env.damagedImage], { encoding: 'utf8' }), /<svg/);
   });
 });

@@ -77,6 +77,7 @@
     for (const f of files) {
       status(`Reading ${f.name} (${++n} of ${files.length})…`);
       const bytes = new Uint8Array(await f.arrayBuffer());
+      await Zora.init();  // anew after a file that stopped the core
       convert(f.name, bytes);
       // Let the page draw between files.
       await new Promise((r) => setTimeout(r, 0));
@@ -126,7 +127,8 @@
     list.append(frag);
   }
 
-  function show(index) {
+  async function show(index) {
+    await Zora.init();  // anew after a file that stopped the core
     current = docs[index];
     $('drop').hidden = true;
     $('detail').hidden = false;
