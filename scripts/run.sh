@@ -4,6 +4,7 @@
 #
 #   bash scripts/run.sh demo   build, then emfhost dump on the bundled sample
 #   bash scripts/run.sh test   build, then the whole test suite
+#   bash scripts/run.sh wasm   the WebAssembly package and viewer in build-wasm/
 #
 # Missing build tools are installed with apt-get when run as root; otherwise
 # the script stops and names the Debian package to install.
@@ -11,11 +12,12 @@ set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${ZORA_BUILD_DIR:-$here/build}
+wasm=${ZORA_WASM_DIR:-${build}-wasm}
 what=${1:-}
 
 case "$what" in
-  demo|test) ;;
-  *) echo "usage: bash scripts/run.sh demo|test" >&2; exit 2 ;;
+  demo|test|wasm) ;;
+  *) echo "usage: bash scripts/run.sh demo|test|wasm" >&2; exit 2 ;;
 esac
 
 # What each command needs, as kind:command-or-file:Debian package. demo
@@ -61,6 +63,22 @@ if [ "$what" = test ]; then
     "file:/usr/lib/python3/dist-packages/pip:python3-pip"
     "file:/usr/share/doc/python3-venv:python3-venv"
   )
+fi
+
+# The WebAssembly build (web/): emscripten and the acorn its optimizer
+# needs, Node and npm for the package, dpkg-source for the C libraries'
+# Debian sources; chromium for the viewer's tests.
+wasm_needs=(
+  "cmd:emcc:emscripten"
+  "file:/usr/share/nodejs/acorn:node-acorn"
+  "cmd:node:nodejs"
+  "cmd:npm:npm"
+  "cmd:dpkg-source:dpkg-dev"
+  "cmd:g++:g++"
+)
+browser_needs=("file:/usr/lib/chromium/chromium:chromium")
+if [ "$what" = wasm ]; then
+  needs+=("${wasm_needs[@]}")
 fi
 
 # Installs what is missing (as root, with apt-get) or names it and stops.
@@ -143,5 +161,18 @@ case "$what" in
     )
     # A short fixed fuzz run of both targets (about a minute).
     bash "$here/fuzz/run" 60
+    # The WebAssembly package from Node on the corpus and the viewer in
+    # chromium (web/scripts/test.sh), against this build's emfhost.
+    if (install_missing "${wasm_needs[@]}"); then
+      bash "$here/web/scripts/build.sh" "$wasm"
+      browser=""
+      if (install_missing "${browser_needs[@]}"); then browser=/usr/lib/chromium/chromium; fi
+      bash "$here/web/scripts/test.sh" "$wasm" "$build/bin/emfhost" "$browser"
+    else
+      echo "skipped: the WebAssembly tests (emscripten, nodejs or npm cannot be installed)"
+    fi
+    ;;
+  wasm)
+    bash "$here/web/scripts/build.sh" "$wasm"
     ;;
 esac
