@@ -4,7 +4,7 @@
 # the same metafiles. Not a test: it shows where our reading of a metafile
 # differs from others', for people to look at.
 #
-#   bash renderer/compare/side_by_side.sh [BUILD_DIR] [OUT_DIR] [CORPUS_DIR]
+#   [EMFHOST_OPTIONS=...] bash renderer/compare/side_by_side.sh [BUILD_DIR] [OUT_DIR] [CORPUS_DIR]
 #
 # For each .emf file of CORPUS_DIR (default ../shared/corpus/real beside the
 # project) it renders
@@ -33,6 +33,9 @@ build=${1:-$here/build}
 out=${2:-$build/side-by-side}
 corpus=${3:-$here/../shared/corpus/real}
 emfhost=$build/bin/emfhost
+# EMFHOST_OPTIONS: options for every emfhost render, split at spaces (say
+# --emfplus=off, to score a file's GDI records against its EMF+ drawing).
+read -r -a render_options <<<"${EMFHOST_OPTIONS:-}"
 
 [ -x "$emfhost" ] || { echo "no $emfhost: build the project first" >&2; exit 1; }
 [ -d "$corpus" ] || { echo "no corpus at $corpus" >&2; exit 1; }
@@ -74,9 +77,9 @@ rows_nb=$out/scores-noborder.tsv
 : >"$rows_nb"
 for f in "${files[@]}"; do
   name=$(basename "$f" .emf)
-  timeout 60 "$emfhost" render "$f" -o "$out/ours/$name.png" --verbose >"$out/ours/$name.txt" 2>&1
+  timeout 60 "$emfhost" render ${render_options[@]+"${render_options[@]}"} "$f" -o "$out/ours/$name.png" --verbose >"$out/ours/$name.txt" 2>&1
   if [ $have_emf2svg = 1 ]; then
-    timeout 60 "$emfhost" render "$f" -o "$out/oursvg/$name.svg" >/dev/null 2>&1 &&
+    timeout 60 "$emfhost" render ${render_options[@]+"${render_options[@]}"} "$f" -o "$out/oursvg/$name.svg" >/dev/null 2>&1 &&
       timeout 60 rsvg-convert "$out/oursvg/$name.svg" -o "$out/oursvg/$name.png" >/dev/null 2>&1
     timeout 60 emf2svg-conv -i "$f" -o "$out/emf2svg/$name.svg" >/dev/null 2>&1 &&
       timeout 60 rsvg-convert "$out/emf2svg/$name.svg" -o "$out/emf2svg/$name.png" >/dev/null 2>&1
