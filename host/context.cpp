@@ -18,7 +18,7 @@
 
 namespace host {
 
-thread_local Context* tCurrent ZORA_FAST_TLS = nullptr;
+thread_local Context* tCurrent __attribute__((tls_model("initial-exec"))) = nullptr;
 
 namespace {
 

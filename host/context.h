@@ -66,7 +66,7 @@ Context& ProcessContext();
 // The current context of this thread. Initial-exec: one load off the thread
 // pointer on every host call, also in the shared kit, which needs a few bytes
 // of the static TLS block that the C library keeps for libraries loaded later.
-extern thread_local Context* tCurrent ZORA_FAST_TLS;
+extern thread_local Context* tCurrent __attribute__((tls_model("initial-exec")));
 inline Context& Current() {
     Context* c = tCurrent;
     return c != nullptr ? *c : ProcessContext();

@@ -24,7 +24,7 @@ struct Armed {
 // Constant-initialised: no guard and no allocation, so that the operator new
 // of a test may ask it from the first call on. Initial-exec, as the current
 // context (context.h): one load off the thread pointer per host call.
-thread_local Armed tArmed[kFaultSites] ZORA_FAST_TLS;
+thread_local Armed tArmed[kFaultSites] __attribute__((tls_model("initial-exec")));
 
 }  // namespace
 

@@ -26,17 +26,6 @@
 #include "engine.h"
 #include "zorez_ora.h"
 
-// The thread-locals every host call reads (the current document, the armed
-// faults, the callback depth) use the initial-exec model: one load off the
-// thread pointer. The AddressSanitizer build's leak checker faults while it
-// walks such static TLS of a library loaded at run time (its tracer gets
-// SIGSEGV at exit), so that build keeps the general model.
-#if defined(__SANITIZE_ADDRESS__)
-#define ZORA_FAST_TLS
-#else
-#define ZORA_FAST_TLS __attribute__((tls_model("initial-exec")))
-#endif
-
 namespace host {
 
 // ---- Host contexts -----------------------------------------------------------

@@ -57,7 +57,7 @@ int Look(Table& table, const void* handle, T** out, const char* none, const char
 // callback on one thread holds back no other thread's calls.
 // Initial-exec, as the current host context (context.h): it is counted
 // around every callback, one load off the thread pointer.
-thread_local int tCallerDepth ZORA_FAST_TLS = 0;
+thread_local int tCallerDepth __attribute__((tls_model("initial-exec"))) = 0;
 
 }  // namespace
 
