@@ -17,7 +17,11 @@
 namespace emfhost {
 namespace {
 
-thread_local std::FILE* tErr = nullptr;
+// Initial-exec, in the static TLS block: this file is also linked into the
+// render plugin, which is loaded at run time, and a thread-local there left
+// to the general model stays unallocated in threads that never touch it,
+// which the AddressSanitizer build's leak checker faults on at exit.
+thread_local std::FILE* tErr __attribute__((tls_model("initial-exec"))) = nullptr;
 
 }  // namespace
 
