@@ -79,7 +79,7 @@ private:
     std::unique_ptr<PlusSide> plusSide_;
     std::unique_ptr<Player> player_;
     zinterp::Interpreter gdi_;
-    uint64_t cursor_ = 0, size_ = 0;
+    uint64_t cursor_ = 0;
     bool newStretch_ = true, walkEnded_ = false, ended_ = false;
     Summary summary_;
     std::vector<uint8_t> buffer_;

@@ -55,21 +55,9 @@ if [ $have_office = 1 ] && [ -z "$(ls -A "$out/office" 2>/dev/null)" ]; then
     --convert-to png --outdir "$out/office" "${files[@]}" >"$out/office.log" 2>&1
 fi
 
-# Flattened on white, a white border, trimmed, 256 x 256, blurred: what the
-# scores compare. small_noborder: the same without the border.
-small() {
-  convert "$1" -background white -alpha remove -alpha off -bordercolor white -border 2 \
-    -fuzz 2% -trim +repage -resize '256x256!' -blur 0x2 "$2" 2>/dev/null
-}
-small_noborder() {
-  convert "$1" -background white -alpha remove -alpha off -fuzz 2% -trim +repage \
-    -resize '256x256!' -blur 0x2 "$2" 2>/dev/null
-}
-# 1 - normalised RMSE of two small pictures, or "-" when either is missing.
-score() {
-  [ -s "$1" ] && [ -s "$2" ] || { echo -; return; }
-  compare -metric RMSE "$1" "$2" null: 2>&1 | sed -n 's/.*(\([0-9.e+-]*\)).*/\1/p' | awk '{ printf "%.3f", 1 - $1 }'
-}
+# small, small_noborder and score: flattened on white, a white border,
+# trimmed, 256 x 256, blurred, then 1 - normalised RMSE (score.sh).
+. "$here/renderer/compare/score.sh"
 
 rows=$out/scores.tsv
 rows_nb=$out/scores-noborder.tsv
