@@ -2,33 +2,24 @@
 // dib.cpp: packed bitmap decoding, bounded by the bytes given.
 #include "dib.h"
 
-#include <csetjmp>
-#include <cstdio>
 #include <cstring>
 
-#include <jpeglib.h>
 #include <png.h>
+
+#include "dib_codec.h"
 
 namespace zrender {
 namespace {
 
-enum : uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3, kJpeg = 4, kPng = 5 };
-
-uint32_t Get32(const uint8_t* d, size_t size, size_t at) {
-    if (at + 4 > size) return 0;
-    uint32_t v;
-    std::memcpy(&v, d + at, 4);
-    return v;
-}
-
-uint16_t Get16(const uint8_t* d, size_t size, size_t at) {
-    if (at + 2 > size) return 0;
-    uint16_t v;
-    std::memcpy(&v, d + at, 2);
-    return v;
-}
-
-uint32_t Opaque(uint32_t rgb) { return 0xFF000000u | (rgb & 0xFFFFFF); }
+using dibcodec::Get16;
+using dibcodec::Get32;
+using dibcodec::kBitfields;
+using dibcodec::kJpeg;
+using dibcodec::kPng;
+using dibcodec::kRgb;
+using dibcodec::kRle4;
+using dibcodec::kRle8;
+using dibcodec::Opaque;
 
 struct Header {
     uint32_t size = 0;
@@ -75,7 +66,7 @@ std::vector<uint32_t> ColourTable(const uint8_t* d, size_t size, const Header& h
 }
 
 bool SizeOk(int64_t w, int64_t h, std::string* why) {
-    if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide || w * h > kMaxImagePixels) {
+    if (!dibcodec::InBounds(w, h)) {
         *why = "bitmap size out of bounds";
         return false;
     }
@@ -266,70 +257,25 @@ Image DecodePng(const uint8_t* data, size_t size, std::string* why) {
     for (uint32_t& px : img.pixels) {
         uint8_t p[4];
         std::memcpy(p, &px, 4);
-        const uint32_t a = p[3];
-        const uint32_t r = p[2] * a / 255, g = p[1] * a / 255, b = p[0] * a / 255;
-        px = a << 24 | r << 16 | g << 8 | b;
+        px = dibcodec::Premultiplied(p[3], p[2], p[1], p[0]);
     }
     return img;
 }
 
-namespace {
-
-struct JpegError {
-    jpeg_error_mgr mgr;
-    std::jmp_buf jump;
-};
-
-void JpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
-void JpegQuiet(j_common_ptr, int) {}
-
-// Kept free of objects with destructors: a decoding error leaves through
-// longjmp.
-bool JpegRead(const uint8_t* data, size_t size, Image* img, std::vector<uint8_t>* rgb) {
-    jpeg_decompress_struct info;
-    JpegError err;
-    info.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = JpegFail;
-    err.mgr.emit_message = JpegQuiet;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
-    jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&info);
-    const int64_t w = info.output_width, h = info.output_height;
-    if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide || w * h > kMaxImagePixels ||
-        info.output_components != 3) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    img->width = static_cast<int>(w);
-    img->height = static_cast<int>(h);
-    rgb->resize(static_cast<size_t>(w * h * 3));
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row = rgb->data() + static_cast<size_t>(info.output_scanline) * w * 3;
-        jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    return true;
-}
-
-}  // namespace
-
+// The row decoder's JPEG reading with a sink that keeps every row: one
+// reader for both, and no second whole-image buffer of RGB bytes.
 Image DecodeJpeg(const uint8_t* data, size_t size, std::string* why) {
     Image img;
     std::vector<uint8_t> rgb;
-    if (size == 0 || !JpegRead(data, size, &img, &rgb)) {
+    std::vector<uint32_t> row;
+    const RowSink keep = [&img](int y, int, const uint32_t* line) {
+        if (img.pixels.empty()) img.pixels.assign(static_cast<size_t>(img.width) * img.height, 0xFF000000u);
+        std::memcpy(img.pixels.data() + static_cast<size_t>(y) * img.width, line, sizeof(uint32_t) * img.width);
+    };
+    if (size == 0 || !dibcodec::JpegRows(data, size, 1, &img.width, &img.height, &rgb, &row, &keep)) {
         *why = "JPEG data unreadable";
         return {};
     }
-    img.pixels.resize(static_cast<size_t>(img.width) * img.height);
-    for (size_t i = 0; i < img.pixels.size(); ++i)
-        img.pixels[i] = Opaque(uint32_t{rgb[3 * i]} << 16 | uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2]);
     return img;
 }
 

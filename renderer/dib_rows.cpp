@@ -7,33 +7,26 @@
 #include <cstring>
 #include <vector>
 
-#include <jpeglib.h>
 #include <png.h>
 
 #include "dib.h"
+#include "dib_codec.h"
 
 namespace zrender {
 namespace {
 
-enum : uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3, kJpeg = 4, kPng = 5 };
-
-uint32_t Get32(const uint8_t* d, size_t size, size_t at) {
-    if (at + 4 > size) return 0;
-    uint32_t v;
-    std::memcpy(&v, d + at, 4);
-    return v;
-}
-
-uint32_t Be32(const uint8_t* d) { return uint32_t{d[0]} << 24 | uint32_t{d[1]} << 16 | uint32_t{d[2]} << 8 | d[3]; }
-
-bool InBounds(int64_t w, int64_t h) {
-    return w > 0 && h > 0 && w <= kMaxImageSide && h <= kMaxImageSide && w * h <= kMaxImagePixels;
-}
-
-uint32_t Premultiplied(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
-    if (a == 255) return 0xFF000000u | r << 16 | g << 8 | b;
-    return a << 24 | (r * a / 255) << 16 | (g * a / 255) << 8 | (b * a / 255);
-}
+using dibcodec::Be32;
+using dibcodec::Get16;
+using dibcodec::Get32;
+using dibcodec::InBounds;
+using dibcodec::JpegRows;
+using dibcodec::kBitfields;
+using dibcodec::kJpeg;
+using dibcodec::kPng;
+using dibcodec::kRgb;
+using dibcodec::kRle4;
+using dibcodec::kRle8;
+using dibcodec::Premultiplied;
 
 // Uncompressed rows in bands: each band is a bitmap of its own (the same
 // header and colour table, the band's rows and only the columns asked for,
@@ -43,7 +36,7 @@ bool UncompressedRows(const uint8_t* d, size_t size, size_t bitsOffset, int64_t 
                       int rowFrom, int rowTo, int colFrom, int colTo, const RowSink& sink, std::string* why,
                       std::string* note) {
     const uint32_t headerSize = Get32(d, size, 0);
-    const int bpp = headerSize == 12 ? d[10] | d[11] << 8 : d[14] | d[15] << 8;
+    const int bpp = Get16(d, size, headerSize == 12 ? 10 : 14);
     const size_t stride = static_cast<size_t>((w * bpp + 31) / 32 * 4);
     if (stride == 0 || (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32))
         return DecodeDib(d, size, bitsOffset, why, note).width > 0;
@@ -219,59 +212,6 @@ bool PngRows(const uint8_t* data, size_t size, std::vector<uint8_t>* bgra, std::
     return true;
 }
 
-struct JpegFail {
-    jpeg_error_mgr mgr;
-    std::jmp_buf jump;
-};
-void JpegError(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegFail*>(info->err)->jump, 1); }
-void JpegQuiet(j_common_ptr, int) {}
-
-bool JpegRows(const uint8_t* data, size_t size, int denominator, int* width, int* height, std::vector<uint8_t>* rgb,
-              std::vector<uint32_t>* row, const RowSink* sink) {
-    jpeg_decompress_struct info;
-    JpegFail fail;
-    info.err = jpeg_std_error(&fail.mgr);
-    fail.mgr.error_exit = JpegError;
-    fail.mgr.emit_message = JpegQuiet;
-    if (setjmp(fail.jump)) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
-    jpeg_read_header(&info, TRUE);
-    if (sink == nullptr) {  // the size only
-        *width = static_cast<int>(info.image_width), *height = static_cast<int>(info.image_height);
-        jpeg_destroy_decompress(&info);
-        return InBounds(*width, *height);
-    }
-    info.out_color_space = JCS_RGB;
-    info.scale_num = 1;
-    info.scale_denom = static_cast<unsigned>(denominator);
-    jpeg_start_decompress(&info);
-    const int64_t w = info.output_width, h = info.output_height;
-    if (!InBounds(w, h) || info.output_components != 3) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    *width = static_cast<int>(w), *height = static_cast<int>(h);
-    rgb->resize(static_cast<size_t>(w) * 3);
-    row->resize(static_cast<size_t>(w));
-    while (info.output_scanline < info.output_height) {
-        const int y = static_cast<int>(info.output_scanline);
-        JSAMPROW line = rgb->data();
-        jpeg_read_scanlines(&info, &line, 1);
-        for (int64_t x = 0; x < w; ++x) {
-            const uint8_t* p = rgb->data() + 3 * x;
-            (*row)[static_cast<size_t>(x)] = 0xFF000000u | uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
-        }
-        (*sink)(y, 0, row->data());
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    return true;
-}
-
 }  // namespace
 
 bool DibSize(const uint8_t* data, size_t size, size_t bitsOffset, int* width, int* height) {
@@ -279,8 +219,8 @@ bool DibSize(const uint8_t* data, size_t size, size_t bitsOffset, int* width, in
     const uint32_t headerSize = Get32(data, size, 0);
     int64_t w = 0, h = 0;
     if (headerSize == 12) {
-        w = data[4] | data[5] << 8;
-        h = static_cast<int16_t>(data[6] | data[7] << 8);
+        w = Get16(data, size, 4);
+        h = static_cast<int16_t>(Get16(data, size, 6));
     } else {
         if (size < 40 || headerSize < 40) return false;
         w = static_cast<int32_t>(Get32(data, size, 4));

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "dib.h"
+#include "dib_rows.h"
 
 namespace zrender {
 namespace {
@@ -147,6 +148,48 @@ TEST(Dib, DecodesEmbeddedPngAndJpeg) {
     // Garbage behind the JPEG compression value is refused.
     const Dib bad = Make(2, 2, 0, 4, {}, {1, 2, 3, 4});
     EXPECT_TRUE(DecodeDib(bad.bytes.data(), bad.bytes.size(), bad.bitsOffset, &why, &note).Empty());
+}
+
+// The whole-image JPEG decoder keeps every row the row decoder hands on:
+// the two give the same pixels, not merely pixels within a tolerance.
+TEST(Dib, WholeJpegIsEveryRowOfTheRowDecoder) {
+    jpeg_compress_struct info;
+    jpeg_error_mgr err;
+    info.err = jpeg_std_error(&err);
+    jpeg_create_compress(&info);
+    unsigned char* mem = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &mem, &size);
+    info.image_width = 7;
+    info.image_height = 5;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_start_compress(&info, TRUE);
+    for (unsigned y = 0; y < 5; ++y) {
+        unsigned char row[21];
+        for (unsigned i = 0; i < 21; ++i) row[i] = static_cast<unsigned char>(37 * i + 51 * y);
+        JSAMPROW r = row;
+        jpeg_write_scanlines(&info, &r, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    const std::vector<uint8_t> jpeg(mem, mem + size);
+    free(mem);
+    std::string why;
+    const Image whole = DecodeJpeg(jpeg.data(), jpeg.size(), &why);
+    ASSERT_EQ(whole.width, 7) << why;
+    ASSERT_EQ(whole.height, 5);
+    std::vector<uint32_t> rows(whole.pixels.size(), 0);
+    int w = 0, h = 0;
+    ASSERT_TRUE(DecodeJpegRows(jpeg.data(), jpeg.size(), 1, &w, &h,
+                               [&](int y, int first, const uint32_t* row) {
+                                   std::memcpy(rows.data() + static_cast<size_t>(y) * 7 + first, row, 4 * (7 - first));
+                               },
+                               &why));
+    EXPECT_EQ(w, 7);
+    EXPECT_EQ(h, 5);
+    EXPECT_EQ(rows, whole.pixels);
 }
 
 TEST(Dib, InfoLengthFollowsTheHeaderFields) {
