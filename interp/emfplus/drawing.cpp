@@ -100,7 +100,10 @@ void Player::Tile(const BrushObject& b, const Path& picture, zinterp::DrawState*
             const double t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2;
             lo = std::fmin(lo, t), hi = std::fmax(hi, t);
         }
-    const double first = std::floor(lo), last = std::ceil(hi);
+    // A point on a tile's edge by rounding alone adds no tile: the last bits
+    // of t differ between builds (and targets), the tiles must not.
+    constexpr double kEdge = 1e-9;
+    const double first = std::floor(lo + kEdge), last = std::ceil(hi - kEdge);
     const int tiles = int(last - first);
     if (tiles <= 1 || tiles > kMaxTiles) return;
     tiled_.angle = b.gradient.angle;

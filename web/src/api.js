@@ -163,6 +163,7 @@ export function makeApi(loadCore) {
   function common(options) {
     const args = [];
     if (options.strict) args.push('--strict');
+    args.push(...choiceOption('emfplus', options.emfplus, ['auto', 'off']));
     return args;
   }
 

@@ -24,6 +24,8 @@ export interface CommonOptions {
   name?: string;
   /** A damaged or truncated file fails with code 9 instead of a notice. */
   strict?: boolean;
+  /** A file's EMF+ records: auto (default) draws and reads them, off the GDI records alone. */
+  emfplus?: 'auto' | 'off';
   /** Called with each notice (EMF+ inside, damaged file, what could not be drawn). */
   onNote?: (note: string) => void;
 }

@@ -65,12 +65,20 @@ describe('results', () => {
       emfhost(['render', '--quiet', '--dpi', '192', '--background', 'none', '--format', 'svg', '-o', '-', file]).toString('utf8'));
   });
 
-  test('notices come through onNote', () => {
+  test('notices come through onNote, and emfplus chooses what draws', () => {
     const withPlus = files.find((f) => zora.info(readFileSync(f)).emfPlus > 0);
     assert.ok(withPlus, 'a corpus file with EMF+');
+    const bytes = readFileSync(withPlus);
+    // EMF+ drawn (the default) needs no notice; left out, it is said.
+    const drawn = [];
+    const auto = zora.toSvg(bytes, { name: 'plus.emf', onNote: (n) => drawn.push(n) });
+    assert.ok(!drawn.some((n) => /EMF\+/.test(n)), drawn.join('\n'));
     const notes = [];
-    zora.toSvg(readFileSync(withPlus), { name: 'plus.emf', onNote: (n) => notes.push(n) });
+    const off = zora.toSvg(bytes, { name: 'plus.emf', emfplus: 'off', onNote: (n) => notes.push(n) });
     assert.ok(notes.some((n) => /^plus\.emf: .*EMF\+/.test(n)), notes.join('\n'));
+    assert.notEqual(auto, off);
+    assert.equal(off, emfhost(['render', '--quiet', '--emfplus=off', '--format', 'svg', '-o', '-', withPlus]).toString('utf8'));
+    assert.throws(() => zora.toSvg(bytes, { emfplus: 'on' }), /option emfplus/);
   });
 });
 

@@ -89,7 +89,7 @@
     const box = $('notices');
     box.replaceChildren();
     if (doc.emfPlus)
-      box.append(element('div', 'notice', `This file holds EMF+ drawing (${doc.emfPlus} comment records), which is not shown: what only EMF+ draws stays blank.`));
+      box.append(element('div', 'notice', `This file holds EMF+ drawing (${doc.emfPlus} comment records): the picture and the text come from it, and from the GDI records only where EMF+ hands them the drawing.`));
     if (doc.damaged) {
       const why = doc.notes.filter(isDamagedNote).join(' ') || (doc.info ? doc.info.end : '');
       box.append(element('div', 'notice', `This file is damaged or truncated: what follows the damage is not shown. ${why}`));
