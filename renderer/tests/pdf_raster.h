@@ -4,7 +4,6 @@
 #ifndef ZORA_RENDERER_TESTS_PDF_RASTER_H
 #define ZORA_RENDERER_TESTS_PDF_RASTER_H
 
-#include <cairo.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include <string>
 
 #include "dib.h"
+#include "png_file.h"
 
 namespace zrender {
 
@@ -29,19 +29,7 @@ inline Image RasterizePdf(const std::string& pdf, int dpi, const std::string& ta
     Image img;
     const std::string command = "pdftoppm -png -singlefile -r " + std::to_string(dpi) + " '" + in.string() + "' '" +
                                 out.string() + "'";
-    if (std::system(command.c_str()) == 0) {
-        cairo_surface_t* s = cairo_image_surface_create_from_png((out.string() + ".png").c_str());
-        if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
-            img.width = cairo_image_surface_get_width(s);
-            img.height = cairo_image_surface_get_height(s);
-            const int stride = cairo_image_surface_get_stride(s);
-            const uint8_t* data = cairo_image_surface_get_data(s);
-            for (int y = 0; y < img.height; ++y)
-                for (int x = 0; x < img.width; ++x)
-                    img.pixels.push_back(*reinterpret_cast<const uint32_t*>(data + y * stride + 4 * x));
-        }
-        cairo_surface_destroy(s);
-    }
+    if (std::system(command.c_str()) == 0) img = ReadPngPixels(out.string() + ".png");
     fs::remove_all(dir);
     return img;
 }

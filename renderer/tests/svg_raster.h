@@ -4,7 +4,6 @@
 #ifndef ZORA_RENDERER_TESTS_SVG_RASTER_H
 #define ZORA_RENDERER_TESTS_SVG_RASTER_H
 
-#include <cairo.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include <string>
 
 #include "dib.h"
+#include "png_file.h"
 
 namespace zrender {
 
@@ -27,19 +27,7 @@ inline Image RasterizeSvg(const std::string& svg, const std::string& tag) {
     std::ofstream(in, std::ios::binary) << svg;
     Image img;
     const std::string command = "rsvg-convert -d 72 -p 72 -b white -o '" + out.string() + "' '" + in.string() + "'";
-    if (std::system(command.c_str()) == 0) {
-        cairo_surface_t* s = cairo_image_surface_create_from_png(out.c_str());
-        if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
-            img.width = cairo_image_surface_get_width(s);
-            img.height = cairo_image_surface_get_height(s);
-            const int stride = cairo_image_surface_get_stride(s);
-            const uint8_t* data = cairo_image_surface_get_data(s);
-            for (int y = 0; y < img.height; ++y)
-                for (int x = 0; x < img.width; ++x)
-                    img.pixels.push_back(*reinterpret_cast<const uint32_t*>(data + y * stride + 4 * x));
-        }
-        cairo_surface_destroy(s);
-    }
+    if (std::system(command.c_str()) == 0) img = ReadPngPixels(out.string());
     fs::remove_all(dir);
     return img;
 }
