@@ -2,6 +2,7 @@
 // dib.cpp: packed bitmap decoding, bounded by the bytes given.
 #include "dib.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <png.h>
@@ -160,34 +161,9 @@ Image RunLength(const uint8_t* d, size_t size, const Header& h, size_t bitsOffse
     img.width = static_cast<int>(w);
     img.height = static_cast<int>(hh);
     img.pixels.assign(static_cast<size_t>(w * hh), 0);
-    int64_t x = 0, y = 0;  // y counts rows from the bottom
-    auto put = [&](uint32_t index) {
-        if (x < w && y < hh) img.pixels[static_cast<size_t>((hh - 1 - y) * w + x)] = table[index & (four ? 15 : 255)];
-        ++x;
-    };
-    size_t i = bitsOffset;
-    while (i + 1 < size && y < hh) {
-        const uint8_t n = d[i], v = d[i + 1];
-        i += 2;
-        if (n > 0) {
-            for (int k = 0; k < n; ++k) put(four ? (k % 2 ? v & 15 : v >> 4) : v);
-        } else if (v == 0) {
-            x = 0, ++y;
-        } else if (v == 1) {
-            break;
-        } else if (v == 2) {
-            if (i + 1 >= size) break;
-            x += d[i], y += d[i + 1];
-            i += 2;
-        } else {
-            const size_t bytes = four ? (v + 1) / 2 : v;
-            for (int k = 0; k < v && i + static_cast<size_t>(four ? k / 2 : k) < size; ++k) {
-                const uint8_t b = d[i + (four ? k / 2 : k)];
-                put(four ? (k % 2 ? b & 15 : b >> 4) : b);
-            }
-            i += (bytes + 1) / 2 * 2;  // absolute runs end on a 16-bit boundary
-        }
-    }
+    dibcodec::RunLengthRows(d, size, bitsOffset, w, hh, four, table, [&](int y, int, const uint32_t* row) {
+        std::copy(row, row + w, img.pixels.begin() + static_cast<ptrdiff_t>(y) * w);
+    });
     return img;
 }
 

@@ -63,6 +63,14 @@ inline uint32_t Premultiplied(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
 bool JpegRows(const uint8_t* data, size_t size, int denominator, int* width, int* height, std::vector<uint8_t>* rgb,
               std::vector<uint32_t>* row, const RowSink* sink);
 
+// Decodes BI_RLE8 or BI_RLE4 bits (from bitsOffset, `four` for RLE4)
+// through the colour table, a row at a time into `sink`: each row that
+// holds a pixel is handed on once, from column 0, and rows the encoding
+// skips are not handed on at all (transparent, as they leave the
+// destination).
+void RunLengthRows(const uint8_t* d, size_t size, size_t bitsOffset, int64_t w, int64_t hh, bool four,
+                   const std::vector<uint32_t>& table, const RowSink& sink);
+
 }  // namespace dibcodec
 }  // namespace zrender
 

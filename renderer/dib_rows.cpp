@@ -95,51 +95,6 @@ bool UncompressedRows(const uint8_t* d, size_t size, size_t bitsOffset, int64_t 
     return true;
 }
 
-// The run-length encodings as dib.cpp reads them, a row at a time: a row
-// is handed on when the runs leave it.
-void RunLengthRows(const uint8_t* d, size_t size, size_t bitsOffset, int64_t w, int64_t hh, bool four,
-                   const std::vector<uint32_t>& table, const RowSink& sink) {
-    std::vector<uint32_t> row(static_cast<size_t>(w), 0);
-    int64_t x = 0, y = 0;  // y counts rows from the bottom
-    bool dirty = false;
-    auto flush = [&] {
-        if (dirty && y < hh) sink(static_cast<int>(hh - 1 - y), 0, row.data());
-        if (dirty) std::fill(row.begin(), row.end(), 0);
-        dirty = false;
-    };
-    auto put = [&](uint32_t index) {
-        if (x < w && y < hh) row[static_cast<size_t>(x)] = table[index & (four ? 15 : 255)], dirty = true;
-        ++x;
-    };
-    size_t i = bitsOffset;
-    while (i + 1 < size && y < hh) {
-        const uint8_t n = d[i], v = d[i + 1];
-        i += 2;
-        if (n > 0) {
-            for (int k = 0; k < n; ++k) put(four ? (k % 2 ? v & 15 : v >> 4) : v);
-        } else if (v == 0) {
-            flush();
-            x = 0, ++y;
-        } else if (v == 1) {
-            break;
-        } else if (v == 2) {
-            if (i + 1 >= size) break;
-            x += d[i];
-            if (d[i + 1] != 0) flush();
-            y += d[i + 1];
-            i += 2;
-        } else {
-            const size_t bytes = four ? (v + 1) / 2 : v;
-            for (int k = 0; k < v && i + static_cast<size_t>(four ? k / 2 : k) < size; ++k) {
-                const uint8_t b = d[i + (four ? k / 2 : k)];
-                put(four ? (k % 2 ? b & 15 : b >> 4) : b);
-            }
-            i += (bytes + 1) / 2 * 2;  // absolute runs end on a 16-bit boundary
-        }
-    }
-    flush();
-}
-
 std::vector<uint32_t> RunLengthTable(const uint8_t* d, size_t size, size_t bitsOffset, bool four) {
     const uint32_t headerSize = Get32(d, size, 0), clrUsed = Get32(d, size, 32);
     const size_t full = size_t{1} << (four ? 4 : 8);
@@ -267,7 +222,7 @@ bool DecodeDibRows(const uint8_t* data, size_t size, size_t bitsOffset, int rowF
         case kRle8:
         case kRle4: {
             const bool four = compression == kRle4;
-            RunLengthRows(data, size, bitsOffset, w, h, four, RunLengthTable(data, size, bitsOffset, four), sink);
+            dibcodec::RunLengthRows(data, size, bitsOffset, w, h, four, RunLengthTable(data, size, bitsOffset, four), sink);
             return true;
         }
         case kPng: {
